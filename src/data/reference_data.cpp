@@ -1,0 +1,104 @@
+#include "data/reference_data.h"
+
+#include "shell/transfers.h"
+
+namespace ona::data {
+namespace {
+
+constexpr std::size_t kCheckedLines = 9;
+
+[[noreturn]] void cannotLoad(const std::string& what) {
+  throw shell::EndProgram{2, "ona-tariff: " + what};
+}
+
+// Reads a master file in two passes, a count pass and a fill pass, and checks the
+// separator of lines 1 to 9 right after each is stored.
+template <typename Entry, typename Parse>
+std::vector<Entry> loadMaster(platform::Platform& platform, const char* fileName, Field separator,
+                              DataFile which, Parse parse) {
+  const auto path = platform.directory / fileName;
+  try {
+    std::size_t count = 0;
+    {
+      platform::TextFileReader counting(path);
+      std::string line;
+      while (!counting.atEnd()) {
+        counting.readLine(line);
+        ++count;
+      }
+    }
+    if (count == 0) cannotLoad(std::string(fileName) + " holds no lines");
+
+    std::vector<Entry> table(count);
+    platform::TextFileReader filling(path);
+    std::string line;
+    std::size_t counter = 0;
+    while (!filling.atEnd() && counter < count) {
+      filling.readLine(line);
+      ++counter;
+      table[counter - 1] = parse(line);
+      if (counter <= kCheckedLines && cutView(line, separator) != ":") {
+        formatFailure(platform.console, which);
+      }
+    }
+    table.resize(counter);  // the file may have shrunk since it was counted
+    return table;
+  } catch (const platform::FileError& error) {
+    cannotLoad(error.what());
+  }
+}
+
+DetailHeader loadDetailHeader(platform::Platform& platform) {
+  try {
+    platform::TextFileReader reader(platform.directory / kDetailFileName);
+    if (reader.atEnd()) cannotLoad(std::string(kDetailFileName) + " has no first line");
+    const std::string line = reader.readLine();
+    if (cutView(line, kTag) != kHeaderTag) formatFailure(platform.console, DataFile::kDetail);
+    return parseDetailHeader(line);
+  } catch (const platform::FileError& error) {
+    cannotLoad(error.what());
+  }
+}
+
+}  // namespace
+
+ReferenceData loadReferenceData(platform::Platform& platform) {
+  ReferenceData data;
+  data.tariffs = loadMaster<TariffEntry>(platform, kTariffFileName, tariff_columns::kSeparator,
+                                         DataFile::kTariffMaster, parseTariffLine);
+  data.services = loadMaster<ServiceEntry>(platform, kServiceFileName, service_columns::kSeparator,
+                                           DataFile::kServiceMaster, parseServiceLine);
+  data.header = loadDetailHeader(platform);
+  return data;
+}
+
+void formatFailure(platform::Console& console, DataFile file) {
+  std::string first;
+  std::string second = " test for adherence to correct format; please correct.";
+  switch (file) {
+    case DataFile::kTariffMaster:
+      first = " The first few lines of input file `MASTER.TR' has failed a nominal";
+      break;
+    case DataFile::kServiceMaster:
+      first = " The first few lines of input file `MASTER.SVC' has failed a nominal";
+      break;
+    case DataFile::kDetail:
+      first = "     First line ofinput file `DETAIL.TR' has failed a nominal ";
+      second = "     test for adherence to correct format; please correct.";
+      break;
+  }
+  const std::string terminates = "                   PROGRAM TERMINATES";
+  console.clearScreen();
+  console.moveCursor(5);
+  for (int i = 0; i < 3; ++i) console.beep();
+  console.writeLine(first);
+  console.writeLine(second);
+  console.endLine();
+  console.writeLine(terminates);
+  console.pause(10);
+  // The screen is left as it is; the message is written again to standard error so it
+  // can still be read once the terminal has been restored.
+  throw shell::EndProgram{1, first + "\n" + second + "\n\n" + terminates};
+}
+
+}  // namespace ona::data

@@ -1,0 +1,37 @@
+// MASTER.SVC and the service table: every ONA service under its 4-character code.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "data/fixed_columns.h"
+
+namespace ona::data {
+
+inline constexpr char kServiceFileName[] = "MASTER.SVC";
+
+// Columns of a MASTER.SVC line. Columns 30, 34 and 36 are not read; anything after
+// column 60 is ignored.
+namespace service_columns {
+inline constexpr Field kServiceCode{1, 4};
+inline constexpr Field kSeparator{5, 1};  // ":" on lines 1 to 9
+inline constexpr Field kGenericName{6, 24};
+inline constexpr Field kClassification{31, 3};
+inline constexpr Field kScope{35, 1};
+inline constexpr Field kProductName{37, 24};
+}  // namespace service_columns
+
+struct ServiceEntry {
+  std::string serviceCode;
+  std::string genericName;
+  std::string classification;
+  std::string scope;  // national-or-regional flag, shown in the code list only
+  std::string productName;
+};
+
+// Entries in file order; position p (from 1) is element p - 1.
+using ServiceTable = std::vector<ServiceEntry>;
+
+ServiceEntry parseServiceLine(std::string_view line);
+
+}  // namespace ona::data

@@ -1,0 +1,32 @@
+// MASTER.TR and the tariff table: every tariff of every state under its tariff code.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "data/fixed_columns.h"
+
+namespace ona::data {
+
+inline constexpr char kTariffFileName[] = "MASTER.TR";
+
+// Columns of a MASTER.TR line. Column 7 is not read; anything after column 72 is ignored.
+namespace tariff_columns {
+inline constexpr Field kStateCode{1, 2};
+inline constexpr Field kSeparator{3, 1};  // ":" on lines 1 to 9
+inline constexpr Field kTariffCode{4, 3};
+inline constexpr Field kTariffName{8, 65};
+}  // namespace tariff_columns
+
+struct TariffEntry {
+  std::string stateCode;
+  std::string tariffCode;
+  std::string tariffName;  // name and section number
+};
+
+// Entries in file order; position p (from 1) is element p - 1.
+using TariffTable = std::vector<TariffEntry>;
+
+TariffEntry parseTariffLine(std::string_view line);
+
+}  // namespace ona::data

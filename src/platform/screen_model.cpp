@@ -1,0 +1,77 @@
+#include "platform/screen_model.h"
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+
+namespace ona::platform {
+
+ScreenModel::ScreenModel() { clear(); }
+
+void ScreenModel::clear() {
+  for (auto& line : cells_) line.fill(' ');
+  row_ = 1;
+  column_ = 1;
+}
+
+void ScreenModel::moveCursor(int row, int column) {
+  row_ = std::clamp(row, 1, kScreenRows);
+  column_ = std::clamp(column, 1, kScreenColumns);
+}
+
+void ScreenModel::moveCursorToRow(int row) { row_ = std::clamp(row, 1, kScreenRows); }
+
+void ScreenModel::writeText(std::string_view text) {
+  for (char c : text) {
+    if (column_ > kScreenColumns) {
+      endLine();
+    }
+    cells_[row_ - 1][column_ - 1] = static_cast<unsigned char>(c);
+    ++column_;
+  }
+}
+
+void ScreenModel::endLine() {
+  column_ = 1;
+  if (row_ == kScreenRows) {
+    scrollUp();
+  } else {
+    ++row_;
+  }
+}
+
+void ScreenModel::eraseBack() {
+  if (column_ > 1) {
+    --column_;
+  } else if (row_ > 1) {
+    --row_;
+    column_ = kScreenColumns;
+  } else {
+    return;
+  }
+  cells_[row_ - 1][column_ - 1] = ' ';
+}
+
+void ScreenModel::scrollUp() {
+  std::move(cells_.begin() + 1, cells_.end(), cells_.begin());
+  cells_.back().fill(' ');
+  ++scrolls_;
+}
+
+std::string ScreenModel::rowText(int row) const {
+  const auto& line = cells_[row - 1];
+  return std::string(line.begin(), line.end());
+}
+
+std::string ScreenModel::dump() const {
+  std::string out;
+  for (int r = 1; r <= kScreenRows; ++r) {
+    std::string text = rowText(r);
+    text.erase(text.find_last_not_of(' ') + 1);
+    out += cp437ToUtf8(text);
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace ona::platform

@@ -1,0 +1,70 @@
+// The scripted screen: the console face of the tests. Keys and typed lines come from a
+// script; the screen is captured every time the program waits for a key or a line;
+// beeps and pauses are recorded instead of done.
+#pragma once
+
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace ona::platform {
+
+// Thrown when the program waits for a key the script does not have: the test fails
+// with this message instead of hanging.
+class ScriptExhausted : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One thing the user saw or heard, in order.
+struct ScriptEvent {
+  enum class Kind { kScreen, kBeep, kPause };
+  Kind kind;
+  std::string screen;  // kScreen: the dump of the 25 rows
+  double seconds = 0;  // kPause
+};
+
+class ScriptedFace : public ConsoleFace {
+ public:
+  // Keys delivered one at a time, each only when the program waits for a key.
+  void key(const KeyText& k);
+  // Each character of the text as one key.
+  void keys(const std::string& text);
+  // A typed line: its characters, then Enter.
+  void line(const std::string& text);
+  // A key typed ahead: already waiting before the program asks for one.
+  void typeAhead(const KeyText& k);
+  // A function or cursor key by its scan code.
+  static KeyText scanKey(int scanCode) { return KeyText{'\0', static_cast<char>(scanCode)}; }
+
+  const std::vector<ScriptEvent>& events() const { return events_; }
+  // The screens captured at each wait, in order.
+  std::vector<std::string> screens() const;
+  // The last screen shown, captured now.
+  std::string lastScreen() const { return last_; }
+  // Every beep and pause in order, as "beep" and "pause 4" texts.
+  std::vector<std::string> sounds() const;
+  bool scriptDone() const { return script_.empty(); }
+
+  void screenChanged(const ScreenModel& screen) override;
+  bool keyWaiting(const ScreenModel& screen) override;
+  KeyText takeKey() override;
+  void waitForKey(const ScreenModel& screen, Wait why) override;
+  void beep() override;
+  void pause(const ScreenModel& screen, double seconds) override;
+
+ private:
+  struct Item {
+    KeyText key;
+    bool ahead = false;
+  };
+  std::deque<Item> script_;
+  bool released_ = false;  // the front key has been delivered to a wait
+  std::vector<ScriptEvent> events_;
+  std::string last_;
+};
+
+}  // namespace ona::platform

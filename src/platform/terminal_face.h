@@ -1,0 +1,53 @@
+// The real terminal: the 80x25 screen model drawn at the top-left of the terminal with
+// ncursesw, keys read from it, the bell and real pauses.
+#pragma once
+
+#include <chrono>
+#include <deque>
+
+#include "platform/console.h"
+
+namespace ona::platform {
+
+class TerminalFace : public ConsoleFace {
+ public:
+  // Takes over the terminal; the destructor gives it back.
+  TerminalFace();
+  ~TerminalFace() override;
+  TerminalFace(const TerminalFace&) = delete;
+  TerminalFace& operator=(const TerminalFace&) = delete;
+
+  void screenChanged(const ScreenModel& screen) override;
+  bool keyWaiting(const ScreenModel& screen) override;
+  KeyText takeKey() override;
+  void waitForKey(const ScreenModel& screen, Wait why) override;
+  void beep() override;
+  void pause(const ScreenModel& screen, double seconds) override;
+
+  // Hands the terminal to a command and takes it back afterwards.
+  void suspend();
+  void resume(const ScreenModel& screen);
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void present(const ScreenModel& screen);
+  void draw(const ScreenModel& screen);
+  void drawCell(int row, int column, unsigned char byte);
+  void showEnlargeRequest();
+  bool bigEnough() const;
+  // Reads input for at most timeoutMs (0: only what is there, -1: until something comes)
+  // and queues the keys; handles resize and Ctrl-L itself.
+  void pollInput(int timeoutMs);
+  void drainInput() { pollInput(0); }
+
+  std::deque<KeyText> keys_;
+  const ScreenModel* lastScreen_ = nullptr;
+  bool utf8_ = true;
+  bool dirty_ = false;
+  bool repaint_ = false;
+  Clock::time_point lastPresent_{};
+  Clock::time_point lastBeep_{};
+};
+
+}  // namespace ona::platform

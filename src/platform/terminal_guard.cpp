@@ -1,0 +1,89 @@
+#include "platform/terminal_guard.h"
+
+#include <curses.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <initializer_list>
+
+namespace ona::platform {
+namespace {
+
+// Everything the handlers touch is fixed storage, set before they can run.
+struct SavedTerminal {
+  volatile sig_atomic_t armed = 0;
+  termios settings{};
+  char undo[256] = {};  // escape sequences: leave the alternate screen, show the cursor, ...
+  std::size_t undoLength = 0;
+};
+
+SavedTerminal saved;
+volatile sig_atomic_t restoring = 0;
+SignalCleanup signalCleanup = nullptr;
+
+void appendCapability(const char* name) {
+  char* value = tigetstr(const_cast<char*>(name));
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return;
+  const std::size_t length = std::strlen(value);
+  if (saved.undoLength + length >= sizeof saved.undo) return;
+  std::memcpy(saved.undo + saved.undoLength, value, length);
+  saved.undoLength += length;
+}
+
+// Async-signal-safe: only write(2) and tcsetattr(3).
+void restoreNow() {
+  if (restoring) return;
+  restoring = 1;
+  if (SignalCleanup cleanup = signalCleanup) cleanup();
+  if (saved.armed) {
+    ssize_t ignored = ::write(STDOUT_FILENO, saved.undo, saved.undoLength);
+    (void)ignored;
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved.settings);
+    saved.armed = 0;
+  }
+}
+
+void onFatalSignal(int sig) {
+  restoreNow();
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+void onTerminate() {
+  restoreNow();
+  const char text[] = "ona-tariff: internal error, the program ends\n";
+  ssize_t ignored = ::write(STDERR_FILENO, text, sizeof text - 1);
+  (void)ignored;
+  std::signal(SIGABRT, SIG_DFL);
+  std::abort();
+}
+
+}  // namespace
+
+void installTerminalGuard() {
+  ::tcgetattr(STDIN_FILENO, &saved.settings);
+  struct sigaction action {};
+  action.sa_handler = onFatalSignal;
+  sigemptyset(&action.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+    ::sigaction(sig, &action, nullptr);
+  }
+  std::set_terminate(onTerminate);
+}
+
+void armTerminalGuard() {
+  saved.undoLength = 0;
+  for (const char* cap : {"rmcup", "cnorm", "sgr0", "rmkx"}) appendCapability(cap);
+  saved.armed = 1;
+}
+
+void disarmTerminalGuard() { saved.armed = 0; }
+
+void setSignalCleanup(SignalCleanup cleanup) { signalCleanup = cleanup; }
+
+}  // namespace ona::platform

@@ -1,0 +1,25 @@
+// Puts the terminal back the way the program found it on every way out: a normal end,
+// a fatal signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT) or a crash (std::terminate,
+// SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL).
+#pragma once
+
+namespace ona::platform {
+
+// Installs the signal handlers and the terminate handler. Call once, before the
+// terminal is taken over.
+void installTerminalGuard();
+
+// Records the terminal's settings and the sequences that undo full-screen mode, once
+// the screen library has started. From then on a fatal signal restores them.
+void armTerminalGuard();
+
+// The terminal has been restored by the screen library; nothing more to undo.
+void disarmTerminalGuard();
+
+// A function run, before the terminal is restored, when a fatal signal ends the
+// program (for example to remove a half-written temporary file). It must be
+// async-signal-safe. One at a time; nullptr removes it.
+using SignalCleanup = void (*)();
+void setSignalCleanup(SignalCleanup cleanup);
+
+}  // namespace ona::platform
