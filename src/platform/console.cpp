@@ -3,6 +3,7 @@
 namespace ona::platform {
 
 void Console::clearScreen() {
+  face_.beforeClear(screen_);
   screen_.clear();
   face_.screenChanged(screen_);
 }

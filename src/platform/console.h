@@ -27,6 +27,8 @@ class ConsoleFace {
   virtual ~ConsoleFace() = default;
   // The model changed; show it when convenient (a face may defer this).
   virtual void screenChanged(const ScreenModel& screen) = 0;
+  // The screen is about to be cleared; lets the scripted face keep what stood on it.
+  virtual void beforeClear(const ScreenModel&) {}
   virtual bool keyWaiting(const ScreenModel& screen) = 0;
   // Takes the waiting key, "" when none waits.
   virtual KeyText takeKey() = 0;

@@ -25,6 +25,14 @@ std::vector<std::string> ScriptedFace::screens() const {
   return out;
 }
 
+std::vector<std::string> ScriptedFace::clearedScreens() const {
+  std::vector<std::string> out;
+  for (const auto& e : events_) {
+    if (e.kind == ScriptEvent::Kind::kCleared) out.push_back(e.screen);
+  }
+  return out;
+}
+
 std::vector<std::string> ScriptedFace::sounds() const {
   std::vector<std::string> out;
   for (const auto& e : events_) {
@@ -40,6 +48,13 @@ std::vector<std::string> ScriptedFace::sounds() const {
 }
 
 void ScriptedFace::screenChanged(const ScreenModel& screen) { last_ = screen.dump(); }
+
+void ScriptedFace::beforeClear(const ScreenModel& screen) {
+  std::string shown = screen.dump();
+  if (shown.find_first_not_of('\n') != std::string::npos) {
+    events_.push_back({ScriptEvent::Kind::kCleared, std::move(shown), 0});
+  }
+}
 
 bool ScriptedFace::keyWaiting(const ScreenModel&) {
   return !script_.empty() && (released_ || script_.front().ahead);

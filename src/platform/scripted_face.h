@@ -21,9 +21,10 @@ class ScriptExhausted : public std::runtime_error {
 
 // One thing the user saw or heard, in order.
 struct ScriptEvent {
-  enum class Kind { kScreen, kBeep, kPause };
+  // kScreen: the program waits for a key or a line; kCleared: the screen is cleared.
+  enum class Kind { kScreen, kCleared, kBeep, kPause };
   Kind kind;
-  std::string screen;  // kScreen: the dump of the 25 rows
+  std::string screen;  // kScreen, kCleared: the dump of the 25 rows
   double seconds = 0;  // kPause
 };
 
@@ -43,6 +44,8 @@ class ScriptedFace : public ConsoleFace {
   const std::vector<ScriptEvent>& events() const { return events_; }
   // The screens captured at each wait, in order.
   std::vector<std::string> screens() const;
+  // Every screen that was cleared away, as it stood just before; blank ones left out.
+  std::vector<std::string> clearedScreens() const;
   // The last screen shown, captured now.
   std::string lastScreen() const { return last_; }
   // Every beep and pause in order, as "beep" and "pause 4" texts.
@@ -50,6 +53,7 @@ class ScriptedFace : public ConsoleFace {
   bool scriptDone() const { return script_.empty(); }
 
   void screenChanged(const ScreenModel& screen) override;
+  void beforeClear(const ScreenModel& screen) override;
   bool keyWaiting(const ScreenModel& screen) override;
   KeyText takeKey() override;
   void waitForKey(const ScreenModel& screen, Wait why) override;

@@ -1,0 +1,162 @@
+// Start-up loading: the tables as loaded, the format checks and their fatal screens,
+// and the files that cannot be loaded at all.
+#include <gtest/gtest.h>
+
+#include "data/reference_data.h"
+#include "support/scripted_run.h"
+
+namespace ona::testing {
+namespace {
+
+const std::vector<std::string> kTariffs = {"NY:001 Tariff One", "NY:002 Tariff Two"};
+const std::vector<std::string> kServices = {"1010:Generic                 BSA N Product"};
+const std::string kHeader = "COMP Holding";
+
+std::vector<std::string> nineGoodTariffsAnd(const std::string& tenth) {
+  std::vector<std::string> lines(9, "NY:001 x");
+  lines.push_back(tenth);
+  return lines;
+}
+
+std::string fatalScreen(const std::string& row5, const std::string& row6) {
+  return screen({"", "", "", "", row5, row6, "", "                   PROGRAM TERMINATES"});
+}
+
+const std::string kTariffFailure =
+    fatalScreen(" The first few lines of input file `MASTER.TR' has failed a nominal",
+                " test for adherence to correct format; please correct.");
+const std::string kServiceFailure =
+    fatalScreen(" The first few lines of input file `MASTER.SVC' has failed a nominal",
+                " test for adherence to correct format; please correct.");
+const std::string kDetailFailure =
+    fatalScreen("     First line ofinput file `DETAIL.TR' has failed a nominal",
+                "     test for adherence to correct format; please correct.");
+
+TEST(Startup, FormatChecksEndWithTheirFatalScreen) {
+  struct Case {
+    std::string name;
+    std::string tariffs, services, detail;
+    std::string screen;  // empty: loads and reaches the menu
+  };
+  std::vector<std::string> ninthBad(8, "NY:001 x");
+  ninthBad.push_back("NY-001 x");
+  std::vector<std::string> emptyAmongNine(4, "NY:001 x");
+  emptyAmongNine.push_back("");
+  const std::vector<Case> cases = {
+      {"valid files", crlf(kTariffs), crlf(kServices), crlf({kHeader}), ""},
+      {"three good lines pass", crlf({"NY:1", "NY:2", "NY:3"}), crlf(kServices),
+       crlf({kHeader}), ""},
+      {"tenth line is not checked", crlf(nineGoodTariffsAnd("bad line")), crlf(kServices),
+       crlf({kHeader}), ""},
+      {"ninth line without separator", crlf(ninthBad), crlf(kServices), crlf({kHeader}),
+       kTariffFailure},
+      {"empty line among the first nine", crlf(emptyAmongNine), crlf(kServices),
+       crlf({kHeader}), kTariffFailure},
+      {"short first line", crlf({"NY"}), crlf(kServices), crlf({kHeader}), kTariffFailure},
+      {"service separator in column 3 only", crlf(kTariffs), crlf({"10:0 Generic"}),
+       crlf({kHeader}), kServiceFailure},
+      {"both masters bad: tariff master reported", crlf({"bad"}), crlf({"bad"}),
+       crlf({"bad"}), kTariffFailure},
+      {"header in small letters", crlf(kTariffs), crlf(kServices), crlf({"comp Holding"}),
+       kDetailFailure},
+      {"blank before the header tag", crlf(kTariffs), crlf(kServices), crlf({" COMP"}),
+       kDetailFailure},
+      {"empty first line of the detail file", crlf(kTariffs), crlf(kServices),
+       crlf({"", kHeader}), kDetailFailure},
+      {"header tag alone passes", crlf(kTariffs), crlf(kServices), "COMP", ""},
+      {"master saved with LF line ends", "NY:001 a\nNY:002 b\n", "1010:x\n", "COMP\n", ""},
+  };
+  for (const auto& c : cases) {
+    ScriptedRun r;
+    r.dir.write("MASTER.TR", c.tariffs);
+    r.dir.write("MASTER.SVC", c.services);
+    r.dir.write("DETAIL.TR", c.detail);
+    r.face.keys("6");
+    const auto result = r.run();
+    if (c.screen.empty()) {
+      EXPECT_EQ(result.status, 0) << c.name << ": " << result.message;
+      continue;
+    }
+    EXPECT_EQ(result.status, 1) << c.name;
+    EXPECT_EQ(r.face.lastScreen(), c.screen) << c.name;
+    EXPECT_EQ(r.face.sounds(), (std::vector<std::string>{"beep", "beep", "beep", "pause 10"}))
+        << c.name;
+    EXPECT_TRUE(r.face.screens().empty()) << c.name << ": no key is read";
+    EXPECT_NE(result.message.find("PROGRAM TERMINATES"), std::string::npos) << c.name;
+  }
+}
+
+TEST(Startup, FilesThatCannotBeLoadedEndWithOneLine) {
+  struct Case {
+    std::string name;
+    std::string missing;  // a file left out
+    std::string emptied;  // a file written empty
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"no tariff master", "MASTER.TR", "",
+       "ona-tariff: cannot open MASTER.TR: No such file or directory"},
+      {"no service master", "MASTER.SVC", "",
+       "ona-tariff: cannot open MASTER.SVC: No such file or directory"},
+      {"no detail file", "DETAIL.TR", "",
+       "ona-tariff: cannot open DETAIL.TR: No such file or directory"},
+      {"empty tariff master", "", "MASTER.TR", "ona-tariff: MASTER.TR holds no lines"},
+      {"service master of a Ctrl-Z only", "", "MASTER.SVC",
+       "ona-tariff: MASTER.SVC holds no lines"},
+      {"empty detail file", "", "DETAIL.TR", "ona-tariff: DETAIL.TR has no first line"},
+  };
+  for (const auto& c : cases) {
+    ScriptedRun r;
+    r.writeDefaultData();
+    if (!c.missing.empty()) std::filesystem::remove(r.dir.path() / c.missing);
+    if (!c.emptied.empty()) r.dir.write(c.emptied, c.emptied == "MASTER.SVC" ? "\x1a" : "");
+    const auto result = r.run();
+    EXPECT_EQ(result.status, 2) << c.name;
+    EXPECT_EQ(result.message, c.message) << c.name;
+    EXPECT_TRUE(r.face.sounds().empty()) << c.name;
+  }
+  ScriptedRun r;
+  r.writeDefaultData();
+  std::filesystem::remove(r.dir.path() / "MASTER.TR");
+  std::filesystem::create_directory(r.dir.path() / "MASTER.TR");
+  EXPECT_EQ(r.run().message, "ona-tariff: cannot read MASTER.TR: Is a directory");
+}
+
+TEST(Startup, CutsFieldsExactlyAndLoadsEveryLine) {
+  TempDir dir;
+  std::vector<std::string> tariffs(40000, "NY:001 name");
+  tariffs[9] = "";                                // an empty line after line 9
+  tariffs[10] = "NY:001 abc";                     // ends three characters after column 7
+  tariffs[11] = "NY:01";                          // short code, no name
+  tariffs[12] = "NY:001 " + std::string(70, 'n');  // name cut at column 72
+  dir.writeLines("MASTER.TR", tariffs);
+  dir.writeLines("MASTER.SVC", {"1010:Generic name             BSA N Product",
+                                "2020:Generic                 BSE R"});
+  dir.writeLines("DETAIL.TR",
+                 {headerLine("Holding company name", " Operating company", "11/30/26 and more")});
+  platform::ScriptedFace face;
+  platform::Console console(face);
+  platform::RecordingPrinter printer;
+  platform::RecordingShell shell;
+  platform::Platform platform{console, printer, shell, dir.path()};
+  const auto data = data::loadReferenceData(platform);
+
+  ASSERT_EQ(data.tariffs.size(), 40000u);
+  EXPECT_EQ(data.tariffs[9].stateCode, "");
+  EXPECT_EQ(data.tariffs[10].tariffName, "abc");
+  EXPECT_EQ(data.tariffs[11].tariffCode, "01");
+  EXPECT_EQ(data.tariffs[11].tariffName, "");
+  EXPECT_EQ(data.tariffs[12].tariffName, std::string(65, 'n'));
+  ASSERT_EQ(data.services.size(), 2u);
+  EXPECT_EQ(data.services[0].genericName, "Generic name            ");
+  EXPECT_EQ(data.services[0].classification, "BSA");
+  EXPECT_EQ(data.services[0].scope, "N");
+  EXPECT_EQ(data.services[0].productName, "Product");
+  EXPECT_EQ(data.services[1].productName, "");
+  EXPECT_EQ(data.header.holdingCompanyName, "Holding company nam");
+  EXPECT_EQ(data.header.companyName, " Operating company ");
+  EXPECT_EQ(data.header.statusDate, "11/30/26 ");
+}
+
+}  // namespace
+}  // namespace ona::testing

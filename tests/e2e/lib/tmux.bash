@@ -1,0 +1,258 @@
+# Shared helpers for the end-to-end scripts: drive the real ona-tariff binary in a
+# private tmux server and look at what the terminal shows.
+#
+# Usage in a script:
+#   source "$(dirname "$0")/lib/tmux.bash"
+#   e2e_init "$@"              # checks arguments, makes $E2E_TMP, installs the cleanup trap
+#   dir=$(e2e_sample_copy name)
+#   tmux_start 80 25 "$dir" "$(e2e_program_command "$dir/status")"
+#   wait_for_row 1 "(ver 1/14/91)"
+#
+# Everything runs on a tmux server of its own (socket in $E2E_TMP, no config file), which
+# is killed on exit, so the user's tmux and its settings never come into it.
+
+set -u
+
+E2E_POLL=0.05          # seconds between two looks at the pane
+E2E_TIMEOUT=10         # default seconds to wait for a screen state
+E2E_SESSION=e2e
+E2E_LOCALE=(LANG=C.UTF-8 LC_ALL=C.UTF-8)
+
+# e2e_init <binary> <sample-dir>
+e2e_init() {
+  if [[ $# -ne 2 ]]; then
+    echo "usage: $0 <path-to-ona-tariff> <path-to-sample-dir>" >&2
+    exit 2
+  fi
+  E2E_BIN=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+  E2E_SAMPLE=$(cd "$2" && pwd)
+  if [[ ! -x $E2E_BIN ]]; then
+    echo "FAIL: no executable program at $1" >&2
+    exit 1
+  fi
+  if ! command -v tmux >/dev/null; then
+    echo "FAIL: tmux is not installed (scripts/install-deps installs it)" >&2
+    exit 1
+  fi
+  E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/ona-e2e.XXXXXX")
+  E2E_SOCKET=$E2E_TMP/tmux.socket
+  E2E_CURRENT_CASE=""
+  trap e2e_cleanup EXIT
+  # A tmux started from inside another tmux must not talk to that one.
+  unset TMUX TMUX_PANE
+  export "${E2E_LOCALE[@]}"
+}
+
+e2e_cleanup() {
+  if [[ -n ${E2E_SOCKET:-} && -S $E2E_SOCKET ]]; then
+    tmux -S "$E2E_SOCKET" kill-server >/dev/null 2>&1 || true
+  fi
+  [[ -n ${E2E_TMP:-} ]] && rm -rf "$E2E_TMP"
+}
+
+# e2e_case <title>: names the case being checked, for messages.
+e2e_case() {
+  E2E_CURRENT_CASE=$1
+  echo "--- $1"
+}
+
+e2e_pass() { echo "ok: $*"; }
+
+# e2e_fail <message...>: reports the failure with a capture of the pane, and ends the script.
+e2e_fail() {
+  {
+    echo "FAIL${E2E_CURRENT_CASE:+ [$E2E_CURRENT_CASE]}: $*"
+    if tmux_alive; then
+      echo "pane ($(tmux_q display-message -p -t "$E2E_SESSION" \
+        '#{pane_width}x#{pane_height}, cursor row #{cursor_y} column #{cursor_x} (from 0)' \
+        2>/dev/null)):"
+      capture | e2e_numbered
+    else
+      echo "(no tmux pane to capture)"
+    fi
+  } >&2
+  exit 1
+}
+
+# Prints stdin with 1-based row numbers and a bar at the end of each row.
+e2e_numbered() { awk '{ printf "%2d|%s|\n", NR, $0 }'; }
+
+# e2e_sample_copy <name>: a fresh copy of the sample files; prints its path.
+e2e_sample_copy() {
+  local dir=$E2E_TMP/$1
+  mkdir -p "$dir"
+  cp -R "$E2E_SAMPLE"/. "$dir"/
+  printf '%s\n' "$dir"
+}
+
+# e2e_program_command <status-file> [redirections...]: a shell command line that runs the
+# program in a UTF-8 locale and writes "EXIT=<status>" to the status file when it ends.
+# Redirections are added to the program's command, e.g. '2>' "$dir/stderr".
+e2e_program_command() {
+  local status_file=$1
+  shift
+  local command
+  command="env ${E2E_LOCALE[*]} $(printf '%q' "$E2E_BIN")"
+  while [[ $# -gt 0 ]]; do
+    command+=" $1$(printf '%q' "$2")"
+    shift 2
+  done
+  command+="; echo \"EXIT=\$?\" > $(printf '%q' "$status_file")"
+  printf 'sh -c %q\n' "$command"
+}
+
+# --- tmux ---------------------------------------------------------------------------------
+
+tmux_q() { tmux -u -S "$E2E_SOCKET" -f /dev/null "$@"; }
+
+tmux_alive() { [[ -S ${E2E_SOCKET:-} ]] && tmux_q has-session -t "$E2E_SESSION" 2>/dev/null; }
+
+# tmux_start <width> <height> <directory> <shell-command>: a new window of exactly that
+# size running the command in the directory; any earlier session is ended first. The pane
+# stays (dead) after its command ends, so it can still be captured.
+tmux_start() {
+  local width=$1 height=$2 dir=$3 command=$4
+  tmux_stop
+  tmux_q new-session -d -s "$E2E_SESSION" -x "$width" -y "$height" -c "$dir" \
+    -e LANG=C.UTF-8 -e LC_ALL=C.UTF-8 \
+    "$command" \; \
+    set-option -g window-size manual \; \
+    set-option -g remain-on-exit on \; \
+    set-option -g status off \
+    || e2e_fail "tmux could not start a session"
+  local size
+  size=$(tmux_q display-message -p -t "$E2E_SESSION" '#{pane_width}x#{pane_height}')
+  [[ $size == "${width}x${height}" ]] || e2e_fail "pane is $size, wanted ${width}x${height}"
+}
+
+tmux_stop() {
+  if tmux_alive; then tmux_q kill-session -t "$E2E_SESSION" 2>/dev/null || true; fi
+}
+
+# send_keys <key...>: tmux key names (Enter, F1, ...) or plain text, as tmux send-keys.
+send_keys() { tmux_q send-keys -t "$E2E_SESSION" "$@"; }
+
+# send_text <text>: the text typed literally, no key names.
+send_text() { tmux_q send-keys -t "$E2E_SESSION" -l -- "$1"; }
+
+# resize <width> <height>
+resize() { tmux_q resize-window -t "$E2E_SESSION" -x "$1" -y "$2"; }
+
+# pane_format <tmux-format>: e.g. '#{cursor_x}', '#{alternate_on}', '#{pane_dead}'.
+pane_format() { tmux_q display-message -p -t "$E2E_SESSION" "$1"; }
+
+cursor_position() { pane_format '#{cursor_y},#{cursor_x}'; }
+
+# capture: the visible pane, one line a row, trailing blanks trimmed.
+capture() { tmux_q capture-pane -p -t "$E2E_SESSION" | sed -e 's/[[:space:]]*$//'; }
+
+# screen_rows <n>: the first n rows of the pane, trailing blanks trimmed.
+screen_rows() { capture | head -n "$1"; }
+
+# screen_row <n>: row n (1-based) of the pane, trailing blanks trimmed.
+screen_row() { capture | sed -n "${1}p"; }
+
+# Milliseconds since the epoch.
+now_ms() { local t=${EPOCHREALTIME/[.,]/}; printf '%s\n' "${t:0:-3}"; }
+
+# wait_until <timeout-seconds> <command...>: polls the command until it succeeds; fails
+# once the timeout (whole or decimal seconds, e.g. 0.5) has passed.
+wait_until() {
+  local timeout=$1
+  shift
+  local deadline
+  deadline=$(($(now_ms) + $(awk -v t="$timeout" 'BEGIN { printf "%d", t * 1000 }')))
+  while :; do
+    "$@" && return 0
+    (($(now_ms) >= deadline)) && return 1
+    sleep "$E2E_POLL"
+  done
+}
+
+_has_text() { capture | grep -qF -- "$1"; }
+_row_is() { [[ $(screen_row "$1") == "$2" ]]; }
+_rows_are() { [[ $(screen_rows "$1") == "$2" ]]; }
+
+# wait_for_text <text> [timeout]: the text anywhere on the pane.
+wait_for_text() {
+  wait_until "${2:-$E2E_TIMEOUT}" _has_text "$1" ||
+    e2e_fail "text never appeared within ${2:-$E2E_TIMEOUT}s: '$1'"
+}
+
+# wait_for_row <row> <text> [timeout]: row (1-based) equal to the text, trailing blanks aside.
+wait_for_row() {
+  wait_until "${3:-$E2E_TIMEOUT}" _row_is "$1" "$2" ||
+    e2e_fail "row $1 never became '$2' within ${3:-$E2E_TIMEOUT}s; it is '$(screen_row "$1")'"
+}
+
+# wait_for_screen <expected-text> [timeout]: the first rows of the pane (as many as the
+# expected text has lines) equal to it, trailing blanks aside. On failure shows a diff.
+wait_for_screen() {
+  local expected=$1 timeout=${2:-$E2E_TIMEOUT}
+  local rows
+  rows=$(printf '%s\n' "$expected" | wc -l)
+  if ! wait_until "$timeout" _rows_are "$rows" "$expected"; then
+    echo "screen differs from the expected one (- expected, + shown):" >&2
+    diff <(printf '%s\n' "$expected") <(screen_rows "$rows") >&2
+    e2e_fail "the expected screen never appeared within ${timeout}s"
+  fi
+}
+
+# assert_screen <expected-text> <message>: the screen equals the text now (no waiting).
+assert_screen() {
+  local expected=$1
+  local rows
+  rows=$(printf '%s\n' "$expected" | wc -l)
+  if ! _rows_are "$rows" "$expected"; then
+    echo "screen differs from the expected one (- expected, + shown):" >&2
+    diff <(printf '%s\n' "$expected") <(screen_rows "$rows") >&2
+    e2e_fail "$2"
+  fi
+}
+
+# --- files the program or the shell leave behind -----------------------------------------
+
+# wait_for_file <path> [timeout]: the file exists and is not empty.
+wait_for_file() {
+  wait_until "${2:-$E2E_TIMEOUT}" test -s "$1" ||
+    e2e_fail "$(basename "$1") was not written within ${2:-$E2E_TIMEOUT}s (has the program ended?)"
+}
+
+# exit_status <status-file> [timeout]: waits for "EXIT=<n>" and prints n.
+exit_status() {
+  local file=$1 timeout=${2:-$E2E_TIMEOUT}
+  wait_until "$timeout" grep -q '^EXIT=[0-9]*$' "$file" ||
+    e2e_fail "the program did not end within ${timeout}s"
+  sed -n 's/^EXIT=\([0-9]*\)$/\1/p' "$file"
+}
+
+# expect_exit <status-file> <wanted-status> [timeout]
+expect_exit() {
+  local status
+  status=$(exit_status "$1" "${3:-$E2E_TIMEOUT}") || exit 1
+  [[ $status == "$2" ]] || e2e_fail "exit status $status, wanted $2"
+}
+
+# expect_file_content <path> <wanted-text> <what>: the file holds exactly the text
+# (a final newline included in the text if wanted).
+expect_file_content() {
+  local path=$1 wanted=$2 what=$3
+  if ! cmp -s "$path" <(printf '%s' "$wanted"); then
+    {
+      echo "$what differs (- wanted, + found):"
+      diff <(printf '%s' "$wanted") "$path"
+      echo "found, byte by byte:"
+      od -c "$path" | head -20
+    } >&2
+    e2e_fail "$what is not as wanted"
+  fi
+}
+
+# expect_same_stty <before-file> <after-file>: two `stty -g` outputs are equal.
+expect_same_stty() {
+  [[ -s $1 ]] || e2e_fail "no terminal settings recorded before the run ($1)"
+  [[ -s $2 ]] || e2e_fail "no terminal settings recorded after the run ($2)"
+  if ! cmp -s "$1" "$2"; then
+    e2e_fail "terminal settings not restored: before '$(cat "$1")', after '$(cat "$2")'"
+  fi
+}

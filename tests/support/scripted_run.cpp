@@ -1,0 +1,96 @@
+#include "support/scripted_run.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace ona::testing {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "ona-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void TempDir::write(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+void TempDir::writeLines(const std::string& name, const std::vector<std::string>& lines) const {
+  write(name, crlf(lines));
+}
+
+std::string TempDir::read(const std::string& name) const {
+  std::ifstream in(path_ / name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool TempDir::exists(const std::string& name) const {
+  return std::filesystem::exists(std::filesystem::symlink_status(path_ / name));
+}
+
+std::vector<std::string> TempDir::files() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string headerLine(const std::string& holding, const std::string& company,
+                       const std::string& date) {
+  auto pad = [](std::string text, std::size_t width) {
+    text.resize(width, ' ');
+    return text;
+  };
+  return "COMP " + pad(holding, 19) + " " + pad(company, 19) + "    REV 04.2  " + date;
+}
+
+std::string crlf(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& line : lines) out += line + "\r\n";
+  return out;
+}
+
+void ScriptedRun::writeDefaultData() {
+  dir.writeLines("MASTER.TR", {
+                                  "NY:001 P.S.C. N.Y. No. 900 General Exchange Sec. 13.4",
+                                  "NY:002 F.C.C. No. 4 Access Service Sec. 6.2.1",
+                                  "PA:001 Pa. P.U.C. No. 12 Exchange Service Sec. 4",
+                              });
+  dir.writeLines("MASTER.SVC",
+                 {
+                     "1010:Circuit Sw Line BSA     BSA N ShoreLine Basic",
+                     "2020:Call Forwarding BSE     BSE R ShoreForward",
+                 });
+  dir.writeLines("DETAIL.TR",
+                 {
+                     headerLine("Meridian Holdings", " Lakeshore Bell", "09/30/91"),
+                     "AREA NY New York",
+                     "TREF 1010 001 002",
+                     "AREA PA Pennsylvania",
+                     "TREF 1010 001",
+                 });
+}
+
+std::string screen(const std::vector<std::string>& rows) {
+  if (rows.size() > 25) throw std::invalid_argument("a screen has 25 rows");
+  std::string out;
+  for (const auto& row : rows) out += row + "\n";
+  for (std::size_t i = rows.size(); i < 25; ++i) out += "\n";
+  return out;
+}
+
+}  // namespace ona::testing

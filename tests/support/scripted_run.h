@@ -1,0 +1,64 @@
+// A whole program run on the scripted screen, in a temporary directory of data files.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/command_shell.h"
+#include "platform/console.h"
+#include "platform/platform.h"
+#include "platform/printer.h"
+#include "platform/scripted_face.h"
+#include "shell/run_program.h"
+
+namespace ona::testing {
+
+// A temporary directory, removed with everything in it when the value goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // Writes a file with these exact bytes.
+  void write(const std::string& name, const std::string& bytes) const;
+  // Writes a file of these lines, each ended by CR LF.
+  void writeLines(const std::string& name, const std::vector<std::string>& lines) const;
+  std::string read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+  // Names of the files in the directory, sorted.
+  std::vector<std::string> files() const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A DETAIL.TR header line with its fields in their columns.
+std::string headerLine(const std::string& holding, const std::string& company,
+                       const std::string& date);
+
+// The lines joined, each ended by CR LF: the form of every data file and report.
+std::string crlf(const std::vector<std::string>& lines);
+
+// The scripted console, a recording printer and shell, and a data directory.
+struct ScriptedRun {
+  TempDir dir;
+  platform::ScriptedFace face;
+  platform::Console console{face};
+  platform::RecordingPrinter printer;
+  platform::RecordingShell shell;
+  platform::Platform platform{console, printer, shell, dir.path()};
+
+  // Writes a small, valid data set.
+  void writeDefaultData();
+  shell::ProgramResult run() { return shell::runProgram(platform); }
+};
+
+// 25 rows of screen text from a literal block: a line per row, short blocks padded with
+// empty rows. Lets a test write a screen as the user sees it.
+std::string screen(const std::vector<std::string>& rows);
+
+}  // namespace ona::testing
