@@ -79,6 +79,7 @@ class DetailFile {
   DetailLine readDetailLine();
   // Reads the next line without looking at it.
   void skipLine() { reader_.readLine(line_); }
+  void close() { reader_.close(); }
 
  private:
   platform::TextFileReader reader_;

@@ -1,5 +1,7 @@
 #include "platform/console.h"
 
+#include "platform/cp437.h"
+
 namespace ona::platform {
 
 void Console::clearScreen() {
@@ -85,6 +87,12 @@ std::string Console::readTypedLine() {
 KeyText waitForKey(Console& console) {
   console.waitUntilKeyWaiting();
   return console.readKey();
+}
+
+KeyText answerKey(Console& console) {
+  console.waitUntilKeyWaiting();
+  console.clearScreen();
+  return upperCase(console.readKey());
 }
 
 std::string firstItem(std::string_view line) {

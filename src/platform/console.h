@@ -73,6 +73,10 @@ class Console {
 // The program's way of reading a menu choice: wait for a key, then take it.
 KeyText waitForKey(Console& console);
 
+// The answer at a pause or prompt: waits for a key, clears the screen, then takes the
+// key upper-cased.
+KeyText answerKey(Console& console);
+
 // The first item of a typed line: leading blanks and tabs dropped; the text between
 // double quotes if it begins with one, else the text up to the first comma.
 std::string firstItem(std::string_view line);

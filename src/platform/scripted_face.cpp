@@ -4,7 +4,7 @@
 
 namespace ona::platform {
 
-void ScriptedFace::key(const KeyText& k) { script_.push_back({k, false}); }
+void ScriptedFace::key(const KeyText& k) { script_.push_back({k, false, {}}); }
 
 void ScriptedFace::keys(const std::string& text) {
   for (char c : text) key(KeyText(1, c));
@@ -15,7 +15,19 @@ void ScriptedFace::line(const std::string& text) {
   key(KeyText(1, kEnterKey));
 }
 
-void ScriptedFace::typeAhead(const KeyText& k) { script_.push_back({k, true}); }
+void ScriptedFace::typeAhead(const KeyText& k) { script_.push_back({k, true, {}}); }
+
+void ScriptedFace::then(std::function<void()> action) {
+  script_.push_back({"", false, std::move(action)});
+}
+
+void ScriptedFace::runActions() {
+  while (!script_.empty() && script_.front().action) {
+    auto action = std::move(script_.front().action);
+    script_.pop_front();
+    action();
+  }
+}
 
 std::vector<std::string> ScriptedFace::screens() const {
   std::vector<std::string> out;
@@ -47,7 +59,7 @@ std::vector<std::string> ScriptedFace::sounds() const {
   return out;
 }
 
-void ScriptedFace::screenChanged(const ScreenModel& screen) { last_ = screen.dump(); }
+void ScriptedFace::screenChanged(const ScreenModel& screen) { model_ = &screen; }
 
 void ScriptedFace::beforeClear(const ScreenModel& screen) {
   std::string shown = screen.dump();
@@ -69,12 +81,13 @@ KeyText ScriptedFace::takeKey() {
 }
 
 void ScriptedFace::waitForKey(const ScreenModel& screen, Wait why) {
-  last_ = screen.dump();
-  if (why != Wait::kLineKey) events_.push_back({ScriptEvent::Kind::kScreen, last_, 0});
+  runActions();
+  model_ = &screen;
+  if (why != Wait::kLineKey) events_.push_back({ScriptEvent::Kind::kScreen, screen.dump(), 0});
   if (script_.empty()) {
     throw ScriptExhausted("the script has no more keys, but the program waits for " +
                           std::string(why == Wait::kKey ? "a key" : "a typed line") +
-                          "; the screen shows:\n" + last_);
+                          "; the screen shows:\n" + screen.dump());
   }
   released_ = true;
 }
@@ -82,7 +95,7 @@ void ScriptedFace::waitForKey(const ScreenModel& screen, Wait why) {
 void ScriptedFace::beep() { events_.push_back({ScriptEvent::Kind::kBeep, "", 0}); }
 
 void ScriptedFace::pause(const ScreenModel& screen, double seconds) {
-  last_ = screen.dump();
+  model_ = &screen;
   events_.push_back({ScriptEvent::Kind::kPause, "", seconds});
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -38,6 +39,9 @@ class ScriptedFace : public ConsoleFace {
   void line(const std::string& text);
   // A key typed ahead: already waiting before the program asks for one.
   void typeAhead(const KeyText& k);
+  // Runs an action when the program reaches this point of the script (the next wait
+  // after the keys before it), for example to change a file mid-run.
+  void then(std::function<void()> action);
   // A function or cursor key by its scan code.
   static KeyText scanKey(int scanCode) { return KeyText{'\0', static_cast<char>(scanCode)}; }
 
@@ -47,7 +51,7 @@ class ScriptedFace : public ConsoleFace {
   // Every screen that was cleared away, as it stood just before; blank ones left out.
   std::vector<std::string> clearedScreens() const;
   // The last screen shown, captured now.
-  std::string lastScreen() const { return last_; }
+  std::string lastScreen() const { return model_ ? model_->dump() : std::string(); }
   // Every beep and pause in order, as "beep" and "pause 4" texts.
   std::vector<std::string> sounds() const;
   bool scriptDone() const { return script_.empty(); }
@@ -64,11 +68,13 @@ class ScriptedFace : public ConsoleFace {
   struct Item {
     KeyText key;
     bool ahead = false;
+    std::function<void()> action;
   };
+  void runActions();
   std::deque<Item> script_;
   bool released_ = false;  // the front key has been delivered to a wait
   std::vector<ScriptEvent> events_;
-  std::string last_;
+  const ScreenModel* model_ = nullptr;
 };
 
 }  // namespace ona::platform

@@ -45,12 +45,12 @@ bool moveAboveStandard(UniqueFd& fd) {
 }
 
 // Both ends close-on-exec; the child gets its own end through dup2 only.
-int makePipe(Pipe& pipe) {
+int makePipe(Pipe& ends) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
-  pipe.read = UniqueFd(fds[0]);
-  pipe.write = UniqueFd(fds[1]);
-  if (!moveAboveStandard(pipe.read) || !moveAboveStandard(pipe.write)) return errno;
+  ends.read = UniqueFd(fds[0]);
+  ends.write = UniqueFd(fds[1]);
+  if (!moveAboveStandard(ends.read) || !moveAboveStandard(ends.write)) return errno;
   return 0;
 }
 
@@ -86,7 +86,7 @@ class SigpipeBlock {
   SigpipeBlock(const SigpipeBlock&) = delete;
   SigpipeBlock& operator=(const SigpipeBlock&) = delete;
 
-  // The mask the program had, which the command is started with.
+  // The mask the program had before.
   const sigset_t& original() const { return original_; }
 
  private:
@@ -109,7 +109,10 @@ class SpawnSetup {
     flags |= POSIX_SPAWN_SETSID;
 #endif
     posix_spawnattr_setflags(&attr_, flags);
-    posix_spawnattr_setsigmask(&attr_, &mask);
+    // The program's own mask, but the command may need SIGPIPE for its own pipelines.
+    sigset_t childMask = mask;
+    sigdelset(&childMask, SIGPIPE);
+    posix_spawnattr_setsigmask(&attr_, &childMask);
     sigset_t defaults;
     sigemptyset(&defaults);
     for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGXFSZ}) sigaddset(&defaults, sig);
@@ -173,8 +176,8 @@ struct Ending {
 Ending runCommand(const std::string& command, std::string_view input) {
   Ending ending;
   Pipe in, out, err;
-  for (Pipe* pipe : {&in, &out, &err}) {
-    if ((ending.spawnError = makePipe(*pipe)) != 0) return ending;
+  for (Pipe* ends : {&in, &out, &err}) {
+    if ((ending.spawnError = makePipe(*ends)) != 0) return ending;
   }
   SigpipeBlock sigpipe;
   pid_t pid = -1;
@@ -212,9 +215,8 @@ Ending runCommand(const std::string& command, std::string_view input) {
       break;
     }
   }
-  while (!reaped) {
-    if (::waitpid(pid, &ending.status, 0) == pid) reaped = true;
-    else if (errno != EINTR) break;
+  while (!reaped && ::waitpid(pid, &ending.status, 0) != pid) {
+    if (errno != EINTR) break;
   }
   return ending;
 }

@@ -78,6 +78,12 @@ void TextFileReader::readLine(std::string& line) {
   }
 }
 
+void TextFileReader::close() {
+  fd_.reset();
+  physicalEnd_ = true;
+  pos_ = size_ = 0;
+}
+
 std::string TextFileReader::readLine() {
   std::string line;
   readLine(line);

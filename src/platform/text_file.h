@@ -40,6 +40,8 @@ class TextFileReader {
   // Reads the next line into `line`, without its line end. At the end gives "".
   void readLine(std::string& line);
   std::string readLine();
+  // Closes the file before the reader goes; it then reads as ended.
+  void close();
 
  private:
   // The next byte without taking it, or -1 at the physical end.

@@ -1,7 +1,14 @@
 #include "shell/menu_items.h"
 
+#include "report/service_report.h"
+
 namespace ona::shell {
 
-std::span<const MenuItem> menuItems() { return {}; }
+std::span<const MenuItem> menuItems() {
+  static const MenuItem items[] = {
+      {"2", report::runServiceReport},
+  };
+  return items;
+}
 
 }  // namespace ona::shell

@@ -19,7 +19,9 @@ void showLoadingMessage(platform::Console& console) {
 ProgramResult runProgram(platform::Platform& platform) {
   try {
     showLoadingMessage(platform.console);
-    Program program{platform, data::loadReferenceData(platform), report::buildTemplates(), {}};
+    auto data = data::loadReferenceData(platform);
+    auto lookups = select::buildLookups(data);
+    Program program{platform, std::move(data), std::move(lookups), report::buildTemplates(), {}};
     for (;;) {
       try {
         mainMenuEntry(program);

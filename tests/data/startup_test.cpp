@@ -44,25 +44,25 @@ TEST(Startup, FormatChecksEndWithTheirFatalScreen) {
   emptyAmongNine.push_back("");
   const std::vector<Case> cases = {
       {"valid files", crlf(kTariffs), crlf(kServices), crlf({kHeader}), ""},
-      {"three good lines pass", crlf({"NY:1", "NY:2", "NY:3"}), crlf(kServices),
-       crlf({kHeader}), ""},
+      {"three good lines pass", crlf({"NY:1", "NY:2", "NY:3"}), crlf(kServices), crlf({kHeader}),
+       ""},
       {"tenth line is not checked", crlf(nineGoodTariffsAnd("bad line")), crlf(kServices),
        crlf({kHeader}), ""},
       {"ninth line without separator", crlf(ninthBad), crlf(kServices), crlf({kHeader}),
        kTariffFailure},
-      {"empty line among the first nine", crlf(emptyAmongNine), crlf(kServices),
-       crlf({kHeader}), kTariffFailure},
+      {"empty line among the first nine", crlf(emptyAmongNine), crlf(kServices), crlf({kHeader}),
+       kTariffFailure},
       {"short first line", crlf({"NY"}), crlf(kServices), crlf({kHeader}), kTariffFailure},
       {"service separator in column 3 only", crlf(kTariffs), crlf({"10:0 Generic"}),
        crlf({kHeader}), kServiceFailure},
-      {"both masters bad: tariff master reported", crlf({"bad"}), crlf({"bad"}),
-       crlf({"bad"}), kTariffFailure},
+      {"both masters bad: tariff master reported", crlf({"bad"}), crlf({"bad"}), crlf({"bad"}),
+       kTariffFailure},
       {"header in small letters", crlf(kTariffs), crlf(kServices), crlf({"comp Holding"}),
        kDetailFailure},
       {"blank before the header tag", crlf(kTariffs), crlf(kServices), crlf({" COMP"}),
        kDetailFailure},
-      {"empty first line of the detail file", crlf(kTariffs), crlf(kServices),
-       crlf({"", kHeader}), kDetailFailure},
+      {"empty first line of the detail file", crlf(kTariffs), crlf(kServices), crlf({"", kHeader}),
+       kDetailFailure},
       {"header tag alone passes", crlf(kTariffs), crlf(kServices), "COMP", ""},
       {"master saved with LF line ends", "NY:001 a\nNY:002 b\n", "1010:x\n", "COMP\n", ""},
   };
@@ -125,9 +125,9 @@ TEST(Startup, FilesThatCannotBeLoadedEndWithOneLine) {
 TEST(Startup, CutsFieldsExactlyAndLoadsEveryLine) {
   TempDir dir;
   std::vector<std::string> tariffs(40000, "NY:001 name");
-  tariffs[9] = "";                                // an empty line after line 9
-  tariffs[10] = "NY:001 abc";                     // ends three characters after column 7
-  tariffs[11] = "NY:01";                          // short code, no name
+  tariffs[9] = "";                                 // an empty line after line 9
+  tariffs[10] = "NY:001 abc";                      // ends three characters after column 7
+  tariffs[11] = "NY:01";                           // short code, no name
   tariffs[12] = "NY:001 " + std::string(70, 'n');  // name cut at column 72
   dir.writeLines("MASTER.TR", tariffs);
   dir.writeLines("MASTER.SVC", {"1010:Generic name             BSA N Product",

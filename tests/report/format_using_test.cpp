@@ -19,39 +19,59 @@ struct Case {
 
 std::string render(const Case& c) {
   switch (c.items.size()) {
-    case 1: return formatUsing(c.templ, {c.items[0]});
-    case 2: return formatUsing(c.templ, {c.items[0], c.items[1]});
-    case 3: return formatUsing(c.templ, {c.items[0], c.items[1], c.items[2]});
-    default: return formatUsing(c.templ, {});
+    case 1:
+      return formatUsing(c.templ, {c.items[0]});
+    case 2:
+      return formatUsing(c.templ, {c.items[0], c.items[1]});
+    case 3:
+      return formatUsing(c.templ, {c.items[0], c.items[1], c.items[2]});
+    default:
+      return formatUsing(c.templ, {});
   }
 }
 
 TEST(FormatUsing, RendersFieldsAndLiterals) {
   const Templates t = buildTemplates();
   const std::vector<Case> cases = {
-      {"company and date", t.companyStatus, {"Acme B", "11/30/26"},
+      {"company and date",
+       t.companyStatus,
+       {"Acme B", "11/30/26"},
        "    Company Name: Acme B" + std::string(14, ' ') + "        Status Date: 11/30/26   "},
-      {"long product name is cut to the field", t.productReport,
+      {"long product name is cut to the field",
+       t.productReport,
        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ1234", "BSA"},
        "         REPORT ON PRODUCT: ABCDEFGHIJKLMNOPQRSTUVWX         (BSA)"},
-      {"rules end with a blank", t.stateTariffRule, {t.singleRule5, t.singleRule50},
+      {"rules end with a blank",
+       t.stateTariffRule,
+       {t.singleRule5, t.singleRule50},
        "         " + t.singleRule5 + "    " + t.singleRule50 + " "},
-      {"empty item gives blanks", t.holdingCompany, {""},
+      {"empty item gives blanks",
+       t.holdingCompany,
+       {""},
        "             Holding Company Name: " + std::string(20, ' ')},
-      {"item as wide as its field", t.stateTariffRow, {"NY", std::string(52, 'x')},
+      {"item as wide as its field",
+       t.stateTariffRow,
+       {"NY", std::string(52, 'x')},
        "           NY     " + std::string(52, 'x')},
-      {"trailing literal with the last item", t.serviceGeneric, {"Generic"},
+      {"trailing literal with the last item",
+       t.serviceGeneric,
+       {"Generic"},
        "            [ Generic Name: Generic" + std::string(17, ' ') + " ]"},
-      {"whole text field", t.continued, {"New York         "},
+      {"whole text field",
+       t.continued,
+       {"New York         "},
        "  REPORT ON: New York           (continued)"},
-      {"escaped character", t.serviceCodeTitle, {"1010"},
+      {"escaped character",
+       t.serviceCodeTitle,
+       {"1010"},
        "                 Tariff References for ONA Service Code # 1010    "},
       {"first-character field", "x!y", {"ABC"}, "xAy"},
       {"first-character field of an empty item", "x!y", {""}, "x y"},
-      {"fewer items than fields stops after the field's literals", "<\\ \\>|\\ \\]", {"ab"},
+      {"fewer items than fields stops after the field's literals",
+       "<\\ \\>|\\ \\]",
+       {"ab"},
        "<ab >|"},
-      {"more items than fields start the template again", "<\\\\>", {"ab", "cd"},
-       "<ab><cd>"},
+      {"more items than fields start the template again", "<\\\\>", {"ab", "cd"}, "<ab><cd>"},
       {"unclosed backslash is literal", "a\\ b\\\\", {"xy"}, "a\\ bxy"},
       {"template without fields", "plain", {"x"}, "plain"},
       {"blanks outside fields are literal", "  !  ", {"Q"}, "  Q  "},

@@ -34,7 +34,17 @@ const std::string kTitleAndMenu = screen({
 });
 
 const std::string kQuitScreen = screen({
-    "", "", "", "", "", "", "", "", "", "", "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
     "                          -program terminates-",
 });
 

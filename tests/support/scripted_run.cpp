@@ -49,12 +49,20 @@ std::vector<std::string> TempDir::files() const {
   return names;
 }
 
+std::string pad(std::string text, std::size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+std::string serviceLine(const std::string& code, const std::string& generic,
+                        const std::string& classification, const std::string& scope,
+                        const std::string& product) {
+  return pad(code, 4) + ":" + pad(generic, 24) + " " + pad(classification, 3) + " " +
+         pad(scope, 1) + " " + product;
+}
+
 std::string headerLine(const std::string& holding, const std::string& company,
                        const std::string& date) {
-  auto pad = [](std::string text, std::size_t width) {
-    text.resize(width, ' ');
-    return text;
-  };
   return "COMP " + pad(holding, 19) + " " + pad(company, 19) + "    REV 04.2  " + date;
 }
 
@@ -72,17 +80,16 @@ void ScriptedRun::writeDefaultData() {
                               });
   dir.writeLines("MASTER.SVC",
                  {
-                     "1010:Circuit Sw Line BSA     BSA N ShoreLine Basic",
-                     "2020:Call Forwarding BSE     BSE R ShoreForward",
+                     serviceLine("1010", "Circuit Sw Line BSA", "BSA", "N", "ShoreLine Basic"),
+                     serviceLine("2020", "Call Forwarding BSE", "BSE", "R", "ShoreForward"),
                  });
-  dir.writeLines("DETAIL.TR",
-                 {
-                     headerLine("Meridian Holdings", " Lakeshore Bell", "09/30/91"),
-                     "AREA NY New York",
-                     "TREF 1010 001 002",
-                     "AREA PA Pennsylvania",
-                     "TREF 1010 001",
-                 });
+  dir.writeLines("DETAIL.TR", {
+                                  headerLine("Meridian Holdings", " Lakeshore Bell", "09/30/91"),
+                                  "AREA NY New York",
+                                  "TREF 1010 001 002",
+                                  "AREA PA Pennsylvania",
+                                  "TREF 1010 001",
+                              });
 }
 
 std::string screen(const std::vector<std::string>& rows) {

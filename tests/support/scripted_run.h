@@ -36,6 +36,14 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The text padded with blanks (or cut) to the width.
+std::string pad(std::string text, std::size_t width);
+
+// A MASTER.SVC line with its fields in their columns.
+std::string serviceLine(const std::string& code, const std::string& generic,
+                        const std::string& classification, const std::string& scope,
+                        const std::string& product);
+
 // A DETAIL.TR header line with its fields in their columns.
 std::string headerLine(const std::string& holding, const std::string& company,
                        const std::string& date);

@@ -109,7 +109,9 @@ tmux_alive() { [[ -S ${E2E_SOCKET:-} ]] && tmux_q has-session -t "$E2E_SESSION" 
 
 # tmux_start <width> <height> <directory> <shell-command>: a new window of exactly that
 # size running the command in the directory; any earlier session is ended first. The pane
-# stays (dead) after its command ends, so it can still be captured.
+# stays (dead) after its command ends, so it can still be captured. The options are set in
+# the same tmux command as the session: the server runs them before it notices that a
+# quick command has already ended.
 tmux_start() {
   local width=$1 height=$2 dir=$3 command=$4
   tmux_stop
@@ -170,13 +172,25 @@ wait_until() {
 }
 
 _has_text() { capture | grep -qF -- "$1"; }
+_has_line() { capture | grep -qxF -- "$1"; }
 _row_is() { [[ $(screen_row "$1") == "$2" ]]; }
-_rows_are() { [[ $(screen_rows "$1") == "$2" ]]; }
+_screen_is() { cmp -s "$1" <(screen_rows "$(wc -l <"$1")"); }
+
+_screen_diff() {
+  echo "screen differs from $(basename "$1") (- expected, + shown):"
+  diff "$1" <(screen_rows "$(wc -l <"$1")")
+}
 
 # wait_for_text <text> [timeout]: the text anywhere on the pane.
 wait_for_text() {
   wait_until "${2:-$E2E_TIMEOUT}" _has_text "$1" ||
     e2e_fail "text never appeared within ${2:-$E2E_TIMEOUT}s: '$1'"
+}
+
+# wait_for_line <text> [timeout]: some row of the pane equal to the text, trailing blanks aside.
+wait_for_line() {
+  wait_until "${2:-$E2E_TIMEOUT}" _has_line "$1" ||
+    e2e_fail "no row became '$1' within ${2:-$E2E_TIMEOUT}s"
 }
 
 # wait_for_row <row> <text> [timeout]: row (1-based) equal to the text, trailing blanks aside.
@@ -185,27 +199,20 @@ wait_for_row() {
     e2e_fail "row $1 never became '$2' within ${3:-$E2E_TIMEOUT}s; it is '$(screen_row "$1")'"
 }
 
-# wait_for_screen <expected-text> [timeout]: the first rows of the pane (as many as the
-# expected text has lines) equal to it, trailing blanks aside. On failure shows a diff.
+# wait_for_screen <expected-file> [timeout]: the first rows of the pane, as many as the file
+# has lines, equal to the file's lines, trailing blanks aside. On failure shows a diff.
 wait_for_screen() {
   local expected=$1 timeout=${2:-$E2E_TIMEOUT}
-  local rows
-  rows=$(printf '%s\n' "$expected" | wc -l)
-  if ! wait_until "$timeout" _rows_are "$rows" "$expected"; then
-    echo "screen differs from the expected one (- expected, + shown):" >&2
-    diff <(printf '%s\n' "$expected") <(screen_rows "$rows") >&2
-    e2e_fail "the expected screen never appeared within ${timeout}s"
+  if ! wait_until "$timeout" _screen_is "$expected"; then
+    _screen_diff "$expected" >&2
+    e2e_fail "the screen in $(basename "$expected") never appeared within ${timeout}s"
   fi
 }
 
-# assert_screen <expected-text> <message>: the screen equals the text now (no waiting).
+# assert_screen <expected-file> <message>: as wait_for_screen, but now, without waiting.
 assert_screen() {
-  local expected=$1
-  local rows
-  rows=$(printf '%s\n' "$expected" | wc -l)
-  if ! _rows_are "$rows" "$expected"; then
-    echo "screen differs from the expected one (- expected, + shown):" >&2
-    diff <(printf '%s\n' "$expected") <(screen_rows "$rows") >&2
+  if ! _screen_is "$1"; then
+    _screen_diff "$1" >&2
     e2e_fail "$2"
   fi
 }
@@ -221,7 +228,7 @@ wait_for_file() {
 # exit_status <status-file> [timeout]: waits for "EXIT=<n>" and prints n.
 exit_status() {
   local file=$1 timeout=${2:-$E2E_TIMEOUT}
-  wait_until "$timeout" grep -q '^EXIT=[0-9]*$' "$file" ||
+  wait_until "$timeout" grep -qs '^EXIT=[0-9]*$' "$file" ||
     e2e_fail "the program did not end within ${timeout}s"
   sed -n 's/^EXIT=\([0-9]*\)$/\1/p' "$file"
 }

@@ -1,0 +1,119 @@
+#include "report/report_device.h"
+
+namespace ona::report {
+namespace {
+constexpr int kFailureRow = 15;
+}
+
+ReportDevice::ReportDevice(shell::Program& program) : program_(program) {
+  switch (program.report.outputChoice) {
+    case shell::OutputChoice::kPrinter:
+      choice_ = Choice::kPrinter;
+      break;
+    case shell::OutputChoice::kFile:
+      choice_ = Choice::kFile;
+      break;
+    default:
+      choice_ = Choice::kScreen;
+      break;
+  }
+}
+
+void ReportDevice::open(ReportKind kind) {
+  auto& console = program_.console();
+  if (choice_ == Choice::kScreen) return;
+  console.clearScreen();
+  if (choice_ == Choice::kPrinter) {
+    console.moveCursor(10, 22);
+    console.writeLine("   Output Is Sent to Printer");
+    return;
+  }
+  if (kind == ReportKind::kAllStates) {
+    console.moveCursor(10, 10);
+    console.writeLine("   Output Is Being Written to File Named  `REPORT.OUT'");
+  } else {
+    console.moveCursor(10, 15);
+    console.writeLine("   Output Is Sent to File Named  `REPORT.OUT'");
+    if (kind == ReportKind::kServiceInState) console.pause(1.5);
+  }
+  try {
+    file_.emplace(program_.platform.directory);
+  } catch (const platform::FileError& error) {
+    fileFailed(error);
+  }
+}
+
+void ReportDevice::write(std::string_view text) {
+  switch (choice_) {
+    case Choice::kScreen:
+      program_.console().writeText(text);
+      break;
+    case Choice::kPrinter:
+      program_.platform.printer.writeText(text);
+      break;
+    case Choice::kFile:
+      if (!file_) return;
+      try {
+        file_->write(text);
+      } catch (const platform::FileError& error) {
+        fileFailed(error);
+      }
+      break;
+  }
+}
+
+void ReportDevice::endLine() {
+  switch (choice_) {
+    case Choice::kScreen:
+      program_.console().endLine();
+      break;
+    case Choice::kPrinter:
+      program_.platform.printer.endLine();
+      break;
+    case Choice::kFile:
+      if (!file_) return;
+      try {
+        file_->endLine();
+      } catch (const platform::FileError& error) {
+        fileFailed(error);
+      }
+      break;
+  }
+}
+
+void ReportDevice::close() {
+  if (choice_ == Choice::kPrinter) {
+    auto& printer = program_.platform.printer;
+    printer.writeText(std::string(1, platform::kFormFeed));
+    printer.endLine();
+    if (auto failure = printer.finishJob()) showFailure(*failure);
+    return;
+  }
+  if (choice_ != Choice::kFile) return;
+  if (file_) {
+    try {
+      file_->commit();
+    } catch (const platform::FileError& error) {
+      fileFailed(error);
+    }
+    file_.reset();
+  }
+  if (fileError_) showFailure(*fileError_);
+}
+
+void ReportDevice::fileFailed(const platform::FileError& error) {
+  // The half-written report is dropped; an earlier REPORT.OUT stays as it was.
+  file_.reset();
+  if (!fileError_) {
+    fileError_ = "REPORT.OUT was not written: " + error.reason() +
+                 "; an earlier REPORT.OUT is left as it was.";
+  }
+}
+
+void ReportDevice::showFailure(const std::string& message) {
+  auto& console = program_.console();
+  console.moveCursor(kFailureRow, 1);
+  console.writeLine("   " + message);
+}
+
+}  // namespace ona::report
