@@ -192,34 +192,54 @@ TEST(ReportFile, WriteErrorRemovesTheTemporaryAndKeepsTheEarlierReport) {
   EXPECT_EQ(dir.read("REPORT.OUT"), "earlier\r\n");
 }
 
-TEST(ReportFile, AFatalSignalRemovesOnlyAnUncommittedTemporary) {
+TEST(ReportFile, AFatalSignalRemovesTheTemporaryOnlyWhileItExists) {
+  enum class When { kWriting, kAfterCommit, kAfterAbandon };
   struct Case {
-    bool commitFirst;
-    Names left;
+    When when;
     std::string report;
   };
-  for (const Case& c :
-       {Case{false, {"REPORT.OUT"}, "earlier"}, Case{true, {"REPORT.OUT"}, "new"}}) {
+  const std::vector<Case> cases = {
+      {When::kWriting, "earlier"},
+      {When::kAfterCommit, "new"},
+      {When::kAfterAbandon, "earlier"},
+  };
+  for (const Case& c : cases) {
+    const int index = static_cast<int>(c.when);
     testing::TempDir dir;
     dir.write("REPORT.OUT", "earlier");
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       installTerminalGuard();
-      ReportFile report(dir.path());
-      report.write("new");
-      if (c.commitFirst) report.commit();
-      // The temporary exists (or was just renamed) when the signal comes.
-      if (!c.commitFirst && dir.files().size() != 2) ::_exit(1);
+      std::filesystem::path temporary;
+      {
+        ReportFile report(dir.path());
+        report.write("new");
+        temporary = report.temporaryPath();
+        if (c.when == When::kWriting) {
+          if (dir.files().size() != 2) ::_exit(1);
+          ::kill(::getpid(), SIGTERM);
+        }
+        if (c.when == When::kAfterCommit) report.commit();
+      }
+      // Once the report is done with its temporary, a file that comes to have the same
+      // name is someone else's and must survive the signal.
+      dir.write(temporary.filename().string(), "someone else's");
       ::kill(::getpid(), SIGTERM);
       ::_exit(2);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
-    EXPECT_EQ(dir.files(), c.left) << "commit first: " << c.commitFirst;
-    EXPECT_EQ(dir.read("REPORT.OUT"), c.report) << "commit first: " << c.commitFirst;
+    ASSERT_TRUE(WIFSIGNALED(status)) << "case " << index << ", status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM) << "case " << index;
+    EXPECT_EQ(dir.read("REPORT.OUT"), c.report) << "case " << index;
+    const Names files = dir.files();
+    if (c.when == When::kWriting) {
+      EXPECT_EQ(files, Names{"REPORT.OUT"}) << "case " << index;
+    } else {
+      ASSERT_EQ(files.size(), 2u) << "case " << index;
+      EXPECT_EQ(dir.read(files[1]), "someone else's") << "case " << index;
+    }
   }
 }
 

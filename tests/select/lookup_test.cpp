@@ -1,0 +1,90 @@
+#include "select/lookup.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace ona::select {
+namespace {
+
+data::ReferenceData tables(std::vector<std::pair<std::string, std::string>> tariffs,
+                           std::vector<std::string> services) {
+  data::ReferenceData d;
+  for (auto& [state, code] : tariffs) d.tariffs.push_back({state, code, state + "/" + code});
+  for (auto& code : services) d.services.push_back({code, "", "", "", "P" + code});
+  return d;
+}
+
+TEST(Lookup, ResolvesAsTheLinearScansDo) {
+  const auto d = tables({{"NY", "001"},
+                         {"NY", "002"},
+                         {"PA", "001"},
+                         {"PA", "003"},
+                         {"OH", "004"},
+                         {"NY", "005"},
+                         {"ny", "006"}},
+                        {"1010", "2020", "1010", "3030 "});
+  const auto l = buildLookups(d);
+  struct Case {
+    std::string name, state, code;
+    std::size_t position;
+  };
+  const std::vector<Case> cases = {
+      {"the state's own entry first", "PA", "001", 3},
+      {"code of a later state is found", "PA", "004", 5},
+      {"code only before the state's first entry", "PA", "002", 8},
+      {"state without tariffs", "KY", "001", 8},
+      {"second run of a split state", "NY", "005", 6},
+      {"case differs", "NY", "00A", 8},
+      {"lower-case state is another state", "ny", "001", 8},
+      {"lower-case state of its own", "ny", "006", 7},
+      {"code cut short by the line end", "NY", "00", 8},
+      {"code with a blank", "NY", "001 ", 8},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(findStateTariff(l, c.state, c.code), c.position) << c.name;
+    EXPECT_EQ(findStateTariffLinear(d.tariffs, c.state, c.code), c.position) << c.name;
+  }
+  EXPECT_EQ(findReferencedService(l, "1010"), 1u) << "first of two equal codes";
+  EXPECT_EQ(findReferencedService(l, "3030"), 5u) << "no trimming";
+  EXPECT_EQ(findReferencedService(l, "3030 "), 4u);
+  EXPECT_EQ(tariffNameFor(d, l, "NY", "9X7"), "*UNKNOWN TARIFF 9X7 FOR NY*");
+  EXPECT_EQ(tariffNameFor(d, l, "PA", "004"), "OH/004");
+  EXPECT_EQ(productNameFor(d, l, "4040"), "*UNKNOWN SERVICE 4040*");
+  EXPECT_EQ(productNameFor(d, l, "2020"), "P2020");
+}
+
+TEST(Lookup, IndexAgreesWithTheScansOnRandomTables) {
+  std::mt19937 random(20261222);
+  const std::vector<std::string> states = {"NY", "PA", "OH", "ny", "KY"};
+  const std::vector<std::string> codes = {"001", "002", "003", "01", "A01", "001 "};
+  for (int round = 0; round < 200; ++round) {
+    std::vector<std::pair<std::string, std::string>> tariffs;
+    std::vector<std::string> services;
+    // States in runs, some split into several runs, codes repeated across states.
+    const int runs = 1 + static_cast<int>(random() % 8);
+    for (int r = 0; r < runs; ++r) {
+      const auto& state = states[random() % states.size()];
+      const int length = static_cast<int>(random() % 5);
+      for (int i = 0; i < length; ++i) tariffs.push_back({state, codes[random() % codes.size()]});
+    }
+    for (int i = 0; i < static_cast<int>(random() % 6); ++i) {
+      services.push_back(codes[random() % codes.size()] + "0");
+    }
+    const auto d = tables(tariffs, services);
+    const auto l = buildLookups(d);
+    for (const auto& state : states) {
+      for (const auto& code : codes) {
+        ASSERT_EQ(findStateTariff(l, state, code), findStateTariffLinear(d.tariffs, state, code))
+            << "round " << round << " " << state << "/" << code;
+      }
+    }
+    for (const auto& code : codes) {
+      ASSERT_EQ(findReferencedService(l, code + "0"),
+                findReferencedServiceLinear(d.services, code + "0"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ona::select
