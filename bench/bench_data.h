@@ -1,0 +1,24 @@
+// Deterministic data sets for the benchmarks: the largest files the program is meant for.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace ona::bench {
+
+struct DataShape {
+  std::size_t tariffLines = 32767;  // MASTER.TR
+  std::size_t states = 50;
+  std::size_t services = 9999;       // MASTER.SVC
+  std::size_t refsPerState = 2000;   // "TREF" lines per state, four filled slots each
+  std::size_t unresolvedEvery = 10;  // one reference in ten names no known tariff
+};
+
+// Writes MASTER.TR, MASTER.SVC and DETAIL.TR for the shape into the directory.
+// Service 1000 is referenced in every state; the first state has the most lines.
+void writeDataSet(const std::filesystem::path& directory, const DataShape& shape);
+
+std::string stateCode(std::size_t index);
+
+}  // namespace ona::bench

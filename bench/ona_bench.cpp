@@ -1,0 +1,255 @@
+// Benchmarks at the largest data sizes: start-up and every report to REPORT.OUT, each
+// against the floor of merely reading the input files and writing the output bytes.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench_data.h"
+#include "data/reference_data.h"
+#include "platform/command_shell.h"
+#include "platform/console.h"
+#include "platform/printer.h"
+#include "platform/scripted_face.h"
+#include "report/report_entry_points.h"
+#include "select/lookup.h"
+#include "shell/program.h"
+#include "shell/transfers.h"
+
+namespace fs = std::filesystem;
+using namespace ona;
+
+namespace {
+
+fs::path makeDirectory(const std::string& name) {
+  fs::path dir = fs::temp_directory_path() / ("ona-bench-" + std::to_string(::getpid())) / name;
+  fs::create_directories(dir);
+  return dir;
+}
+
+struct DataDir {
+  fs::path path;
+  bench::DataShape shape;
+};
+
+const DataDir& dataDir(const std::string& name, const bench::DataShape& shape) {
+  static std::map<std::string, DataDir> dirs;
+  auto it = dirs.find(name);
+  if (it == dirs.end()) {
+    DataDir d{makeDirectory(name), shape};
+    bench::writeDataSet(d.path, shape);
+    it = dirs.emplace(name, d).first;
+  }
+  return it->second;
+}
+
+const DataDir& largest() { return dataDir("largest", bench::DataShape{}); }
+
+// Reads a file's bytes and does nothing else with them.
+std::size_t readBytes(const fs::path& path) {
+  static std::vector<char> buffer(1 << 16);
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  std::size_t total = 0;
+  for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) {
+    total += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  return total;
+}
+
+// Writes this many bytes to a file beside the data and renames it, as REPORT.OUT is.
+void writeBytes(const fs::path& dir, std::size_t count) {
+  static const std::string block(1 << 16, 'x');
+  const fs::path temp = dir / "FLOOR.tmp";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  for (std::size_t left = count; left > 0;) {
+    const std::size_t n = std::min(left, block.size());
+    if (::write(fd, block.data(), n) < 0) break;
+    left -= n;
+  }
+  ::fsync(fd);
+  ::close(fd);
+  fs::rename(temp, dir / "FLOOR.OUT");
+}
+
+// A loaded program on the scripted screen, ready to run one report again and again.
+struct LoadedProgram {
+  platform::ScriptedFace face;
+  platform::Console console{face};
+  platform::RecordingPrinter printer;
+  platform::RecordingShell shell;
+  platform::Platform platform;
+  std::optional<shell::Program> program;
+
+  explicit LoadedProgram(const fs::path& dir) : platform{console, printer, shell, dir} {
+    auto data = data::loadReferenceData(platform);
+    auto lookups = select::buildLookups(data);
+    program.emplace(shell::Program{
+        platform, std::move(data), std::move(lookups), report::buildTemplates(), {}});
+  }
+
+  // Runs one report with the typed answers given; "3" picks the file destination.
+  void run(void (*report)(shell::Program&), const std::vector<std::string>& lines,
+           const std::string& keys) {
+    face = platform::ScriptedFace{};
+    for (const auto& l : lines) face.line(l);
+    face.keys(keys);
+    program->report = shell::ReportState{};
+    try {
+      report(*program);
+    } catch (const shell::ReturnToMainMenu&) {
+    }
+  }
+};
+
+struct ReportCase {
+  const char* name;
+  void (*run)(shell::Program&);
+  std::vector<std::string> lines;  // typed answers: state, service code
+};
+
+std::vector<ReportCase> reportCases() {
+  return {
+      {"service", report::runServiceReport, {"1000"}},
+#ifdef ONA_HAVE_ALL_REPORTS
+      {"state", report::runStateReport, {bench::stateCode(0)}},
+      {"service_in_state", report::runServiceInStateReport, {bench::stateCode(0), "1000"}},
+      {"all_states", report::runAllStatesReport, {}},
+#endif
+  };
+}
+
+void BM_StartupFloor(benchmark::State& state) {
+  const auto& d = largest();
+  for (auto _ : state) {
+    std::size_t n = 0;
+    for (const char* f : {"MASTER.TR", "MASTER.SVC", "DETAIL.TR"}) n += readBytes(d.path / f);
+    benchmark::DoNotOptimize(n);
+  }
+}
+
+void BM_Startup(benchmark::State& state) {
+  const auto& d = largest();
+  for (auto _ : state) {
+    LoadedProgram loaded(d.path);
+    benchmark::DoNotOptimize(loaded.program->data.tariffs.size());
+  }
+}
+
+void BM_ReportFloor(benchmark::State& state, std::size_t which) {
+  const auto& d = largest();
+  const auto c = reportCases().at(which);
+  // The report's own size, written once by the program.
+  {
+    LoadedProgram loaded(d.path);
+    loaded.run(c.run, c.lines, "3 ");
+  }
+  const std::size_t outBytes = fs::file_size(d.path / "REPORT.OUT");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(readBytes(d.path / "DETAIL.TR"));
+    writeBytes(d.path, outBytes);
+  }
+  state.counters["out_bytes"] = static_cast<double>(outBytes);
+}
+
+void BM_Report(benchmark::State& state, std::size_t which) {
+  const auto& d = largest();
+  const auto c = reportCases().at(which);
+  LoadedProgram loaded(d.path);
+  for (auto _ : state) loaded.run(c.run, c.lines, "3 ");
+}
+
+void BM_AllStatesByDetailSize(benchmark::State& state) {
+#ifdef ONA_HAVE_ALL_REPORTS
+  bench::DataShape shape;
+  shape.refsPerState = static_cast<std::size_t>(state.range(0)) / shape.states;
+  const auto& d = dataDir("detail-" + std::to_string(state.range(0)), shape);
+  LoadedProgram loaded(d.path);
+  for (auto _ : state) loaded.run(report::runAllStatesReport, {}, "3 ");
+  state.SetComplexityN(state.range(0));
+#else
+  state.SkipWithError("the all-states report is not built");
+#endif
+}
+
+void BM_AllStatesByTariffSize(benchmark::State& state) {
+#ifdef ONA_HAVE_ALL_REPORTS
+  bench::DataShape shape;
+  shape.tariffLines = static_cast<std::size_t>(state.range(0));
+  shape.refsPerState = 200;
+  const auto& d = dataDir("tariffs-" + std::to_string(state.range(0)), shape);
+  LoadedProgram loaded(d.path);
+  for (auto _ : state) loaded.run(report::runAllStatesReport, {}, "3 ");
+  state.SetComplexityN(state.range(0));
+#else
+  state.SkipWithError("the all-states report is not built");
+#endif
+}
+
+// Collects each benchmark's time so the ratios can be printed after the run.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& run : runs) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        times[run.benchmark_name()] = run.GetAdjustedRealTime();
+      }
+    }
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::RegisterBenchmark("startup/floor", BM_StartupFloor)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("startup/load", BM_Startup)->Unit(benchmark::kMillisecond);
+  const auto cases = reportCases();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string name = cases[i].name;
+    benchmark::RegisterBenchmark(("report/" + name + "/floor").c_str(), BM_ReportFloor, i)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("report/" + name + "/file").c_str(), BM_Report, i)
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RegisterBenchmark("growth/all_states_by_detail_lines", BM_AllStatesByDetailSize)
+      ->Arg(10000)
+      ->Arg(100000)
+      ->Arg(400000)
+      ->Arg(1000000)
+      ->Complexity()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("growth/all_states_by_tariff_lines", BM_AllStatesByTariffSize)
+      ->Arg(4096)
+      ->Arg(16384)
+      ->Arg(65536)
+      ->Arg(131072)
+      ->Complexity()
+      ->Unit(benchmark::kMillisecond);
+
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  std::printf("\nRatios to the floor (limit 3.0):\n");
+  auto ratio = [&](const std::string& work, const std::string& floor) {
+    if (!reporter.times.count(work) || !reporter.times.count(floor)) return;
+    std::printf("  %-28s %6.2f\n", work.c_str(), reporter.times[work] / reporter.times[floor]);
+  };
+  ratio("startup/load", "startup/floor");
+  for (const auto& c : cases) {
+    const std::string name = c.name;
+    ratio("report/" + name + "/file", "report/" + name + "/floor");
+  }
+  std::error_code ignored;
+  fs::remove_all(fs::temp_directory_path() / ("ona-bench-" + std::to_string(::getpid())), ignored);
+  benchmark::Shutdown();
+  return 0;
+}
