@@ -1,0 +1,94 @@
+// Every report, on every destination that needs no user, over an arbitrary DETAIL.TR
+// with valid master files: no crash, no hang, and the program still reaches its end.
+#include <cstdint>
+#include <string>
+
+#include "fuzz_support.h"
+#include "platform/scripted_face.h"
+#include "shell/run_program.h"
+
+namespace {
+
+void runScript(std::string_view detail, void (*script)(ona::platform::ScriptedFace&)) {
+  using namespace ona;
+  fuzz::writeFile("DETAIL.TR", detail);
+  platform::ScriptedFace face;
+  platform::Console console(face);
+  platform::RecordingPrinter printer;
+  platform::RecordingShell shell;
+  platform::Platform platform{console, printer, shell, fuzz::scratchDirectory()};
+  script(face);
+  try {
+    shell::runProgram(platform);
+  } catch (const platform::ScriptExhausted&) {
+    // A dialog asked again (an improper state, say): the script simply ran out.
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace ona;
+  static const bool written = [] {
+    fuzz::writeFile("MASTER.TR",
+                    "NY:001 General Exchange Sec. 1\r\nNY:002 Access Sec. 2\r\nPA:001 "
+                    "Exchange Sec. 4\r\nny:003 Lower\r\n");
+    fuzz::writeFile("MASTER.SVC",
+                    "1010:Generic one              BSA N Product one\r\n2020:Generic two "
+                    "            BSE R Product two\r\n");
+    return true;
+  }();
+  (void)written;
+  const std::string detail = "COMP Holding             Company\r\n" +
+                             std::string(reinterpret_cast<const char*>(data), size);
+  using Face = platform::ScriptedFace;
+  static void (*const scripts[])(Face&) = {
+      [](Face& f) {
+        f.keys("2");
+        f.line("1010");
+        f.keys("3 6");
+      },
+      [](Face& f) {
+        f.keys("2");
+        f.line("1010");
+        f.keys("2 6");
+      },
+      [](Face& f) {
+        f.keys("2");
+        f.line("1010");
+        f.keys("1");
+        for (int i = 0; i < 50; ++i) f.keys(" ");
+      },
+      [](Face& f) {
+        f.keys("3");
+        f.line("NY");
+        f.keys("3 6");
+      },
+      [](Face& f) {
+        f.keys("3");
+        f.line("NY");
+        f.keys("2 6");
+      },
+      [](Face& f) {
+        f.keys("4");
+        f.line("NY");
+        f.line("1010");
+        f.keys("3 6");
+      },
+      [](Face& f) {
+        f.keys("5");
+        f.keys("3 6");
+      },
+      [](Face& f) {
+        f.keys("5");
+        f.keys("2 6");
+      },
+      [](Face& f) {
+        f.keys("5");
+        f.keys("1");
+        for (int i = 0; i < 50; ++i) f.keys(" ");
+      },
+  };
+  for (auto script : scripts) runScript(detail, script);
+  return 0;
+}

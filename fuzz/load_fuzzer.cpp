@@ -1,0 +1,33 @@
+// Start-up loading of MASTER.TR, MASTER.SVC and DETAIL.TR from arbitrary bytes: it either
+// loads, shows a fatal screen, or ends with a clear message; it never crashes or hangs.
+#include <cstdint>
+
+#include "data/reference_data.h"
+#include "fuzz_support.h"
+#include "platform/scripted_face.h"
+#include "select/lookup.h"
+#include "shell/transfers.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace ona;
+  const auto parts = fuzz::splitInput(data, size, 3);
+  fuzz::writeFile("MASTER.TR", parts[0]);
+  fuzz::writeFile("MASTER.SVC", parts[1]);
+  fuzz::writeFile("DETAIL.TR", parts[2]);
+  platform::ScriptedFace face;
+  platform::Console console(face);
+  platform::RecordingPrinter printer;
+  platform::RecordingShell shell;
+  platform::Platform platform{console, printer, shell, fuzz::scratchDirectory()};
+  try {
+    const auto loaded = data::loadReferenceData(platform);
+    const auto lookups = select::buildLookups(loaded);
+    if (!loaded.tariffs.empty()) {
+      const auto& first = loaded.tariffs.front();
+      select::findStateTariff(lookups, first.stateCode, first.tariffCode);
+    }
+  } catch (const shell::EndProgram& end) {
+    if (end.status != 1 && end.status != 2) __builtin_trap();
+  }
+  return 0;
+}
