@@ -20,6 +20,9 @@ class Printer {
   // Hands the job written so far to the spooler. Gives a message for the screen when the
   // job could not be printed, nothing when it went through.
   virtual std::optional<std::string> finishJob() = 0;
+  // Throws away what was written since the last finished job: a report that could not
+  // be completed is not printed in part.
+  virtual void discardJob() = 0;
 };
 
 // A printer that keeps every job's bytes (code page 437, as the program wrote them).
@@ -28,6 +31,7 @@ class RecordingPrinter : public Printer {
   void writeText(std::string_view text) override { current_ += text; }
   void endLine() override { current_ += "\r\n"; }
   std::optional<std::string> finishJob() override;
+  void discardJob() override { current_.clear(); }
 
   // Makes the next finishJob fail with this message.
   void failNextJob(std::string message) { failure_ = std::move(message); }

@@ -33,6 +33,7 @@ class SystemPrinter : public Printer {
   void endLine() override { job_ += "\r\n"; }
   // Sends the job to printerCommand(), even an empty one, and starts a new job.
   std::optional<std::string> finishJob() override;
+  void discardJob() override { job_.clear(); }
 
  private:
   std::string job_;

@@ -7,7 +7,6 @@
 #include "report/report_device.h"
 #include "select/lookup.h"
 #include "select/open_detail.h"
-#include "shell/transfers.h"
 
 namespace ona::report {
 namespace {
@@ -140,18 +139,6 @@ void AllStatesPass::showProgress(const std::string& areaName) {
   console.writeLine("Processing:   " + areaName);
 }
 
-// The detail file is opened after the heading. When it cannot be, the notice takes the
-// user back to the menu; the printer still gets its closing form feed so the heading
-// does not run into the next print job.
-data::DetailFile openDetailAfterHeading(shell::Program& program, ReportDevice& device) {
-  try {
-    return select::openDetailFile(program);
-  } catch (const shell::ReturnToMainMenu&) {
-    if (device.toPrinter()) device.close();
-    throw;
-  }
-}
-
 }  // namespace
 
 void runAllStatesReport(shell::Program& program) {
@@ -162,7 +149,7 @@ void runAllStatesReport(shell::Program& program) {
   AllStatesPass pass(program, device);
   pass.writeHeading();
   program.report.pageLineCount = 9;
-  data::DetailFile detail = openDetailAfterHeading(program, device);
+  data::DetailFile detail = select::openDetailFile(program);
   pass.run(detail);
 
   detail.close();

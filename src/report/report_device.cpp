@@ -19,6 +19,10 @@ ReportDevice::ReportDevice(shell::Program& program) : program_(program) {
   }
 }
 
+ReportDevice::~ReportDevice() {
+  if (choice_ == Choice::kPrinter && !closed_) program_.platform.printer.discardJob();
+}
+
 void ReportDevice::open(ReportKind kind) {
   auto& console = program_.console();
   if (choice_ == Choice::kScreen) return;
@@ -82,6 +86,7 @@ void ReportDevice::endLine() {
 }
 
 void ReportDevice::close() {
+  closed_ = true;
   if (choice_ == Choice::kPrinter) {
     auto& printer = program_.platform.printer;
     printer.writeText(std::string(1, platform::kFormFeed));

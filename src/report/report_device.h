@@ -16,6 +16,8 @@ enum class ReportKind { kService, kState, kServiceInState, kAllStates };
 class ReportDevice {
  public:
   explicit ReportDevice(shell::Program& program);
+  // A report left before close() (the detail file gone, say) prints nothing.
+  ~ReportDevice();
   ReportDevice(const ReportDevice&) = delete;
   ReportDevice& operator=(const ReportDevice&) = delete;
 
@@ -45,6 +47,7 @@ class ReportDevice {
   Choice choice_;
   std::optional<platform::ReportFile> file_;
   std::optional<std::string> fileError_;
+  bool closed_ = false;
 };
 
 }  // namespace ona::report

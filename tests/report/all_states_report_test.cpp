@@ -356,7 +356,7 @@ TEST(AllStatesReport, PrinterBreaksWithTheAllStatesContinuationHeader) {
 
 TEST(AllStatesReport, DetailFileGoneAfterTheHeading) {
   // The detail file is opened after the heading: the notice takes the user back, the
-  // printer's heading goes out with its form feed, an earlier REPORT.OUT stays.
+  // heading already written is not printed, an earlier REPORT.OUT stays.
   for (const char* choice : {"2", "3"}) {
     SCOPED_TRACE(choice);
     ScriptedRun r;
@@ -373,12 +373,7 @@ TEST(AllStatesReport, DetailFileGoneAfterTheHeading) {
                                   "       CANNOT OPEN DETAIL.TR: No such file or directory", "",
                                   "                  -  -  - RETURNING TO MENU -  -  -"}));
     EXPECT_EQ(r.dir.read("REPORT.OUT"), "an earlier report");
-    if (std::string(choice) == "2") {
-      ASSERT_EQ(r.printer.jobs().size(), 1u);
-      EXPECT_EQ(r.printer.jobs()[0], crlf(heading("-") + std::vector<std::string>{"\f"}));
-    } else {
-      EXPECT_TRUE(r.printer.jobs().empty());
-    }
+    EXPECT_TRUE(r.printer.jobs().empty());
     EXPECT_EQ(r.printer.pending(), "");
     EXPECT_EQ(r.dir.files(), (std::vector<std::string>{"MASTER.SVC", "MASTER.TR", "REPORT.OUT"}));
   }
