@@ -1,0 +1,16 @@
+// Selecting one state from the "AREA" lines of the detail file, for the state report
+// and the service-in-state report.
+#pragma once
+
+#include <string>
+
+#include "shell/program.h"
+
+namespace ona::select {
+
+// Lists every state of DETAIL.TR and reads an abbreviation until it matches a listed
+// one; sets and returns selectedStateCode. With no state listed it tells the user and
+// goes to the main menu.
+std::string selectState(shell::Program& program);
+
+}  // namespace ona::select
