@@ -1,0 +1,69 @@
+// The real command shell. Carries out the intro's two DOS command lines on this system:
+// "MORE<INTRO" pages INTRO with the pager $PAGER, "COPY INTRO PRN" sends INTRO as one
+// print job to the printer command. Any other command line runs with /bin/sh -c. A
+// command that needs the terminal has it for as long as it runs.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/command_shell.h"
+#include "platform/console.h"
+
+namespace ona::platform {
+
+class TerminalFace;
+
+inline constexpr const char* kDefaultPager = "more";
+
+// The pager command line: $PAGER, or kDefaultPager when that is unset or empty.
+std::string pagerCommand();
+
+// INTRO as the pager is given it: the text up to a Ctrl-Z, each line end (CR LF, a lone
+// CR or LF) as LF, tab and form feed kept. With utf8 every other byte becomes its glyph
+// in UTF-8; without, every byte outside printable ASCII becomes '?'.
+std::string pagerText(std::string_view cp437, bool utf8);
+
+class SystemShell : public CommandShell {
+ public:
+  // Hands the terminal to a command and takes it back afterwards.
+  struct Handover {
+    std::function<void()> suspend;
+    std::function<void()> resume;
+  };
+
+  // On the real terminal: the face is suspended while a command runs and redrawn from
+  // the console's screen when it has ended.
+  SystemShell(TerminalFace& face, Console& console, std::filesystem::path directory = ".");
+  // INTRO is looked for, and commands run, in `directory`.
+  SystemShell(Console& console, Handover handover, std::filesystem::path directory);
+
+  // Whatever the command does, the program goes on: a missing INTRO, a pager that fails
+  // and a print job the printer command rejects are reported on the screen.
+  void runCommand(const std::string& commandLine) override;
+
+ private:
+  struct Ending {
+    int spawnError = 0;
+    int status = 0;
+  };
+
+  void pageIntro();
+  void printIntro();
+  // Runs the command line with /bin/sh -c on the terminal, with `argument` (if not null)
+  // as its $1, and waits for it.
+  Ending runOnTerminal(const std::string& commandLine, const char* argument);
+  // A report of the shell's on the screen, below the cursor's row; the text is in the
+  // system's character set.
+  void report(std::string_view systemText);
+  // A report after the print notice; it waits for a key, as the screen is cleared at once.
+  void reportAndHold(std::string_view cp437Text);
+
+  Console& console_;
+  Handover handover_;
+  std::filesystem::path directory_;
+};
+
+}  // namespace ona::platform
