@@ -117,11 +117,9 @@ struct ReportCase {
 std::vector<ReportCase> reportCases() {
   return {
       {"service", report::runServiceReport, {"1000"}},
-#ifdef ONA_HAVE_ALL_REPORTS
       {"state", report::runStateReport, {bench::stateCode(0)}},
       {"service_in_state", report::runServiceInStateReport, {bench::stateCode(0), "1000"}},
       {"all_states", report::runAllStatesReport, {}},
-#endif
   };
 }
 
@@ -166,20 +164,15 @@ void BM_Report(benchmark::State& state, std::size_t which) {
 }
 
 void BM_AllStatesByDetailSize(benchmark::State& state) {
-#ifdef ONA_HAVE_ALL_REPORTS
   bench::DataShape shape;
   shape.refsPerState = static_cast<std::size_t>(state.range(0)) / shape.states;
   const auto& d = dataDir("detail-" + std::to_string(state.range(0)), shape);
   LoadedProgram loaded(d.path);
   for (auto _ : state) loaded.run(report::runAllStatesReport, {}, "3 ");
   state.SetComplexityN(state.range(0));
-#else
-  state.SkipWithError("the all-states report is not built");
-#endif
 }
 
 void BM_AllStatesByTariffSize(benchmark::State& state) {
-#ifdef ONA_HAVE_ALL_REPORTS
   bench::DataShape shape;
   shape.tariffLines = static_cast<std::size_t>(state.range(0));
   shape.refsPerState = 200;
@@ -187,9 +180,6 @@ void BM_AllStatesByTariffSize(benchmark::State& state) {
   LoadedProgram loaded(d.path);
   for (auto _ : state) loaded.run(report::runAllStatesReport, {}, "3 ");
   state.SetComplexityN(state.range(0));
-#else
-  state.SkipWithError("the all-states report is not built");
-#endif
 }
 
 // Collects each benchmark's time so the ratios can be printed after the run.

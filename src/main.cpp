@@ -7,6 +7,8 @@
 #include <exception>
 
 #include "platform/platform.h"
+#include "platform/system_printer.h"
+#include "platform/system_shell.h"
 #include "platform/terminal_face.h"
 #include "platform/terminal_guard.h"
 #include "shell/run_program.h"
@@ -29,8 +31,8 @@ int main(int argc, char**) {
   try {
     platform::TerminalFace face;
     platform::Console console(face);
-    platform::RecordingPrinter printer;
-    platform::RecordingShell commandShell;
+    platform::SystemPrinter printer;
+    platform::SystemShell commandShell(face, console);
     platform::Platform platform{console, printer, commandShell, "."};
     result = shell::runProgram(platform);
   } catch (const std::exception& error) {

@@ -9,21 +9,24 @@ DetailHeader parseDetailHeader(std::string_view line) {
 }
 
 DetailLine classifyDetailLine(std::string_view line) {
-  DetailLine result;
   const std::string_view tag = cutView(line, kTag);
-  if (tag == kAreaTag) {
-    result.kind = DetailLineKind::kArea;
-    result.area = {cut(line, area_columns::kStateCode), cut(line, area_columns::kAreaName)};
-  } else if (tag == kTariffRefTag) {
-    result.kind = DetailLineKind::kTariffRef;
-    result.ref.serviceCode = cut(line, tariff_ref_columns::kServiceCode);
-    for (std::size_t i = 0; i < 4; ++i) {
-      result.ref.tariffCodeSlot[i] = cut(line, tariff_ref_columns::kSlots[i]);
-    }
-  } else if (tag == kHeaderTag) {
-    result.kind = DetailLineKind::kHeader;
+  if (tag == kAreaTag) return {DetailLineKind::kArea, line};
+  if (tag == kTariffRefTag) return {DetailLineKind::kTariffRef, line};
+  if (tag == kHeaderTag) return {DetailLineKind::kHeader, line};
+  return {DetailLineKind::kOther, line};
+}
+
+AreaView DetailLine::area() const {
+  return {cutView(text, area_columns::kStateCode), cutView(text, area_columns::kAreaName)};
+}
+
+TariffRefRecord DetailLine::ref() const {
+  TariffRefRecord record;
+  record.serviceCode = cutView(text, tariff_ref_columns::kServiceCode);
+  for (std::size_t i = 0; i < 4; ++i) {
+    record.tariffCodeSlot[i] = cutView(text, tariff_ref_columns::kSlots[i]);
   }
-  return result;
+  return record;
 }
 
 bool slotFilled(std::string_view slot) {
@@ -47,9 +50,6 @@ bool slotFilled(std::string_view slot) {
 DetailFile::DetailFile(const std::filesystem::path& directory)
     : reader_(directory / kDetailFileName) {}
 
-DetailLine DetailFile::readDetailLine() {
-  reader_.readLine(line_);
-  return classifyDetailLine(line_);
-}
+DetailLine DetailFile::readDetailLine() { return classifyDetailLine(reader_.nextLine()); }
 
 }  // namespace ona::data

@@ -43,23 +43,36 @@ struct DetailHeader {
   std::string statusDate;
 };
 
+// An "AREA" line's fields as views into the line just read.
+struct AreaView {
+  std::string_view stateCode;
+  std::string_view areaName;
+};
+
+// An "AREA" record kept beyond the line it was read from (the state of a pass).
 struct AreaRecord {
+  AreaRecord() = default;
+  AreaRecord(const AreaView& view) : stateCode(view.stateCode), areaName(view.areaName) {}
   std::string stateCode;
   std::string areaName;  // as read, trailing blanks included
 };
 
+// A "TREF" line's fields as views into the line just read.
 struct TariffRefRecord {
-  std::string serviceCode;
-  std::array<std::string, 4> tariffCodeSlot;
+  std::string_view serviceCode;
+  std::array<std::string_view, 4> tariffCodeSlot;
 };
 
 enum class DetailLineKind { kHeader, kArea, kTariffRef, kOther };
 
-// One line of the detail file and the fields of its record kind.
+// One line of the detail file, valid until the next line is read. Its kind comes from
+// the tag; the record's fields are cut when asked for.
 struct DetailLine {
   DetailLineKind kind = DetailLineKind::kOther;
-  AreaRecord area;      // kArea
-  TariffRefRecord ref;  // kTariffRef
+  std::string_view text;
+
+  AreaView area() const;        // kArea
+  TariffRefRecord ref() const;  // kTariffRef
 };
 
 DetailHeader parseDetailHeader(std::string_view line);
@@ -78,12 +91,11 @@ class DetailFile {
   // Reads the next line and classifies it.
   DetailLine readDetailLine();
   // Reads the next line without looking at it.
-  void skipLine() { reader_.readLine(line_); }
+  void skipLine() { reader_.nextLine(); }
   void close() { reader_.close(); }
 
  private:
   platform::TextFileReader reader_;
-  std::string line_;
 };
 
 }  // namespace ona::data

@@ -5,13 +5,13 @@ namespace ona::data {
 
 TariffEntry parseTariffLine(std::string_view line) {
   using namespace tariff_columns;
-  return {cut(line, kStateCode), cut(line, kTariffCode), cut(line, kTariffName)};
+  return {cutView(line, kStateCode), cutView(line, kTariffCode), cutView(line, kTariffName)};
 }
 
 ServiceEntry parseServiceLine(std::string_view line) {
   using namespace service_columns;
-  return {cut(line, kServiceCode), cut(line, kGenericName), cut(line, kClassification),
-          cut(line, kScope), cut(line, kProductName)};
+  return {cutView(line, kServiceCode), cutView(line, kGenericName), cutView(line, kClassification),
+          cutView(line, kScope), cutView(line, kProductName)};
 }
 
 }  // namespace ona::data

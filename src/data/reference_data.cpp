@@ -11,46 +11,38 @@ constexpr std::size_t kCheckedLines = 9;
   throw shell::EndProgram{2, "ona-tariff: " + what};
 }
 
-// Reads a master file in two passes, a count pass and a fill pass, and checks the
-// separator of lines 1 to 9 right after each is stored.
+// Reads a master file in two passes over its bytes, a count pass and a fill pass, and
+// checks the separator of lines 1 to 9 right after each is stored.
 template <typename Entry, typename Parse>
-std::vector<Entry> loadMaster(platform::Platform& platform, const char* fileName, Field separator,
-                              DataFile which, Parse parse) {
-  const auto path = platform.directory / fileName;
+std::vector<Entry> loadMaster(platform::Platform& platform, ReferenceData& data,
+                              const char* fileName, Field separator, DataFile which, Parse parse) {
+  std::shared_ptr<const platform::FileBytes> bytes;
   try {
-    std::size_t count = 0;
-    {
-      platform::TextFileReader counting(path);
-      std::string line;
-      while (!counting.atEnd()) {
-        counting.readLine(line);
-        ++count;
-      }
-    }
-    if (count == 0) cannotLoad(std::string(fileName) + " holds no lines");
-
-    std::vector<Entry> table(count);
-    platform::TextFileReader filling(path);
-    std::string line;
-    std::size_t counter = 0;
-    while (!filling.atEnd() && counter < count) {
-      filling.readLine(line);
-      ++counter;
-      table[counter - 1] = parse(line);
-      if (counter <= kCheckedLines && cutView(line, separator) != ":") {
-        formatFailure(platform.console, which);
-      }
-    }
-    table.resize(counter);  // the file may have shrunk since it was counted
-    return table;
+    bytes = platform::readFile(platform.directory / fileName);
   } catch (const platform::FileError& error) {
     cannotLoad(error.what());
   }
+  data.fileBytes.push_back(bytes);
+
+  std::size_t count = 0;
+  for (platform::LineCursor counting(bytes->view()); !counting.atEnd(); counting.next()) ++count;
+  if (count == 0) cannotLoad(std::string(fileName) + " holds no lines");
+
+  std::vector<Entry> table(count);
+  platform::LineCursor filling(bytes->view());
+  for (std::size_t counter = 1; counter <= count; ++counter) {
+    const std::string_view line = filling.next();
+    table[counter - 1] = parse(line);
+    if (counter <= kCheckedLines && cutView(line, separator) != ":") {
+      formatFailure(platform.console, which);
+    }
+  }
+  return table;
 }
 
 DetailHeader loadDetailHeader(platform::Platform& platform) {
   try {
-    platform::TextFileReader reader(platform.directory / kDetailFileName);
+    platform::TextFileReader reader(platform.directory / kDetailFileName, true);
     if (reader.atEnd()) cannotLoad(std::string(kDetailFileName) + " has no first line");
     const std::string line = reader.readLine();
     if (cutView(line, kTag) != kHeaderTag) formatFailure(platform.console, DataFile::kDetail);
@@ -64,10 +56,12 @@ DetailHeader loadDetailHeader(platform::Platform& platform) {
 
 ReferenceData loadReferenceData(platform::Platform& platform) {
   ReferenceData data;
-  data.tariffs = loadMaster<TariffEntry>(platform, kTariffFileName, tariff_columns::kSeparator,
-                                         DataFile::kTariffMaster, parseTariffLine);
-  data.services = loadMaster<ServiceEntry>(platform, kServiceFileName, service_columns::kSeparator,
-                                           DataFile::kServiceMaster, parseServiceLine);
+  data.tariffs =
+      loadMaster<TariffEntry>(platform, data, kTariffFileName, tariff_columns::kSeparator,
+                              DataFile::kTariffMaster, parseTariffLine);
+  data.services =
+      loadMaster<ServiceEntry>(platform, data, kServiceFileName, service_columns::kSeparator,
+                               DataFile::kServiceMaster, parseServiceLine);
   data.header = loadDetailHeader(platform);
   return data;
 }

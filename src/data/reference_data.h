@@ -1,10 +1,14 @@
 // The tables and header loaded at start-up, and their loading with its format checks.
 #pragma once
 
+#include <memory>
+#include <vector>
 #include "data/detail_file.h"
 #include "data/service_table.h"
 #include "data/tariff_table.h"
+
 #include "platform/platform.h"
+#include "platform/text_file.h"
 
 namespace ona::data {
 
@@ -12,6 +16,8 @@ struct ReferenceData {
   TariffTable tariffs;
   ServiceTable services;
   DetailHeader header;
+  // The master files' bytes, which the tables' fields are views into.
+  std::vector<std::shared_ptr<const platform::FileBytes>> fileBytes;
 };
 
 enum class DataFile { kTariffMaster, kServiceMaster, kDetail };

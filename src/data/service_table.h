@@ -1,7 +1,7 @@
 // MASTER.SVC and the service table: every ONA service under its 4-character code.
 #pragma once
 
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/fixed_columns.h"
@@ -21,12 +21,13 @@ inline constexpr Field kScope{35, 1};
 inline constexpr Field kProductName{37, 24};
 }  // namespace service_columns
 
+// Fields are views into the file's bytes, which the table's owner keeps.
 struct ServiceEntry {
-  std::string serviceCode;
-  std::string genericName;
-  std::string classification;
-  std::string scope;  // national-or-regional flag, shown in the code list only
-  std::string productName;
+  std::string_view serviceCode;
+  std::string_view genericName;
+  std::string_view classification;
+  std::string_view scope;  // national-or-regional flag, shown in the code list only
+  std::string_view productName;
 };
 
 // Entries in file order; position p (from 1) is element p - 1.

@@ -1,7 +1,7 @@
 // MASTER.TR and the tariff table: every tariff of every state under its tariff code.
 #pragma once
 
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/fixed_columns.h"
@@ -18,10 +18,11 @@ inline constexpr Field kTariffCode{4, 3};
 inline constexpr Field kTariffName{8, 65};
 }  // namespace tariff_columns
 
+// Fields are views into the file's bytes, which the table's owner keeps.
 struct TariffEntry {
-  std::string stateCode;
-  std::string tariffCode;
-  std::string tariffName;  // name and section number
+  std::string_view stateCode;
+  std::string_view tariffCode;
+  std::string_view tariffName;  // name and section number
 };
 
 // Entries in file order; position p (from 1) is element p - 1.

@@ -1,14 +1,17 @@
 #include "platform/system_shell.h"
 
+#include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <term.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -195,6 +198,14 @@ class SpawnSetup {
   posix_spawnattr_t attr_{};
 };
 
+// Clears the terminal handed over to a command (the screen library has left it).
+void clearTerminal() {
+  const char* clear = tigetstr(const_cast<char*>("clear"));
+  if (clear == nullptr || clear == reinterpret_cast<char*>(-1)) return;
+  putp(clear);
+  std::fflush(stdout);
+}
+
 bool interruptedByUser(int status) {
   if (WIFSIGNALED(status)) return WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGQUIT;
   // A pager that catches the signal and exits as a shell reports it.
@@ -231,7 +242,10 @@ std::string pagerText(std::string_view cp437, bool utf8) {
 
 SystemShell::SystemShell(TerminalFace& face, Console& console, std::filesystem::path directory)
     : SystemShell(console,
-                  Handover{[&face] { face.suspend(); },
+                  Handover{[&face](bool blank) {
+                             face.suspend();
+                             if (blank) clearTerminal();
+                           },
                            [&face, &console] { face.resume(console.screen()); }},
                   std::move(directory)) {}
 
@@ -243,17 +257,23 @@ void SystemShell::runCommand(const std::string& commandLine) {
     pageIntro();
   } else if (commandLine == kPrintIntro) {
     printIntro();
-  } else if (runOnTerminal(commandLine, nullptr).spawnError != 0) {
-    report("/bin/sh could not be started");
+  } else if (const int error = runOnTerminal(commandLine, nullptr).spawnError) {
+    report(std::string("/bin/sh could not be started: ") + std::strerror(error));
   }
 }
 
 void SystemShell::pageIntro() {
   const IntroFile intro = readIntro(directory_);
-  if (!intro.error.empty()) return report(intro.error);
+  if (!intro.error.empty()) {
+    report(intro.error);
+    return;
+  }
   std::string error;
   const TemporaryCopy copy(pagerText(intro.text, utf8Locale()), error);
-  if (!error.empty()) return report(error);
+  if (!error.empty()) {
+    report(error);
+    return;
+  }
 
   const std::string pager = pagerCommand();
   const Ending ending = runOnTerminal(pager + " \"$1\"", copy.path().c_str());
@@ -275,8 +295,9 @@ void SystemShell::printIntro() {
   // the face draw what is pending.
   console_.keyWaiting();
   const IntroFile intro = readIntro(directory_);
-  if (!intro.error.empty()) return reportAndHold(screenText(intro.error));
-  if (auto failure = runPrintCommand(printerCommand(), printJobText(intro.text))) {
+  if (!intro.error.empty()) {
+    reportAndHold(screenText(intro.error));
+  } else if (auto failure = runPrintCommand(printerCommand(), printJobText(intro.text))) {
     reportAndHold(*failure);
   }
 }
@@ -284,7 +305,10 @@ void SystemShell::printIntro() {
 SystemShell::Ending SystemShell::runOnTerminal(const std::string& commandLine,
                                                const char* argument) {
   InterruptsIgnored interrupts;
-  handover_.suspend();
+  // The command writes on the program's screen; the terminal can show that only when it
+  // is blank, as it is when INTRO is paged.
+  const std::string shown = console_.screen().dump();
+  handover_.suspend(shown.find_first_not_of('\n') == std::string::npos);
   Ending ending;
   pid_t pid = -1;
   {

@@ -21,21 +21,23 @@ inline constexpr const char* kDefaultPager = "more";
 // The pager command line: $PAGER, or kDefaultPager when that is unset or empty.
 std::string pagerCommand();
 
-// INTRO as the pager is given it: the text up to a Ctrl-Z, each line end (CR LF, a lone
+// INTRO's text (up to its Ctrl-Z) as the pager is given it: each line end (CR LF, a lone
 // CR or LF) as LF, tab and form feed kept. With utf8 every other byte becomes its glyph
 // in UTF-8; without, every byte outside printable ASCII becomes '?'.
 std::string pagerText(std::string_view cp437, bool utf8);
 
 class SystemShell : public CommandShell {
  public:
-  // Hands the terminal to a command and takes it back afterwards.
+  // Hands the terminal to a command and takes it back afterwards. With `blank` the
+  // command is to start on a blank terminal, as the program's screen is blank.
   struct Handover {
-    std::function<void()> suspend;
+    std::function<void(bool blank)> suspend;
     std::function<void()> resume;
   };
 
-  // On the real terminal: the face is suspended while a command runs and redrawn from
-  // the console's screen when it has ended.
+  // On the real terminal: the face is suspended while a command runs (the terminal
+  // cleared first when the program's screen is blank) and redrawn from the console's
+  // screen when it has ended.
   SystemShell(TerminalFace& face, Console& console, std::filesystem::path directory = ".");
   // INTRO is looked for, and commands run, in `directory`.
   SystemShell(Console& console, Handover handover, std::filesystem::path directory);

@@ -3,13 +3,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/unique_fd.h"
+
 namespace ona::platform {
-namespace {
-constexpr std::size_t kBufferSize = 1 << 16;
-}
 
 FileError::FileError(std::string file, std::string verb, std::string reason)
     : std::runtime_error("cannot " + verb + " " + file + ": " + reason),
@@ -17,77 +17,48 @@ FileError::FileError(std::string file, std::string verb, std::string reason)
       verb_(std::move(verb)),
       reason_(std::move(reason)) {}
 
-TextFileReader::TextFileReader(const std::filesystem::path& path)
-    : name_(path.filename().string()), buffer_(kBufferSize, '\0') {
-  fd_ = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd_.valid()) throw FileError(name_, "open", std::strerror(errno));
+std::shared_ptr<const FileBytes> readFile(const std::filesystem::path& path, std::size_t limit) {
+  const std::string name = path.filename().string();
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) throw FileError(name, "open", std::strerror(errno));
   struct stat info {};
-  if (::fstat(fd_.get(), &info) == 0 && S_ISDIR(info.st_mode)) {
-    throw FileError(name_, "read", std::strerror(EISDIR));
-  }
-}
+  if (::fstat(fd.get(), &info) != 0) throw FileError(name, "read", std::strerror(errno));
+  if (S_ISDIR(info.st_mode)) throw FileError(name, "read", std::strerror(EISDIR));
 
-bool TextFileReader::fill() {
-  if (physicalEnd_) return false;
-  for (;;) {
-    ssize_t got = ::read(fd_.get(), buffer_.data(), buffer_.size());
+  // A regular file is read in one go (one byte more, to see a file that has grown);
+  // anything else in growing pieces.
+  std::size_t capacity =
+      S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) + 1 : std::size_t{1} << 16;
+  capacity = std::min(capacity, limit);
+  auto bytes = std::make_shared<FileBytes>();
+  bytes->data = std::make_unique_for_overwrite<char[]>(capacity);
+  std::size_t used = 0;
+  while (used < limit) {
+    if (used == capacity) {
+      const std::size_t larger = std::min(capacity * 2, limit);
+      auto grown = std::make_unique_for_overwrite<char[]>(larger);
+      std::memcpy(grown.get(), bytes->data.get(), used);
+      bytes->data = std::move(grown);
+      capacity = larger;
+    }
+    const ssize_t got = ::read(fd.get(), bytes->data.get() + used, capacity - used);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw FileError(name_, "read", std::strerror(errno));
-    pos_ = 0;
-    size_ = static_cast<std::size_t>(got);
-    if (got == 0) physicalEnd_ = true;
-    return got > 0;
+    if (got < 0) throw FileError(name, "read", std::strerror(errno));
+    if (got == 0) break;
+    used += static_cast<std::size_t>(got);
   }
+  bytes->size = used;
+  return bytes;
 }
 
-int TextFileReader::peek() {
-  if (pos_ == size_ && !fill()) return -1;
-  return static_cast<unsigned char>(buffer_[pos_]);
-}
-
-bool TextFileReader::atEnd() {
-  int c = peek();
-  return c < 0 || c == kEndOfFileMark;
-}
-
-void TextFileReader::readLine(std::string& line) {
-  line.clear();
-  for (;;) {
-    if (pos_ == size_ && !fill()) return;
-    // Scan the buffered bytes for the line's end in one go.
-    const char* start = buffer_.data() + pos_;
-    const char* end = buffer_.data() + size_;
-    const char* p = start;
-    std::size_t room = kMaxFileLine - line.size();
-    if (static_cast<std::size_t>(end - p) > room) end = p + room;
-    while (p != end && *p != '\r' && *p != '\n' && *p != kEndOfFileMark) ++p;
-    line.append(start, p);
-    pos_ += static_cast<std::size_t>(p - start);
-    int c = peek();
-    if (c < 0 || c == kEndOfFileMark) return;
-    if (c == '\r') {
-      ++pos_;
-      if (peek() == '\n') ++pos_;
-      return;
-    }
-    if (c == '\n') {
-      ++pos_;
-      return;
-    }
-    if (line.size() == kMaxFileLine) return;  // the rest is read as the next line
-  }
-}
+TextFileReader::TextFileReader(const std::filesystem::path& path, bool firstLineOnly)
+    // A first line of 255 characters and its CR LF.
+    : bytes_(readFile(path, firstLineOnly ? kMaxFileLine + 2 : SIZE_MAX)),
+      cursor_(bytes_->view()) {}
 
 void TextFileReader::close() {
-  fd_.reset();
-  physicalEnd_ = true;
-  pos_ = size_ = 0;
-}
-
-std::string TextFileReader::readLine() {
-  std::string line;
-  readLine(line);
-  return line;
+  cursor_ = LineCursor();
+  bytes_.reset();
 }
 
 }  // namespace ona::platform

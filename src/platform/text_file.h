@@ -1,17 +1,19 @@
-// Sequential reading of the program's 8-bit text files. A line ends at CR LF, at a lone
-// CR or at a lone LF; a Ctrl-Z ends the file; a line holds at most 255 characters, and
-// a longer one is read as several.
+// Reading the program's 8-bit text files: the whole file is read into memory when it
+// is opened, and its lines are given out by the rules of LineCursor.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
-#include "platform/unique_fd.h"
+#include "platform/line_cursor.h"
 
 namespace ona::platform {
 
-// A file that cannot be opened, read or written; what() is "<file>: <reason>".
+// A file that cannot be opened, read or written; what() is "cannot <verb> <file>: <reason>".
 class FileError : public std::runtime_error {
  public:
   FileError(std::string file, std::string verb, std::string reason);
@@ -25,35 +27,38 @@ class FileError : public std::runtime_error {
   std::string reason_;
 };
 
-inline constexpr std::size_t kMaxFileLine = 255;
-inline constexpr char kEndOfFileMark = '\x1a';
+// The bytes of a file, kept in a block that never moves: views into it stay valid for
+// as long as the block lives.
+struct FileBytes {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+  std::string_view view() const { return {data.get(), size}; }
+};
+
+// Reads a file, or its first `limit` bytes; throws FileError if it cannot be opened or
+// read, or is a directory.
+std::shared_ptr<const FileBytes> readFile(const std::filesystem::path& path,
+                                          std::size_t limit = SIZE_MAX);
 
 class TextFileReader {
  public:
-  // Opens the file for reading; throws FileError if it cannot be opened or is a directory.
-  explicit TextFileReader(const std::filesystem::path& path);
+  // Reads the file, or only as much as its first line can hold when firstLineOnly.
+  explicit TextFileReader(const std::filesystem::path& path, bool firstLineOnly = false);
   TextFileReader(const TextFileReader&) = delete;
   TextFileReader& operator=(const TextFileReader&) = delete;
 
   // True at the physical end of the file or at a Ctrl-Z.
-  bool atEnd();
-  // Reads the next line into `line`, without its line end. At the end gives "".
-  void readLine(std::string& line);
-  std::string readLine();
-  // Closes the file before the reader goes; it then reads as ended.
+  bool atEnd() const { return cursor_.atEnd(); }
+  // The next line without its line end; a view valid while the reader lives.
+  std::string_view nextLine() { return cursor_.next(); }
+  void readLine(std::string& line) { line.assign(nextLine()); }
+  std::string readLine() { return std::string(nextLine()); }
+  // Lets the file's bytes go before the reader does; it then reads as ended.
   void close();
 
  private:
-  // The next byte without taking it, or -1 at the physical end.
-  int peek();
-  bool fill();
-
-  std::string name_;
-  UniqueFd fd_;
-  std::string buffer_;
-  std::size_t pos_ = 0;
-  std::size_t size_ = 0;
-  bool physicalEnd_ = false;
+  std::shared_ptr<const FileBytes> bytes_;
+  LineCursor cursor_;
 };
 
 }  // namespace ona::platform

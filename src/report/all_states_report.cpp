@@ -63,9 +63,9 @@ void AllStatesPass::run(data::DetailFile& detail) {
     const data::DetailLine line = detail.readDetailLine();
     ++recordsSinceArea_;
     if (line.kind == data::DetailLineKind::kArea) {
-      area(line.area, detail);
+      area(line.area(), detail);
     } else if (line.kind == data::DetailLineKind::kTariffRef && state_.currentArea) {
-      tariffRef(line.ref);
+      tariffRef(line.ref());
     }
   }
 }
@@ -101,12 +101,10 @@ void AllStatesPass::tariffRef(const data::TariffRefRecord& ref) {
 
   const auto& t = program_.templates;
   const std::string& stateCode = state_.currentArea->stateCode;
-  const auto tariffName = [&](const std::string& slot) {
-    return select::tariffNameFor(program_.data, program_.lookups, stateCode, slot);
-  };
+  select::NameResolver names(program_.data, program_.lookups);
+  const auto tariffName = [&](std::string_view slot) { return names.tariffName(stateCode, slot); };
   if (newGroup) {
-    const std::string product =
-        select::productNameFor(program_.data, program_.lookups, ref.serviceCode);
+    const std::string_view product = names.productName(ref.serviceCode);
     writeCounted(formatUsing(t.productTariffRow, {product, tariffName(slots[0])}));
   } else {
     writeCounted(formatUsing(t.tariffContinuation, {tariffName(slots[0])}));

@@ -34,9 +34,10 @@ void writeHeading(shell::Program& program, ReportDevice& device) {
 // One line per filled slot, up to the first empty one.
 void writeTariffs(shell::Program& program, ReportDevice& device, const data::TariffRefRecord& ref) {
   const auto& state = program.report.currentArea->stateCode;
+  select::NameResolver names(program.data, program.lookups);
   for (const auto& slot : ref.tariffCodeSlot) {
     if (!data::slotFilled(slot)) return;
-    const std::string name = select::tariffNameFor(program.data, program.lookups, state, slot);
+    const std::string_view name = names.tariffName(state, slot);
     device.writeLine(formatUsing(program.templates.tariffRow, {name}));
     program.report.referenceFound = true;
   }

@@ -34,9 +34,10 @@ void writeHeader(shell::Program& program, ReportDevice& device) {
 void writeReferences(shell::Program& program, ReportDevice& device,
                      const data::TariffRefRecord& ref) {
   const auto& state = program.report.currentArea->stateCode;
+  select::NameResolver names(program.data, program.lookups);
   for (const auto& slot : ref.tariffCodeSlot) {
     if (!data::slotFilled(slot)) return;
-    const std::string name = select::tariffNameFor(program.data, program.lookups, state, slot);
+    const std::string_view name = names.tariffName(state, slot);
     device.writeLine(formatUsing(program.templates.stateTariffRow, {state, name}));
     program.report.referenceFound = true;
     if (device.toScreen()) {
@@ -77,10 +78,10 @@ void runServiceReport(shell::Program& program) {
   while (!detail.atEnd()) {
     const data::DetailLine line = detail.readDetailLine();
     if (line.kind == data::DetailLineKind::kArea) {
-      state.currentArea = line.area;
+      state.currentArea = line.area();
     } else if (line.kind == data::DetailLineKind::kTariffRef && state.currentArea &&
-               line.ref.serviceCode == state.selectedServiceCode) {
-      writeReferences(program, device, line.ref);
+               line.ref().serviceCode == state.selectedServiceCode) {
+      writeReferences(program, device, line.ref());
     }
   }
   if (!state.referenceFound) writeNoTariffMessage(program, device);

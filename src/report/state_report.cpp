@@ -45,10 +45,10 @@ void writeRecord(shell::Program& program, ReportDevice& device, const data::Tari
   if (!data::slotFilled(slots[0])) return;
   auto& state = program.report;
   const auto& t = program.templates;
-  const std::string product =
-      select::productNameFor(program.data, program.lookups, ref.serviceCode);
-  const auto tariffName = [&](const std::string& slot) {
-    return select::tariffNameFor(program.data, program.lookups, state.currentArea->stateCode, slot);
+  select::NameResolver names(program.data, program.lookups);
+  const std::string_view product = names.productName(ref.serviceCode);
+  const auto tariffName = [&](std::string_view slot) {
+    return names.tariffName(state.currentArea->stateCode, slot);
   };
   const bool newGroup = product != state.previousProduct;
   if (newGroup) device.endLine();
@@ -81,8 +81,8 @@ bool findStateBlock(shell::Program& program, data::DetailFile& detail) {
   while (!detail.atEnd()) {
     const data::DetailLine line = detail.readDetailLine();
     if (line.kind == data::DetailLineKind::kArea &&
-        line.area.stateCode == state.selectedStateCode) {
-      state.currentArea = line.area;
+        line.area().stateCode == state.selectedStateCode) {
+      state.currentArea = line.area();
       return true;
     }
   }
@@ -93,7 +93,7 @@ std::optional<data::TariffRefRecord> readBlockRecord(data::DetailFile& detail) {
   if (detail.atEnd()) return std::nullopt;
   data::DetailLine line = detail.readDetailLine();
   if (line.kind != data::DetailLineKind::kTariffRef) return std::nullopt;
-  return std::move(line.ref);
+  return line.ref();
 }
 
 void runStateReport(shell::Program& program) {

@@ -1,46 +1,117 @@
 #include "select/lookup.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ona::select {
+namespace {
+
+// Length in the top byte, the bytes below: equal texts, and only they, pack equal.
+std::uint64_t pack(std::string_view key) {
+  std::uint64_t packed = static_cast<std::uint64_t>(key.size()) << 56;
+  std::uint64_t bytes = 0;
+  std::memcpy(&bytes, key.data(), key.size());
+  return packed | bytes;
+}
+
+std::uint64_t mix(std::uint64_t x) {
+  x ^= x >> 33;
+  x *= 0xff51afd7ed558ccdULL;
+  x ^= x >> 33;
+  return x;
+}
+
+}  // namespace
+
+ShortKeyMap::ShortKeyMap() : keys_(16, 0), values_(16, 0), mask_(15) {}
+
+void ShortKeyMap::grow() {
+  std::vector<std::uint64_t> keys(keys_.size() * 2, 0);
+  std::vector<std::uint32_t> values(values_.size() * 2, 0);
+  std::swap(keys, keys_);
+  std::swap(values, values_);
+  mask_ = keys_.size() - 1;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (values[i] == 0) continue;
+    const std::size_t slot = slotOf(keys[i]);
+    keys_[slot] = keys[i];
+    values_[slot] = values[i];
+  }
+}
+
+std::size_t ShortKeyMap::slotOf(std::uint64_t packed) const {
+  std::size_t slot = mix(packed) & mask_;
+  while (values_[slot] != 0 && keys_[slot] != packed) slot = (slot + 1) & mask_;
+  return slot;
+}
+
+std::uint32_t ShortKeyMap::insertFirst(std::string_view key, std::uint32_t value) {
+  // Keys longer than any code are never looked for; they are simply not kept.
+  if (key.size() > kMaxKey) return 0;
+  const std::uint64_t packed = pack(key);
+  std::size_t slot = slotOf(packed);
+  if (values_[slot] != 0) return values_[slot];
+  if (2 * (count_ + 1) > keys_.size()) {
+    grow();
+    slot = slotOf(packed);
+  }
+  keys_[slot] = packed;
+  values_[slot] = value;
+  ++count_;
+  return value;
+}
+
+std::uint32_t ShortKeyMap::find(std::string_view key) const {
+  if (key.size() > kMaxKey) return 0;
+  return values_[slotOf(pack(key))];
+}
 
 Lookups buildLookups(const data::ReferenceData& data) {
   Lookups l;
   l.serviceCount = data.services.size();
   l.tariffCount = data.tariffs.size();
   for (std::size_t i = 0; i < data.services.size(); ++i) {
-    l.firstService.try_emplace(data.services[i].serviceCode, i + 1);
+    l.firstService.insertFirst(data.services[i].serviceCode, static_cast<std::uint32_t>(i + 1));
   }
-  for (std::size_t i = 0; i < data.tariffs.size(); ++i) {
-    l.firstOfState.try_emplace(data.tariffs[i].stateCode, i + 1);
-    l.tariffCodePositions[data.tariffs[i].tariffCode].push_back(i + 1);
+
+  const auto& tariffs = data.tariffs;
+  std::vector<std::uint32_t> idOf(tariffs.size());
+  std::uint32_t ids = 0;
+  for (std::size_t i = 0; i < tariffs.size(); ++i) {
+    l.firstOfState.insertFirst(tariffs[i].stateCode, static_cast<std::uint32_t>(i + 1));
+    const std::uint32_t id = l.tariffCodeId.insertFirst(tariffs[i].tariffCode, ids + 1);
+    if (id == ids + 1) ++ids;
+    idOf[i] = id;
+  }
+  // Group the positions by code, each group in file order.
+  l.codeStart.assign(ids + 1, 0);
+  for (std::uint32_t id : idOf) {
+    if (id != 0) ++l.codeStart[id];
+  }
+  for (std::size_t k = 1; k <= ids; ++k) l.codeStart[k] += l.codeStart[k - 1];
+  l.codePositions.resize(l.codeStart[ids]);
+  std::vector<std::uint32_t> next(l.codeStart.begin(), l.codeStart.end() - 1);
+  for (std::size_t i = 0; i < tariffs.size(); ++i) {
+    if (idOf[i] != 0) l.codePositions[next[idOf[i] - 1]++] = static_cast<std::uint32_t>(i + 1);
   }
   return l;
 }
 
-namespace {
-template <typename Map>
-auto findIn(const Map& map, std::string_view key) {
-  // Keys are short; a temporary string keeps the lookup simple.
-  return map.find(std::string(key));
-}
-}  // namespace
-
 std::size_t findReferencedService(const Lookups& lookups, std::string_view serviceCode) {
-  auto it = findIn(lookups.firstService, serviceCode);
-  return it == lookups.firstService.end() ? lookups.serviceCount + 1 : it->second;
+  const std::uint32_t at = lookups.firstService.find(serviceCode);
+  return at == 0 ? lookups.serviceCount + 1 : at;
 }
 
 std::size_t findStateTariff(const Lookups& lookups, std::string_view stateCode,
                             std::string_view tariffCodeSlot) {
   const std::size_t miss = lookups.tariffCount + 1;
-  auto state = findIn(lookups.firstOfState, stateCode);
-  if (state == lookups.firstOfState.end()) return miss;
-  auto code = findIn(lookups.tariffCodePositions, tariffCodeSlot);
-  if (code == lookups.tariffCodePositions.end()) return miss;
-  const auto& positions = code->second;
-  auto at = std::lower_bound(positions.begin(), positions.end(), state->second);
-  return at == positions.end() ? miss : *at;
+  const std::uint32_t first = lookups.firstOfState.find(stateCode);
+  const std::uint32_t id = lookups.tariffCodeId.find(tariffCodeSlot);
+  if (first == 0 || id == 0) return miss;
+  const auto begin = lookups.codePositions.begin() + lookups.codeStart[id - 1];
+  const auto end = lookups.codePositions.begin() + lookups.codeStart[id];
+  const auto at = std::lower_bound(begin, end, first);
+  return at == end ? miss : *at;
 }
 
 std::size_t findReferencedServiceLinear(const data::ServiceTable& services,
@@ -61,18 +132,20 @@ std::size_t findStateTariffLinear(const data::TariffTable& tariffs, std::string_
   return tariffs.size() + 1;
 }
 
-std::string tariffNameFor(const data::ReferenceData& data, const Lookups& lookups,
-                          std::string_view stateCode, std::string_view tariffCodeSlot) {
-  const std::size_t at = findStateTariff(lookups, stateCode, tariffCodeSlot);
-  if (at <= data.tariffs.size()) return data.tariffs[at - 1].tariffName;
-  return "*UNKNOWN TARIFF " + std::string(tariffCodeSlot) + " FOR " + std::string(stateCode) + "*";
+std::string_view NameResolver::tariffName(std::string_view stateCode,
+                                          std::string_view tariffCodeSlot) {
+  const std::size_t at = findStateTariff(lookups_, stateCode, tariffCodeSlot);
+  if (at <= data_.tariffs.size()) return data_.tariffs[at - 1].tariffName;
+  unknownTariff_.assign("*UNKNOWN TARIFF ").append(tariffCodeSlot).append(" FOR ");
+  unknownTariff_.append(stateCode).append("*");
+  return unknownTariff_;
 }
 
-std::string productNameFor(const data::ReferenceData& data, const Lookups& lookups,
-                           std::string_view serviceCode) {
-  const std::size_t at = findReferencedService(lookups, serviceCode);
-  if (at <= data.services.size()) return data.services[at - 1].productName;
-  return "*UNKNOWN SERVICE " + std::string(serviceCode) + "*";
+std::string_view NameResolver::productName(std::string_view serviceCode) {
+  const std::size_t at = findReferencedService(lookups_, serviceCode);
+  if (at <= data_.services.size()) return data_.services[at - 1].productName;
+  unknownService_.assign("*UNKNOWN SERVICE ").append(serviceCode).append("*");
+  return unknownService_;
 }
 
 }  // namespace ona::select

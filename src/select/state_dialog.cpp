@@ -29,8 +29,9 @@ std::vector<std::string> drawStateList(shell::Program& program) {
   while (!detail.atEnd()) {
     const data::DetailLine line = detail.readDetailLine();
     if (line.kind != data::DetailLineKind::kArea) continue;
-    stateList.push_back(line.area.stateCode);
-    console.writeLine(report::formatUsing(kListLine, {line.area.stateCode, line.area.areaName}));
+    stateList.emplace_back(line.area().stateCode);
+    console.writeLine(
+        report::formatUsing(kListLine, {line.area().stateCode, line.area().areaName}));
   }
   detail.close();
   console.endLine();

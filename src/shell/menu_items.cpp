@@ -10,10 +10,8 @@ namespace ona::shell {
 
 std::span<const MenuItem> menuItems() {
   static const MenuItem items[] = {
-      {"1", intro::showIntro},
-      {"2", report::runServiceReport},
-      {"3", report::runStateReport},
-      {"4", report::runServiceInStateReport},
+      {"1", intro::showIntro},           {"2", report::runServiceReport},
+      {"3", report::runStateReport},     {"4", report::runServiceInStateReport},
       {"5", report::runAllStatesReport},
   };
   return items;

@@ -59,7 +59,9 @@ struct ShellRun {
   platform::Console console{face};
   std::vector<std::string> handovers;
   SystemShell shell{console,
-                    {[this] { handovers.push_back("suspend " + listing()); },
+                    {[this](bool blank) {
+                       handovers.push_back((blank ? "suspend blank " : "suspend ") + listing());
+                     },
                      [this] { handovers.push_back("resume " + listing()); }},
                     dir.path()};
 
@@ -94,12 +96,12 @@ TEST(IntroSystemShell, PagerGetsIntroInTheTerminalsCharacterSetWhileItHasTheTerm
     run.dir.write("INTRO", kIntro);
     // The pager is given its copy of INTRO as "$1"; a trailing # leaves that out.
     Variable pager("PAGER", "echo \"$1\" > name; cat \"$1\" > paged #");
-    run.console.writeText("before");
+    run.console.clearScreen();  // as the program clears it before paging
     run.shell.runCommand("MORE<INTRO");
     EXPECT_EQ(run.dir.read("paged"), c.paged);
     EXPECT_EQ(run.handovers,
-              (std::vector<std::string>{"suspend [INTRO]", "resume [INTRO,name,paged]"}));
-    EXPECT_EQ(run.face.lastScreen(), screen({"before"}));  // nothing to report
+              (std::vector<std::string>{"suspend blank [INTRO]", "resume [INTRO,name,paged]"}));
+    EXPECT_EQ(run.face.lastScreen(), screen({}));  // nothing to report
     // The copy was made in $TMPDIR and is gone once the pager has ended.
     EXPECT_EQ(run.dir.read("name").rfind((tmp.path() / "INTRO.").string(), 0), 0u);
     EXPECT_TRUE(tmp.files().empty());
@@ -221,7 +223,7 @@ TEST(IntroSystemShell, TheCommandStartsWithNoSignalIgnoredOrBlocked) {
 
   ShellRun run;
   run.dir.write("INTRO", kIntro);
-  Variable pager("PAGER", "grep -h -E '^Sig(Ign|Blk):' /proc/$$/status > masks #");
+  Variable pager("PAGER", "exec grep -h -E '^Sig(Ign|Blk):' /proc/self/status > masks #");
   run.shell.runCommand("MORE<INTRO");
   ::sigaction(SIGPIPE, &oldPipe, nullptr);
   ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
@@ -281,7 +283,13 @@ TEST(IntroSystemShell, AnyOtherCommandLineRunsWithShInTheDataDirectory) {
   ShellRun run;
   run.shell.runCommand("echo \"$0\" ran > other");
   EXPECT_EQ(run.dir.read("other"), "sh ran\n");
-  EXPECT_EQ(run.handovers, (std::vector<std::string>{"suspend []", "resume [other]"}));
+  // The terminal is cleared for a command only when the program's screen is blank.
+  run.console.writeText("on the screen");
+  run.shell.runCommand("echo again >> other");
+  EXPECT_EQ(run.dir.read("other"), "sh ran\nagain\n");
+  EXPECT_EQ(run.handovers, (std::vector<std::string>{"suspend blank []", "resume [other]",
+                                                     "suspend [other]", "resume [other]"}));
+  EXPECT_EQ(run.face.lastScreen(), screen({"on the screen"}));
 }
 
 }  // namespace

@@ -2,21 +2,34 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <memory>
 #include <random>
 
 namespace ona::select {
 namespace {
 
-data::ReferenceData tables(std::vector<std::pair<std::string, std::string>> tariffs,
-                           std::vector<std::string> services) {
-  data::ReferenceData d;
-  for (auto& [state, code] : tariffs) d.tariffs.push_back({state, code, state + "/" + code});
-  for (auto& code : services) d.services.push_back({code, "", "", "", "P" + code});
-  return d;
+// Tables whose fields view texts kept alongside them.
+struct Tables {
+  std::deque<std::string> texts;
+  data::ReferenceData data;
+  std::string_view keep(std::string text) { return texts.emplace_back(std::move(text)); }
+};
+
+std::unique_ptr<Tables> tables(const std::vector<std::pair<std::string, std::string>>& tariffs,
+                               const std::vector<std::string>& services) {
+  auto t = std::make_unique<Tables>();
+  for (const auto& [state, code] : tariffs) {
+    t->data.tariffs.push_back({t->keep(state), t->keep(code), t->keep(state + "/" + code)});
+  }
+  for (const auto& code : services) {
+    t->data.services.push_back({t->keep(code), "", "", "", t->keep("P" + code)});
+  }
+  return t;
 }
 
 TEST(Lookup, ResolvesAsTheLinearScansDo) {
-  const auto d = tables({{"NY", "001"},
+  const auto t = tables({{"NY", "001"},
                          {"NY", "002"},
                          {"PA", "001"},
                          {"PA", "003"},
@@ -24,6 +37,7 @@ TEST(Lookup, ResolvesAsTheLinearScansDo) {
                          {"NY", "005"},
                          {"ny", "006"}},
                         {"1010", "2020", "1010", "3030 "});
+  const auto& d = t->data;
   const auto l = buildLookups(d);
   struct Case {
     std::string name, state, code;
@@ -48,10 +62,12 @@ TEST(Lookup, ResolvesAsTheLinearScansDo) {
   EXPECT_EQ(findReferencedService(l, "1010"), 1u) << "first of two equal codes";
   EXPECT_EQ(findReferencedService(l, "3030"), 5u) << "no trimming";
   EXPECT_EQ(findReferencedService(l, "3030 "), 4u);
-  EXPECT_EQ(tariffNameFor(d, l, "NY", "9X7"), "*UNKNOWN TARIFF 9X7 FOR NY*");
-  EXPECT_EQ(tariffNameFor(d, l, "PA", "004"), "OH/004");
-  EXPECT_EQ(productNameFor(d, l, "4040"), "*UNKNOWN SERVICE 4040*");
-  EXPECT_EQ(productNameFor(d, l, "2020"), "P2020");
+  NameResolver names(d, l);
+  EXPECT_EQ(names.tariffName("NY", "9X7"), "*UNKNOWN TARIFF 9X7 FOR NY*");
+  EXPECT_EQ(names.tariffName("PA", "004"), "OH/004");
+  EXPECT_EQ(names.productName("4040"), "*UNKNOWN SERVICE 4040*");
+  EXPECT_EQ(names.productName("2020"), "P2020");
+  EXPECT_EQ(findStateTariff(l, "NY", "12345678"), 8u) << "longer than any code";
 }
 
 TEST(Lookup, IndexAgreesWithTheScansOnRandomTables) {
@@ -71,7 +87,8 @@ TEST(Lookup, IndexAgreesWithTheScansOnRandomTables) {
     for (int i = 0; i < static_cast<int>(random() % 6); ++i) {
       services.push_back(codes[random() % codes.size()] + "0");
     }
-    const auto d = tables(tariffs, services);
+    const auto t = tables(tariffs, services);
+    const auto& d = t->data;
     const auto l = buildLookups(d);
     for (const auto& state : states) {
       for (const auto& code : codes) {

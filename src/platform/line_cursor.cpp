@@ -1,0 +1,56 @@
+#include "platform/line_cursor.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace ona::platform {
+
+std::size_t findLineBreak(std::string_view text) {
+  const char* p = text.data();
+  const std::size_t size = text.size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: lines are short, files are long.
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i eof = _mm_set1_epi8(kEndOfFileMark);
+  for (; i + 16 <= size; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i hits =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)),
+                     _mm_cmpeq_epi8(chunk, eof));
+    const int mask = _mm_movemask_epi8(hits);
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  for (; i < size; ++i) {
+    const char c = p[i];
+    if (c == '\r' || c == '\n' || c == kEndOfFileMark) return i;
+  }
+  return size;
+}
+
+std::string_view LineCursor::next() {
+  if (atEnd()) return {};
+  const std::size_t limit = std::min(rest_.size(), kMaxFileLine);
+  const std::size_t end = findLineBreak(rest_.substr(0, limit));
+  const std::string_view line = rest_.substr(0, end);
+  std::size_t consumed = end;
+  if (end < rest_.size()) {
+    if (rest_[end] == '\r') {
+      ++consumed;
+      if (consumed < rest_.size() && rest_[consumed] == '\n') ++consumed;
+    } else if (rest_[end] == '\n') {
+      ++consumed;
+    }
+    // A Ctrl-Z stays: it ends the text. A line cut at 255 goes on as the next line.
+  }
+  rest_.remove_prefix(consumed);
+  return line;
+}
+
+}  // namespace ona::platform
