@@ -2,7 +2,9 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <term.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -146,6 +148,11 @@ void TerminalFace::drawCell(int row, int column, unsigned char byte) {
 
 void TerminalFace::draw(const ScreenModel& screen) {
   for (int r = 1; r <= kScreenRows; ++r) {
+    std::string row = screen.rowText(r);
+    if (foreignText_ && row != shownRows_[r - 1]) wredrawln(stdscr, r - 1, 1);
+    shownRows_[r - 1] = std::move(row);
+  }
+  for (int r = 1; r <= kScreenRows; ++r) {
     for (int c = 1; c <= kScreenColumns; ++c) drawCell(r, c, screen.cell(r, c));
   }
   move(screen.row() - 1, screen.visibleColumn() - 1);
@@ -161,11 +168,19 @@ void TerminalFace::present(const ScreenModel& screen) {
   if (repaint_) {
     clearok(curscr, TRUE);
     repaint_ = false;
+    foreignText_ = false;
   }
   draw(screen);
   refresh();
   dirty_ = false;
   lastPresent_ = Clock::now();
+}
+
+void TerminalFace::beforeClear(const ScreenModel&) {
+  if (foreignText_) {
+    repaint_ = true;
+    foreignText_ = false;
+  }
 }
 
 void TerminalFace::screenChanged(const ScreenModel& screen) {
@@ -248,15 +263,30 @@ void TerminalFace::pause(const ScreenModel& screen, double seconds) {
   }
 }
 
+// The command runs on the program's own screen (the alternate screen stays), so what it
+// leaves there, the pager's last page, stays in view after it ends.
 void TerminalFace::suspend() {
+  if (lastScreen_ != nullptr) present(*lastScreen_);
   def_prog_mode();
-  endwin();
+  if (const char* keypadOff = tigetstr(const_cast<char*>("rmkx"));
+      keypadOff != nullptr && keypadOff != reinterpret_cast<char*>(-1)) {
+    putp(keypadOff);
+  }
+  reset_shell_mode();
+  std::fflush(stdout);
 }
 
 void TerminalFace::resume(const ScreenModel& screen) {
   reset_prog_mode();
-  repaint_ = true;
-  present(screen);
+  if (const char* keypadOn = tigetstr(const_cast<char*>("smkx"));
+      keypadOn != nullptr && keypadOn != reinterpret_cast<char*>(-1)) {
+    putp(keypadOn);
+  }
+  // The screen's cells stay as the command left them until the program writes over
+  // them; the screen library places the cursor absolutely on its next row change.
+  lastScreen_ = &screen;
+  foreignText_ = true;
+  dirty_ = true;
 }
 
 }  // namespace ona::platform

@@ -2,8 +2,10 @@
 // ncursesw, keys read from it, the bell and real pauses.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <deque>
+#include <string>
 
 #include "platform/console.h"
 
@@ -18,6 +20,7 @@ class TerminalFace : public ConsoleFace {
   TerminalFace& operator=(const TerminalFace&) = delete;
 
   void screenChanged(const ScreenModel& screen) override;
+  void beforeClear(const ScreenModel& screen) override;
   bool keyWaiting(const ScreenModel& screen) override;
   KeyText takeKey() override;
   void waitForKey(const ScreenModel& screen, Wait why) override;
@@ -46,6 +49,10 @@ class TerminalFace : public ConsoleFace {
   bool utf8_ = true;
   bool dirty_ = false;
   bool repaint_ = false;
+  // After a command has written on the terminal, its text stays where the program has
+  // not written; rows the program changes are drawn whole, a clear screen clears it all.
+  bool foreignText_ = false;
+  std::array<std::string, kScreenRows> shownRows_;
   Clock::time_point lastPresent_{};
   Clock::time_point lastBeep_{};
 };

@@ -94,12 +94,15 @@ ask_intro() {
 }
 
 # back_to_menu_and_quit <name>: the return prompt takes any key; the menu follows; 6 quits.
-back_to_menu_and_quit() {
-  wait_for_screen "$RETURN_PROMPT"
+back_to_menu_and_quit() { back_to_menu_and_quit_from "$RETURN_PROMPT" "$1"; }
+
+# back_to_menu_and_quit_from <screen-file> <name>: the same from that return screen.
+back_to_menu_and_quit_from() {
+  wait_for_screen "$1"
   send_keys q  # not the quit key here
   wait_for_screen "$TITLE_MENU"
   send_keys 6
-  expect_exit "$E2E_TMP/$1.status" 0 5
+  expect_exit "$E2E_TMP/$2.status" 0 5
 }
 
 # An INTRO with box characters, a tab and a Ctrl-Z, after which nothing belongs to it.
@@ -107,21 +110,23 @@ box_intro() {
   printf '\xc9\xcd\xcd\xbb\r\n\xba  \xba Welcome\tto ONA\r\n\xc8\xcd\xcd\xbc\r\nend\r\n\x1ajunk\r\n' >"$1/INTRO"
 }
 
-e2e_case "screen branch with PAGER=cat: the INTRO text, then the return prompt"
+e2e_case "screen branch with PAGER=cat: the INTRO text stays, the return prompt below it"
 start_program cat PAGER=cat
 ask_intro ""
 wait_for_screen "$CONTROL_BREAK"
 send_keys x
-wait_for_screen "$RETURN_PROMPT"
-# cat wrote INTRO on the terminal's normal screen, which the program's screen has covered
-# again; tmux keeps it (capture-pane -a): its rows are the last lines of INTRO.
-shown=$(tmux_q capture-pane -a -p -t "$E2E_SESSION" | sed -e 's/[[:space:]]*$//')
-wanted=$(tail -n 24 "$dir/INTRO" | tr -d '\r' | sed -e 's/[[:space:]]*$//')
-[[ $(head -n 24 <<<"$shown") == "$wanted" ]] ||
-  e2e_fail "the pager's screen does not show the end of INTRO:"$'\n'"$shown"
-e2e_pass "x started the listing; cat showed INTRO; the return prompt followed"
-back_to_menu_and_quit cat
-e2e_pass "a key at the return prompt brought back the menu"
+# cat leaves the last 24 lines of INTRO on rows 1 to 24 with the cursor on row 25. The
+# return prompt, written on row 25, scrolls the program's screen up one row: row 24 is
+# drawn anew with the prompt, and the rows above keep the pager's last page.
+PAGE_AND_PROMPT=$E2E_TMP/page_and_prompt.txt
+{
+  tail -n 24 "$dir/INTRO" | head -n 23 | tr -d '\r' | sed -e 's/[[:space:]]*$//'
+  printf '%s\n' "                    -- press any key to return to the menu --" ""
+} >"$PAGE_AND_PROMPT"
+wait_for_screen "$PAGE_AND_PROMPT"
+e2e_pass "x started the listing; cat's last page stayed; the return prompt followed"
+back_to_menu_and_quit_from "$PAGE_AND_PROMPT" cat
+e2e_pass "a key at the return prompt brought back the menu, with nothing of the pager left"
 
 e2e_case "the pager is given INTRO converted to UTF-8 with LF line ends"
 start_program convert "PAGER=cat > $E2E_TMP/paged"
@@ -206,9 +211,12 @@ wait_for_text "$pager_prompt"
   e2e_fail "the pager does not show the start of INTRO"
 e2e_pass "the pager shows the first page of INTRO and waits"
 send_keys C-c
-wait_for_screen "$RETURN_PROMPT"
+# The pager's page stays; the return prompt, written on row 25, ends up on row 24.
+wait_for_row 24 "                    -- press any key to return to the menu --"
+[[ $(screen_rows 3) == "$(head -n 3 "$dir/INTRO" | tr -d '\r' | sed -e 's/[[:space:]]*$//')" ]] ||
+  e2e_fail "the pager's last page did not stay on the screen"
 [[ ! -e $dir/status ]] || e2e_fail "the program ended: $(cat "$dir/status")"
-e2e_pass "Ctrl-C ended the pager; the program went on with the return prompt"
+e2e_pass "Ctrl-C ended the pager; its page stayed; the program went on with the return prompt"
 send_keys y
 wait_for_screen "$TITLE_MENU"
 send_keys 6
