@@ -8,14 +8,6 @@ DetailHeader parseDetailHeader(std::string_view line) {
           cut(line, kStatusDate)};
 }
 
-DetailLine classifyDetailLine(std::string_view line) {
-  const std::string_view tag = cutView(line, kTag);
-  if (tag == kAreaTag) return {DetailLineKind::kArea, line};
-  if (tag == kTariffRefTag) return {DetailLineKind::kTariffRef, line};
-  if (tag == kHeaderTag) return {DetailLineKind::kHeader, line};
-  return {DetailLineKind::kOther, line};
-}
-
 AreaView DetailLine::area() const {
   return {cutView(text, area_columns::kStateCode), cutView(text, area_columns::kAreaName)};
 }
@@ -49,7 +41,5 @@ bool slotFilled(std::string_view slot) {
 
 DetailFile::DetailFile(const std::filesystem::path& directory)
     : reader_(directory / kDetailFileName) {}
-
-DetailLine DetailFile::readDetailLine() { return classifyDetailLine(reader_.nextLine()); }
 
 }  // namespace ona::data

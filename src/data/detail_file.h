@@ -73,10 +73,19 @@ struct DetailLine {
 
   AreaView area() const;        // kArea
   TariffRefRecord ref() const;  // kTariffRef
+  std::string_view serviceCode() const { return cutView(text, tariff_ref_columns::kServiceCode); }
 };
 
 DetailHeader parseDetailHeader(std::string_view line);
-DetailLine classifyDetailLine(std::string_view line);
+
+// The kind of a line, from its tag; run once for every line of every pass.
+inline DetailLine classifyDetailLine(std::string_view line) {
+  const std::string_view tag = cutView(line, kTag);
+  if (sameText(tag, kAreaTag)) return {DetailLineKind::kArea, line};
+  if (sameText(tag, kTariffRefTag)) return {DetailLineKind::kTariffRef, line};
+  if (sameText(tag, kHeaderTag)) return {DetailLineKind::kHeader, line};
+  return {DetailLineKind::kOther, line};
+}
 
 // A slot is filled when its text, read as a decimal number, is not 0: leading blanks
 // skipped, reading stops at the first character that cannot continue the number.
@@ -89,7 +98,7 @@ class DetailFile {
 
   bool atEnd() { return reader_.atEnd(); }
   // Reads the next line and classifies it.
-  DetailLine readDetailLine();
+  DetailLine readDetailLine() { return classifyDetailLine(reader_.nextLine()); }
   // Reads the next line without looking at it.
   void skipLine() { reader_.nextLine(); }
   void close() { reader_.close(); }

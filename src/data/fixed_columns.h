@@ -20,6 +20,16 @@ inline std::string_view cutView(std::string_view line, Field field) {
   return line.substr(start, field.width);
 }
 
+// Equality of two short texts (codes, tags), without a call to memcmp for a handful of
+// bytes; the passes over the detail file compare several per line.
+inline bool sameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 inline std::string cut(std::string_view line, Field field) {
   return std::string(cutView(line, field));
 }

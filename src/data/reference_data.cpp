@@ -11,8 +11,9 @@ constexpr std::size_t kCheckedLines = 9;
   throw shell::EndProgram{2, "ona-tariff: " + what};
 }
 
-// Reads a master file in two passes over its bytes, a count pass and a fill pass, and
-// checks the separator of lines 1 to 9 right after each is stored.
+// Reads a master file: one entry for every line, in file order, and the separator of
+// lines 1 to 9 checked right after each is stored. The lines are counted and stored in
+// one pass over the bytes in memory, which gives the same table as counting first.
 template <typename Entry, typename Parse>
 std::vector<Entry> loadMaster(platform::Platform& platform, ReferenceData& data,
                               const char* fileName, Field separator, DataFile which, Parse parse) {
@@ -24,19 +25,16 @@ std::vector<Entry> loadMaster(platform::Platform& platform, ReferenceData& data,
   }
   data.fileBytes.push_back(bytes);
 
-  std::size_t count = 0;
-  for (platform::LineCursor counting(bytes->view()); !counting.atEnd(); counting.next()) ++count;
-  if (count == 0) cannotLoad(std::string(fileName) + " holds no lines");
-
-  std::vector<Entry> table(count);
-  platform::LineCursor filling(bytes->view());
-  for (std::size_t counter = 1; counter <= count; ++counter) {
-    const std::string_view line = filling.next();
-    table[counter - 1] = parse(line);
-    if (counter <= kCheckedLines && cutView(line, separator) != ":") {
+  std::vector<Entry> table;
+  table.reserve(bytes->size / 48 + 16);  // about one entry per master line's length
+  for (platform::LineCursor lines(bytes->view()); !lines.atEnd();) {
+    const std::string_view line = lines.next();
+    table.push_back(parse(line));
+    if (table.size() <= kCheckedLines && cutView(line, separator) != ":") {
       formatFailure(platform.console, which);
     }
   }
+  if (table.empty()) cannotLoad(std::string(fileName) + " holds no lines");
   return table;
 }
 

@@ -80,7 +80,7 @@ void runServiceReport(shell::Program& program) {
     if (line.kind == data::DetailLineKind::kArea) {
       state.currentArea = line.area();
     } else if (line.kind == data::DetailLineKind::kTariffRef && state.currentArea &&
-               line.ref().serviceCode == state.selectedServiceCode) {
+               data::sameText(line.serviceCode(), state.selectedServiceCode)) {
       writeReferences(program, device, line.ref());
     }
   }

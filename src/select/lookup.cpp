@@ -25,6 +25,10 @@ std::uint64_t mix(std::uint64_t x) {
 
 ShortKeyMap::ShortKeyMap() : keys_(16, 0), values_(16, 0), mask_(15) {}
 
+void ShortKeyMap::reserve(std::size_t keys) {
+  while (keys_.size() < 2 * keys) grow();
+}
+
 void ShortKeyMap::grow() {
   std::vector<std::uint64_t> keys(keys_.size() * 2, 0);
   std::vector<std::uint32_t> values(values_.size() * 2, 0);
@@ -70,6 +74,7 @@ Lookups buildLookups(const data::ReferenceData& data) {
   Lookups l;
   l.serviceCount = data.services.size();
   l.tariffCount = data.tariffs.size();
+  l.firstService.reserve(data.services.size());  // service codes are mostly distinct
   for (std::size_t i = 0; i < data.services.size(); ++i) {
     l.firstService.insertFirst(data.services[i].serviceCode, static_cast<std::uint32_t>(i + 1));
   }
@@ -78,7 +83,10 @@ Lookups buildLookups(const data::ReferenceData& data) {
   std::vector<std::uint32_t> idOf(tariffs.size());
   std::uint32_t ids = 0;
   for (std::size_t i = 0; i < tariffs.size(); ++i) {
-    l.firstOfState.insertFirst(tariffs[i].stateCode, static_cast<std::uint32_t>(i + 1));
+    // A state's tariffs stand in runs; only the first of a run can be a state's first.
+    if (i == 0 || tariffs[i].stateCode != tariffs[i - 1].stateCode) {
+      l.firstOfState.insertFirst(tariffs[i].stateCode, static_cast<std::uint32_t>(i + 1));
+    }
     const std::uint32_t id = l.tariffCodeId.insertFirst(tariffs[i].tariffCode, ids + 1);
     if (id == ids + 1) ++ids;
     idOf[i] = id;

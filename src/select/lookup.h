@@ -20,6 +20,8 @@ namespace ona::select {
 class ShortKeyMap {
  public:
   ShortKeyMap();
+  // Room for this many keys without growing.
+  void reserve(std::size_t keys);
   // Keeps the first value given for a key; returns the value the key now has.
   std::uint32_t insertFirst(std::string_view key, std::uint32_t value);
   std::uint32_t find(std::string_view key) const;
