@@ -98,7 +98,9 @@ class DetailFile {
 
   bool atEnd() { return reader_.atEnd(); }
   // Reads the next line and classifies it.
-  DetailLine readDetailLine() { return classifyDetailLine(reader_.nextLine()); }
+  __attribute__((always_inline)) DetailLine readDetailLine() {
+    return classifyDetailLine(reader_.nextLine());
+  }
   // Reads the next line without looking at it.
   void skipLine() { reader_.nextLine(); }
   void close() { reader_.close(); }

@@ -50,7 +50,7 @@ class TextFileReader {
   // True at the physical end of the file or at a Ctrl-Z.
   bool atEnd() const { return cursor_.atEnd(); }
   // The next line without its line end; a view valid while the reader lives.
-  std::string_view nextLine() { return cursor_.next(); }
+  __attribute__((always_inline)) std::string_view nextLine() { return cursor_.next(); }
   void readLine(std::string& line) { line.assign(nextLine()); }
   std::string readLine() { return std::string(nextLine()); }
   // Lets the file's bytes go before the reader does; it then reads as ended.

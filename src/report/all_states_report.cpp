@@ -28,7 +28,7 @@ class AllStatesPass {
  private:
   void area(const data::AreaRecord& record, data::DetailFile& detail);
   void tariffRef(const data::TariffRefRecord& ref);
-  void writeCounted(const std::string& line);
+  void writeCounted(std::string_view line);
   void count();
   void showProgress(const std::string& areaName);
 
@@ -115,7 +115,7 @@ void AllStatesPass::tariffRef(const data::TariffRefRecord& ref) {
   state_.previousServiceCode = ref.serviceCode;
 }
 
-void AllStatesPass::writeCounted(const std::string& line) {
+void AllStatesPass::writeCounted(std::string_view line) {
   device_.writeLine(line);
   count();
 }

@@ -4,23 +4,28 @@ namespace ona::report {
 
 Templates buildTemplates() {
   Templates t;
-  t.holdingCompany = R"(             Holding Company Name: \                  \)";
-  t.companyStatus = R"(    Company Name: \                  \        Status Date: \         \)";
-  t.stateTariffRule = R"(         \   \    \                                                 \)";
-  t.productReport = R"(         REPORT ON PRODUCT: \                      \         (\ \))";
-  t.serviceGeneric = R"(            [ Generic Name: \                      \ ])";
-  t.stateTariffRow = R"(           \\     \                                                  \)";
-  t.stateReport = R"(                    REPORT ON STATE: \                  \)";
-  t.continued = "  REPORT ON: &  (continued)";
+  t.holdingCompany = Template(R"(             Holding Company Name: \                  \)");
+  t.companyStatus =
+      Template(R"(    Company Name: \                  \        Status Date: \         \)");
+  t.stateTariffRule =
+      Template(R"(         \   \    \                                                 \)");
+  t.productReport =
+      Template(R"(         REPORT ON PRODUCT: \                      \         (\ \))");
+  t.serviceGeneric = Template(R"(            [ Generic Name: \                      \ ])");
+  t.stateTariffRow =
+      Template(R"(           \\     \                                                  \)");
+  t.stateReport = Template(R"(                    REPORT ON STATE: \                  \)");
+  t.continued = Template("  REPORT ON: &  (continued)");
   t.productTariffRow =
-      R"(  \                      \  \                                                \)";
+      Template(R"(  \                      \  \                                                \)");
   t.tariffContinuation =
-      R"(                            \                                                \)";
-  t.serviceCodeTitle = R"(                 Tariff References for ONA Service Code _# \      \)";
-  t.productName = R"(                     PRODUCT NAME:  \                      \)";
-  t.productGeneric = R"(                   [ Generic Name:  \                      \ ])";
-  t.tariffRow = R"(                 \                                                \)";
-  t.tariffRule = R"(             \                                                 \)";
+      Template(R"(                            \                                                \)");
+  t.serviceCodeTitle =
+      Template(R"(                 Tariff References for ONA Service Code _# \      \)");
+  t.productName = Template(R"(                     PRODUCT NAME:  \                      \)");
+  t.productGeneric = Template(R"(                   [ Generic Name:  \                      \ ])");
+  t.tariffRow = Template(R"(                 \                                                \)");
+  t.tariffRule = Template(R"(             \                                                 \)");
 
   t.stateTariffHeading = "         State    Tariff Name and Section Number";
   t.productTariffHeading = "  Product Name              Tariff Name and Section Number";

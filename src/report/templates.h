@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "report/format_using.h"
+
 namespace ona::report {
 
 inline constexpr char kBoxTopLeft = '\xC9';      // 201
@@ -15,21 +17,21 @@ inline constexpr char kBoxBottomRight = '\xBC';  // 188
 inline constexpr char kSingleLine = '\xC4';      // 196
 
 struct Templates {
-  std::string holdingCompany;
-  std::string companyStatus;
-  std::string stateTariffRule;
-  std::string productReport;
-  std::string serviceGeneric;
-  std::string stateTariffRow;
-  std::string stateReport;
-  std::string continued;
-  std::string productTariffRow;
-  std::string tariffContinuation;
-  std::string serviceCodeTitle;
-  std::string productName;
-  std::string productGeneric;
-  std::string tariffRow;
-  std::string tariffRule;
+  Template holdingCompany;
+  Template companyStatus;
+  Template stateTariffRule;
+  Template productReport;
+  Template serviceGeneric;
+  Template stateTariffRow;
+  Template stateReport;
+  Template continued;
+  Template productTariffRow;
+  Template tariffContinuation;
+  Template serviceCodeTitle;
+  Template productName;
+  Template productGeneric;
+  Template tariffRow;
+  Template tariffRule;
 
   std::string stateTariffHeading;
   std::string productTariffHeading;

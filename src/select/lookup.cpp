@@ -1,7 +1,6 @@
 #include "select/lookup.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace ona::select {
 namespace {
@@ -9,9 +8,10 @@ namespace {
 // Length in the top byte, the bytes below: equal texts, and only they, pack equal.
 std::uint64_t pack(std::string_view key) {
   std::uint64_t packed = static_cast<std::uint64_t>(key.size()) << 56;
-  std::uint64_t bytes = 0;
-  std::memcpy(&bytes, key.data(), key.size());
-  return packed | bytes;
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    packed |= static_cast<std::uint64_t>(static_cast<unsigned char>(key[i])) << (8 * i);
+  }
+  return packed;
 }
 
 std::uint64_t mix(std::uint64_t x) {
@@ -84,7 +84,7 @@ Lookups buildLookups(const data::ReferenceData& data) {
   std::uint32_t ids = 0;
   for (std::size_t i = 0; i < tariffs.size(); ++i) {
     // A state's tariffs stand in runs; only the first of a run can be a state's first.
-    if (i == 0 || tariffs[i].stateCode != tariffs[i - 1].stateCode) {
+    if (i == 0 || !data::sameText(tariffs[i].stateCode, tariffs[i - 1].stateCode)) {
       l.firstOfState.insertFirst(tariffs[i].stateCode, static_cast<std::uint32_t>(i + 1));
     }
     const std::uint32_t id = l.tariffCodeId.insertFirst(tariffs[i].tariffCode, ids + 1);

@@ -34,35 +34,35 @@ TEST(FormatUsing, RendersFieldsAndLiterals) {
   const Templates t = buildTemplates();
   const std::vector<Case> cases = {
       {"company and date",
-       t.companyStatus,
+       t.companyStatus.text(),
        {"Acme B", "11/30/26"},
        "    Company Name: Acme B" + std::string(14, ' ') + "        Status Date: 11/30/26   "},
       {"long product name is cut to the field",
-       t.productReport,
+       t.productReport.text(),
        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ1234", "BSA"},
        "         REPORT ON PRODUCT: ABCDEFGHIJKLMNOPQRSTUVWX         (BSA)"},
       {"rules end with a blank",
-       t.stateTariffRule,
+       t.stateTariffRule.text(),
        {t.singleRule5, t.singleRule50},
        "         " + t.singleRule5 + "    " + t.singleRule50 + " "},
       {"empty item gives blanks",
-       t.holdingCompany,
+       t.holdingCompany.text(),
        {""},
        "             Holding Company Name: " + std::string(20, ' ')},
       {"item as wide as its field",
-       t.stateTariffRow,
+       t.stateTariffRow.text(),
        {"NY", std::string(52, 'x')},
        "           NY     " + std::string(52, 'x')},
       {"trailing literal with the last item",
-       t.serviceGeneric,
+       t.serviceGeneric.text(),
        {"Generic"},
        "            [ Generic Name: Generic" + std::string(17, ' ') + " ]"},
       {"whole text field",
-       t.continued,
+       t.continued.text(),
        {"New York         "},
        "  REPORT ON: New York           (continued)"},
       {"escaped character",
-       t.serviceCodeTitle,
+       t.serviceCodeTitle.text(),
        {"1010"},
        "                 Tariff References for ONA Service Code # 1010    "},
       {"first-character field", "x!y", {"ABC"}, "xAy"},
@@ -81,17 +81,17 @@ TEST(FormatUsing, RendersFieldsAndLiterals) {
 
 TEST(FormatUsing, FixedTemplatesHaveTheirColumns) {
   const Templates t = buildTemplates();
-  const std::string row = formatUsing(t.productTariffRow, {"P", "T"});
+  const std::string row = formatUsing(t.productTariffRow.text(), {"P", "T"});
   EXPECT_EQ(row.size(), 78u);
   EXPECT_EQ(row.substr(2, 1), "P");
   EXPECT_EQ(row.substr(28, 1), "T");
-  EXPECT_EQ(formatUsing(t.companyStatus, {"Acme B", "11/30/26"}).size(), 70u);
-  EXPECT_EQ(formatUsing(t.tariffRow, {"T"}).find('T'), 17u);
-  EXPECT_EQ(formatUsing(t.tariffRule, {t.dashRule50}), std::string(13, ' ') + t.dashRule50 + " ");
-  EXPECT_EQ(formatUsing(t.productName, {"x"}).find('x'), 36u);
-  EXPECT_EQ(formatUsing(t.productGeneric, {"G"}).size(), 62u);
-  EXPECT_EQ(formatUsing(t.stateReport, {"Ohio"}).find("Ohio"), 37u);
-  EXPECT_EQ(formatUsing(t.tariffContinuation, {"T"}).find('T'), 28u);
+  EXPECT_EQ(formatUsing(t.companyStatus.text(), {"Acme B", "11/30/26"}).size(), 70u);
+  EXPECT_EQ(formatUsing(t.tariffRow.text(), {"T"}).find('T'), 17u);
+  EXPECT_EQ(formatUsing(t.tariffRule.text(), {t.dashRule50}), std::string(13, ' ') + t.dashRule50 + " ");
+  EXPECT_EQ(formatUsing(t.productName.text(), {"x"}).find('x'), 36u);
+  EXPECT_EQ(formatUsing(t.productGeneric.text(), {"G"}).size(), 62u);
+  EXPECT_EQ(formatUsing(t.stateReport.text(), {"Ohio"}).find("Ohio"), 37u);
+  EXPECT_EQ(formatUsing(t.tariffContinuation.text(), {"T"}).find('T'), 28u);
 }
 
 }  // namespace
