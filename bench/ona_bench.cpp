@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -187,6 +189,29 @@ void BM_AllStatesByTariffSize(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
+// Peak memory of a process that loads the largest data and runs every report to the
+// file once, as the program would in one session, against the data files' total size.
+void reportPeakMemory() {
+  const auto& d = largest();
+  std::uintmax_t dataBytes = 0;
+  for (const char* f : {"MASTER.TR", "MASTER.SVC", "DETAIL.TR"}) {
+    dataBytes += fs::file_size(d.path / f);
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    LoadedProgram loaded(d.path);
+    for (const auto& c : reportCases()) loaded.run(c.run, c.lines, "3 ");
+    ::_exit(0);
+  }
+  int status = 0;
+  struct rusage usage {};
+  ::wait4(child, &status, 0, &usage);
+  const double peak = static_cast<double>(usage.ru_maxrss) * 1024.0;
+  std::printf("\nPeak memory: %.1f MB for %.1f MB of data files: %.2f times (limit 3.0)\n",
+              peak / 1e6, static_cast<double>(dataBytes) / 1e6,
+              peak / static_cast<double>(dataBytes));
+}
+
 // Collects each benchmark's time so the ratios can be printed after the run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -204,6 +229,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  reportPeakMemory();
   // Freed memory is kept for the next run, as in one long run of the program, so that
   // page faults of fresh allocations do not swamp the work being measured.
   mallopt(M_MMAP_THRESHOLD, 1 << 30);
