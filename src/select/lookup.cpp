@@ -23,29 +23,24 @@ std::uint64_t mix(std::uint64_t x) {
 
 }  // namespace
 
-ShortKeyMap::ShortKeyMap() : keys_(16, 0), values_(16, 0), mask_(15) {}
+ShortKeyMap::ShortKeyMap() : slots_(16), mask_(15) {}
 
 void ShortKeyMap::reserve(std::size_t keys) {
-  while (keys_.size() < 2 * keys) grow();
+  while (slots_.size() < 2 * keys) grow();
 }
 
 void ShortKeyMap::grow() {
-  std::vector<std::uint64_t> keys(keys_.size() * 2, 0);
-  std::vector<std::uint32_t> values(values_.size() * 2, 0);
-  std::swap(keys, keys_);
-  std::swap(values, values_);
-  mask_ = keys_.size() - 1;
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (values[i] == 0) continue;
-    const std::size_t slot = slotOf(keys[i]);
-    keys_[slot] = keys[i];
-    values_[slot] = values[i];
+  std::vector<Slot> old(slots_.size() * 2);
+  std::swap(old, slots_);
+  mask_ = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.value != 0) slots_[slotOf(slot.key)] = slot;
   }
 }
 
 std::size_t ShortKeyMap::slotOf(std::uint64_t packed) const {
   std::size_t slot = mix(packed) & mask_;
-  while (values_[slot] != 0 && keys_[slot] != packed) slot = (slot + 1) & mask_;
+  while (slots_[slot].value != 0 && slots_[slot].key != packed) slot = (slot + 1) & mask_;
   return slot;
 }
 
@@ -54,20 +49,19 @@ std::uint32_t ShortKeyMap::insertFirst(std::string_view key, std::uint32_t value
   if (key.size() > kMaxKey) return 0;
   const std::uint64_t packed = pack(key);
   std::size_t slot = slotOf(packed);
-  if (values_[slot] != 0) return values_[slot];
-  if (2 * (count_ + 1) > keys_.size()) {
+  if (slots_[slot].value != 0) return slots_[slot].value;
+  if (2 * (count_ + 1) > slots_.size()) {
     grow();
     slot = slotOf(packed);
   }
-  keys_[slot] = packed;
-  values_[slot] = value;
+  slots_[slot] = {packed, value};
   ++count_;
   return value;
 }
 
 std::uint32_t ShortKeyMap::find(std::string_view key) const {
   if (key.size() > kMaxKey) return 0;
-  return values_[slotOf(pack(key))];
+  return slots_[slotOf(pack(key))].value;
 }
 
 Lookups buildLookups(const data::ReferenceData& data) {

@@ -32,8 +32,11 @@ class ShortKeyMap {
   std::size_t slotOf(std::uint64_t packed) const;
   void grow();
 
-  std::vector<std::uint64_t> keys_;
-  std::vector<std::uint32_t> values_;
+  struct Slot {
+    std::uint64_t key = 0;
+    std::uint32_t value = 0;  // 0: the slot is free
+  };
+  std::vector<Slot> slots_;  // key and value side by side: one cache line per probe
   std::size_t mask_ = 0;
   std::size_t count_ = 0;
 };
