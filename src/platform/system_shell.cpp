@@ -167,14 +167,23 @@ class InterruptsIgnored {
   struct sigaction savedQuit_ {};
 };
 
-// The command starts as from a login shell: no signal blocked, none ignored.
+// The command starts as from a login shell: no signal blocked, none ignored. On a
+// terminal it runs as a job of its own, in its own process group and in the terminal's
+// foreground, as a shell would run it: Ctrl-C and Ctrl-Z reach it and not the program,
+// and the program can pass on a signal to the whole job.
 class SpawnSetup {
  public:
   explicit SpawnSetup(const std::filesystem::path& directory) {
     posix_spawn_file_actions_init(&actions_);
     posix_spawn_file_actions_addchdir_np(&actions_, directory.c_str());
     posix_spawnattr_init(&attr_);
-    posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (::isatty(STDIN_FILENO) && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp()) {
+      flags |= POSIX_SPAWN_SETPGROUP;
+      posix_spawnattr_setpgroup(&attr_, 0);
+      posix_spawn_file_actions_addtcsetpgrp_np(&actions_, STDIN_FILENO);
+    }
+    posix_spawnattr_setflags(&attr_, flags);
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attr_, &none);
@@ -318,9 +327,18 @@ SystemShell::Ending SystemShell::runOnTerminal(const std::string& commandLine,
                                       const_cast<char* const*>(argv), environ);
   }
   if (ending.spawnError == 0) {
-    while (::waitpid(pid, &ending.status, 0) != pid) {
-      if (errno != EINTR) break;  // not ours to wait for any more: nothing to report
+    setForegroundJob(pid);
+    for (;;) {
+      const pid_t got = ::waitpid(pid, &ending.status, WUNTRACED);
+      if (got == pid && WIFSTOPPED(ending.status)) {
+        // Stopped with Ctrl-Z: the program has no job control to offer; let it go on.
+        ::kill(-pid, SIGCONT);
+        continue;
+      }
+      if (got == pid || errno != EINTR) break;  // not ours to wait for: nothing to report
     }
+    setForegroundJob(0);
+    takeBackTerminal();
   }
   handover_.resume();
   return ending;

@@ -56,10 +56,24 @@ std::optional<KeyText> mapFunctionKey(wint_t code) {
       return KeyText(1, kBackspaceKey);
     case KEY_ENTER:
       return KeyText(1, kEnterKey);
+    case KEY_BTAB:
+      return scanKey(15);
     default:
-      return std::nullopt;
+      break;
   }
+  // Shifted, control and alternate F1 to F10, as a PC keyboard reports them.
+  for (int block = 0; block < 3; ++block) {
+    const auto first = static_cast<wint_t>(KEY_F(13 + 12 * block));
+    if (code >= first && code < first + 10) {
+      return scanKey(84 + 10 * block + static_cast<int>(code - first));
+    }
+  }
+  return std::nullopt;
 }
+
+// Any other key the terminal reports as one: a two-character key text that equals no
+// menu choice and no letter, so that at a pause it is "any other key".
+const KeyText kOtherKey{'\0', '\0'};
 
 // Box and rule characters for terminals that cannot show Unicode.
 chtype lineDrawingFallback(unsigned char byte) {
@@ -200,10 +214,22 @@ void TerminalFace::pollInput(int timeoutMs) {
     if (rc == KEY_CODE_YES) {
       if (ch == KEY_RESIZE) {
         repaint_ = true;
-        if (lastScreen_ != nullptr && bigEnough()) present(*lastScreen_);
+        if (!bigEnough()) {
+          showEnlargeRequest();
+        } else if (lastScreen_ != nullptr) {
+          present(*lastScreen_);
+        }
+      } else if (ch == KEY_MOUSE) {
+        // not keys
       } else if (auto key = mapFunctionKey(ch)) {
         keys_.push_back(*key);
+      } else {
+        keys_.push_back(kOtherKey);
       }
+      continue;
+    }
+    if (ch == kEscapeKey && swallowEscapeSequence()) {
+      keys_.push_back(kOtherKey);
       continue;
     }
     if (ch == 12) {  // Ctrl-L belongs to the terminal: repaint
@@ -219,6 +245,25 @@ void TerminalFace::pollInput(int timeoutMs) {
       keys_.push_back(KeyText(1, static_cast<char>(*byte)));
     }
   }
+}
+
+// A key the terminal library did not recognise arrives as Escape followed by the rest
+// of its sequence, already waiting. Such a sequence (CSI or SS3: "[" or "O", parameter
+// and intermediate bytes, a final byte) is taken whole as one key; Escape alone stays.
+bool TerminalFace::swallowEscapeSequence() {
+  timeout(0);
+  wint_t next = 0;
+  if (get_wch(&next) != OK) return false;
+  if (next != '[' && next != 'O') {
+    unget_wch(static_cast<wchar_t>(next));
+    return false;
+  }
+  for (int length = 0; length < 32; ++length) {
+    wint_t c = 0;
+    if (get_wch(&c) != OK) return true;  // cut short: still not typed text
+    if (c >= 0x40 && c <= 0x7E && !(next == '[' && length == 0 && c == '[')) return true;
+  }
+  return true;
 }
 
 bool TerminalFace::keyWaiting(const ScreenModel& screen) {

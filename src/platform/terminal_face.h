@@ -43,6 +43,7 @@ class TerminalFace : public ConsoleFace {
   // and queues the keys; handles resize and Ctrl-L itself.
   void pollInput(int timeoutMs);
   void drainInput() { pollInput(0); }
+  bool swallowEscapeSequence();
 
   std::deque<KeyText> keys_;
   const ScreenModel* lastScreen_ = nullptr;

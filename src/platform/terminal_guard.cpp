@@ -24,6 +24,7 @@ struct SavedTerminal {
 
 SavedTerminal saved;
 volatile sig_atomic_t restoring = 0;
+volatile sig_atomic_t foregroundJob = 0;
 SignalCleanup signalCleanup = nullptr;
 
 void appendCapability(const char* name) {
@@ -35,27 +36,49 @@ void appendCapability(const char* name) {
   saved.undoLength += length;
 }
 
-// Async-signal-safe: only write(2) and tcsetattr(3).
-void restoreNow() {
+// A background process may not change the terminal unless SIGTTOU is held back.
+void reclaimTerminal() {
+  sigset_t ttou;
+  sigset_t old;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  ::sigprocmask(SIG_BLOCK, &ttou, &old);
+  if (::isatty(STDIN_FILENO)) ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+// Async-signal-safe: only kill(2), sigprocmask(2), write(2), tcsetpgrp(3), tcsetattr(3).
+void restoreNow(int sig) {
   if (restoring) return;
   restoring = 1;
+  if (const pid_t job = foregroundJob; job > 0 && sig != 0) {
+    ::kill(-job, sig == SIGINT || sig == SIGQUIT ? SIGTERM : sig);
+    ::kill(-job, SIGCONT);
+    reclaimTerminal();
+  }
   if (SignalCleanup cleanup = signalCleanup) cleanup();
   if (saved.armed) {
     ssize_t ignored = ::write(STDOUT_FILENO, saved.undo, saved.undoLength);
     (void)ignored;
+    sigset_t ttou;
+    sigset_t old;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    ::sigprocmask(SIG_BLOCK, &ttou, &old);
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved.settings);
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
     saved.armed = 0;
   }
 }
 
 void onFatalSignal(int sig) {
-  restoreNow();
+  restoreNow(sig);
   std::signal(sig, SIG_DFL);
   std::raise(sig);
 }
 
 void onTerminate() {
-  restoreNow();
+  restoreNow(SIGTERM);
   const char text[] = "ona-tariff: internal error, the program ends\n";
   ssize_t ignored = ::write(STDERR_FILENO, text, sizeof text - 1);
   (void)ignored;
@@ -85,5 +108,9 @@ void armTerminalGuard() {
 void disarmTerminalGuard() { saved.armed = 0; }
 
 void setSignalCleanup(SignalCleanup cleanup) { signalCleanup = cleanup; }
+
+void setForegroundJob(int processGroup) { foregroundJob = processGroup; }
+
+void takeBackTerminal() { reclaimTerminal(); }
 
 }  // namespace ona::platform

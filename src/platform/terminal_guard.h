@@ -16,6 +16,13 @@ void armTerminalGuard();
 // The terminal has been restored by the screen library; nothing more to undo.
 void disarmTerminalGuard();
 
+// The process group of a command that has the terminal (0: none). A fatal signal is
+// passed on to it, so a pager does not outlive the program.
+void setForegroundJob(int processGroup);
+
+// Makes the program's own process group the terminal's foreground again after a command.
+void takeBackTerminal();
+
 // A function run, before the terminal is restored, when a fatal signal ends the
 // program (for example to remove a half-written temporary file). It must be
 // async-signal-safe. One at a time; nullptr removes it.

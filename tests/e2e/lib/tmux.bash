@@ -263,3 +263,94 @@ expect_same_stty() {
     e2e_fail "terminal settings not restored: before '$(cat "$1")', after '$(cat "$2")'"
   fi
 }
+
+# --- the program started from an interactive shell ---------------------------------------
+
+# shell_start <directory> [VAR=value...]: an 80 x 25 window running an interactive bash
+# with no start-up files, the prompt "$ " and those variables set; waits for the prompt.
+shell_start() {
+  local dir=$1 assignments="" arg
+  shift
+  for arg in "$@"; do assignments+=" $(printf '%q' "$arg")"; done
+  tmux_new_server
+  tmux_start 80 25 "$dir" "env PS1='$ ' HISTFILE=/dev/null$assignments bash --norc --noprofile"
+  wait_for_row 1 '$'
+}
+
+# shell_run_program: types at the shell prompt the command line that starts the program
+# in the foreground. It writes into the shell's directory: stty.before (the terminal
+# settings before the start), status ("EXIT=<n>"), stty.inner (the settings the program
+# left, recorded right as it ends) and stty.after (the settings at the shell's next
+# prompt). stty.inner is the one that tells: after a job killed by a signal an interactive
+# bash puts back its own saved settings, and stty.after would show those. The program
+# runs under a non-interactive bash, which waits for it as a shell does and records the
+# two files at once.
+shell_run_program() {
+  send_text "stty -g >stty.before; bash --norc --noprofile -c '\"\$0\"; echo EXIT=\$? >status; stty -g >stty.inner' $(printf '%q' "$E2E_BIN"); stty -g >stty.after"
+  send_keys Enter
+}
+
+# program_pid: the process id of the program running in the pane, whose command line is
+# the path of the binary alone; waits up to 5 s for it. Only the pane's own session is
+# searched: another test may run the same binary at the same time.
+program_pid() {
+  local pattern session pid deadline
+  pattern=$(printf '%s' "$E2E_BIN" | sed -e 's/[][\.*^$+?(){}|]/\\&/g')
+  session=$(pane_format '#{pane_pid}')
+  deadline=$(($(now_ms) + 5000))
+  until pid=$(pgrep -n -s "$session" -x -f "$pattern"); do
+    (($(now_ms) < deadline)) || e2e_fail "no running $E2E_BIN found in the pane"
+    sleep "$E2E_POLL"
+  done
+  printf '%s\n' "$pid"
+}
+
+# expect_shell_back <dir>: after the program has ended from shell_run_program: the
+# settings it left and those at the prompt equal the ones from before, the normal screen
+# is back with the cursor shown, and a typed command is echoed and runs.
+expect_shell_back() {
+  local dir=$1
+  wait_for_file "$dir/stty.after"
+  expect_same_stty "$dir/stty.before" "$dir/stty.inner"
+  expect_same_stty "$dir/stty.before" "$dir/stty.after"
+  [[ $(pane_format '#{alternate_on}') == 0 ]] ||
+    e2e_fail "the terminal is still on the alternate screen after the program ended"
+  [[ $(pane_format '#{cursor_flag}') == 1 ]] ||
+    e2e_fail "the cursor is still hidden after the program ended"
+  send_text "echo ALIVE"
+  send_keys Enter
+  wait_for_line '$ echo ALIVE' 3 # typed characters are echoed again
+  wait_for_line 'ALIVE' 3
+}
+
+# --- cases that go on after a failure -------------------------------------------------------
+
+E2E_FAILED_SECTIONS=0
+
+# e2e_section <function> [args...]: runs the function in a subshell, so that a failure
+# (e2e_fail) ends that section only; the script goes on with the next one and e2e_finish
+# reports the failure.
+e2e_section() {
+  ("$@") || E2E_FAILED_SECTIONS=$((E2E_FAILED_SECTIONS + 1))
+}
+
+# e2e_finish <script-name>: "PASS: <name>", or the number of failed sections and status 1.
+e2e_finish() {
+  if ((E2E_FAILED_SECTIONS > 0)); then
+    echo "FAIL: $1 ($E2E_FAILED_SECTIONS section(s) failed, see above)" >&2
+    exit 1
+  fi
+  echo "PASS: $1"
+}
+
+# tmux_new_server: ends the tmux server, if one runs, and waits until its process has gone,
+# so the next tmux_start cannot reach a server that is still shutting down ("server exited
+# unexpectedly").
+tmux_new_server() {
+  local server
+  server=$(tmux_q display-message -p '#{pid}' 2>/dev/null) || return 0
+  tmux_q kill-server >/dev/null 2>&1 || true
+  wait_until 3 _process_gone "$server" || e2e_fail "the tmux server did not end"
+}
+
+_process_gone() { ! kill -0 "$1" 2>/dev/null; }
