@@ -15,6 +15,7 @@
 #include <ctime>
 
 #include "platform/cp437.h"
+#include "platform/spawn_attributes.h"
 #include "platform/unique_fd.h"
 
 extern char** environ;
@@ -94,43 +95,28 @@ class SigpipeBlock {
   bool wasPending_ = false;
 };
 
-class SpawnSetup {
+class SpawnSetup : public SpawnAttributes {
  public:
   SpawnSetup(const Pipe& input, const Pipe& output, const Pipe& error, const sigset_t& mask) {
-    posix_spawn_file_actions_init(&actions_);
-    posix_spawn_file_actions_adddup2(&actions_, input.read.get(), STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions_, output.write.get(), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions_, error.write.get(), STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(actions(), input.read.get(), STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(actions(), output.write.get(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(actions(), error.write.get(), STDERR_FILENO);
 
-    posix_spawnattr_init(&attr_);
     short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
 #ifdef POSIX_SPAWN_SETSID
     // Without a controlling terminal the command cannot reach the screen through /dev/tty.
     flags |= POSIX_SPAWN_SETSID;
 #endif
-    posix_spawnattr_setflags(&attr_, flags);
+    posix_spawnattr_setflags(attr(), flags);
     // The program's own mask, but the command may need SIGPIPE for its own pipelines.
     sigset_t childMask = mask;
     sigdelset(&childMask, SIGPIPE);
-    posix_spawnattr_setsigmask(&attr_, &childMask);
+    posix_spawnattr_setsigmask(attr(), &childMask);
     sigset_t defaults;
     sigemptyset(&defaults);
     for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGXFSZ}) sigaddset(&defaults, sig);
-    posix_spawnattr_setsigdefault(&attr_, &defaults);
+    posix_spawnattr_setsigdefault(attr(), &defaults);
   }
-  ~SpawnSetup() {
-    posix_spawnattr_destroy(&attr_);
-    posix_spawn_file_actions_destroy(&actions_);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-  const posix_spawn_file_actions_t* actions() const { return &actions_; }
-  const posix_spawnattr_t* attr() const { return &attr_; }
-
- private:
-  posix_spawn_file_actions_t actions_{};
-  posix_spawnattr_t attr_{};
 };
 
 // Reads what is there; closes the descriptor at the end of the stream or on an error.

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/spawn_attributes.h"
 #include "platform/system_printer.h"
 #include "platform/terminal_face.h"
 #include "platform/terminal_guard.h"
@@ -171,40 +172,25 @@ class InterruptsIgnored {
 // terminal it runs as a job of its own, in its own process group and in the terminal's
 // foreground, as a shell would run it: Ctrl-C and Ctrl-Z reach it and not the program,
 // and the program can pass on a signal to the whole job.
-class SpawnSetup {
+class SpawnSetup : public SpawnAttributes {
  public:
   explicit SpawnSetup(const std::filesystem::path& directory) {
-    posix_spawn_file_actions_init(&actions_);
-    posix_spawn_file_actions_addchdir_np(&actions_, directory.c_str());
-    posix_spawnattr_init(&attr_);
+    posix_spawn_file_actions_addchdir_np(actions(), directory.c_str());
     short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
     if (::isatty(STDIN_FILENO) && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp()) {
       flags |= POSIX_SPAWN_SETPGROUP;
-      posix_spawnattr_setpgroup(&attr_, 0);
-      posix_spawn_file_actions_addtcsetpgrp_np(&actions_, STDIN_FILENO);
+      posix_spawnattr_setpgroup(attr(), 0);
+      posix_spawn_file_actions_addtcsetpgrp_np(actions(), STDIN_FILENO);
     }
-    posix_spawnattr_setflags(&attr_, flags);
+    posix_spawnattr_setflags(attr(), flags);
     sigset_t none;
     sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attr_, &none);
+    posix_spawnattr_setsigmask(attr(), &none);
     sigset_t defaults;
     sigemptyset(&defaults);
     for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP}) sigaddset(&defaults, sig);
-    posix_spawnattr_setsigdefault(&attr_, &defaults);
+    posix_spawnattr_setsigdefault(attr(), &defaults);
   }
-  ~SpawnSetup() {
-    posix_spawnattr_destroy(&attr_);
-    posix_spawn_file_actions_destroy(&actions_);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-  const posix_spawn_file_actions_t* actions() const { return &actions_; }
-  const posix_spawnattr_t* attr() const { return &attr_; }
-
- private:
-  posix_spawn_file_actions_t actions_{};
-  posix_spawnattr_t attr_{};
 };
 
 // Clears the terminal handed over to a command (the screen library has left it).

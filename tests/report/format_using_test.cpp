@@ -87,7 +87,8 @@ TEST(FormatUsing, FixedTemplatesHaveTheirColumns) {
   EXPECT_EQ(row.substr(28, 1), "T");
   EXPECT_EQ(formatUsing(t.companyStatus.text(), {"Acme B", "11/30/26"}).size(), 70u);
   EXPECT_EQ(formatUsing(t.tariffRow.text(), {"T"}).find('T'), 17u);
-  EXPECT_EQ(formatUsing(t.tariffRule.text(), {t.dashRule50}), std::string(13, ' ') + t.dashRule50 + " ");
+  EXPECT_EQ(formatUsing(t.tariffRule.text(), {t.dashRule50}),
+            std::string(13, ' ') + t.dashRule50 + " ");
   EXPECT_EQ(formatUsing(t.productName.text(), {"x"}).find('x'), 36u);
   EXPECT_EQ(formatUsing(t.productGeneric.text(), {"G"}).size(), 62u);
   EXPECT_EQ(formatUsing(t.stateReport.text(), {"Ohio"}).find("Ohio"), 37u);

@@ -35,12 +35,6 @@ void writeData(const TempDir& dir, const std::vector<std::string>& detail) {
   dir.writeLines("DETAIL.TR", lines);
 }
 
-std::string rule(const std::string& unit, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += unit;
-  return s;
-}
-
 std::vector<std::string> heading(const std::string& unit) {
   return {"             Holding Company Name: Meridian Holdings   ",
           "",

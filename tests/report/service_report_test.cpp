@@ -89,11 +89,7 @@ std::vector<std::string> serviceHeader(const std::string& rule5, const std::stri
 }
 
 // n single-line rule characters, as the screen shows them.
-std::string singleRule(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += "─";
-  return s;
-}
+std::string singleRule(int n) { return rule("─", n); }
 
 // The header as the screen shows it: trailing blanks are not seen.
 std::vector<std::string> screenHeader() {

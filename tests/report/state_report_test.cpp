@@ -36,12 +36,6 @@ void writeData(ScriptedRun& r, const std::vector<std::string>& detail) {
   r.dir.writeLines("DETAIL.TR", lines);
 }
 
-std::string rule(const std::string& unit, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += unit;
-  return s;
-}
-
 std::vector<std::string> header(const std::string& unit) {
   return {"",
           "             Holding Company Name: Meridian Holdings   ",

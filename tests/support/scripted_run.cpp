@@ -49,6 +49,12 @@ std::vector<std::string> TempDir::files() const {
   return names;
 }
 
+std::string rule(const std::string& unit, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += unit;
+  return s;
+}
+
 std::string pad(std::string text, std::size_t width) {
   text.resize(width, ' ');
   return text;

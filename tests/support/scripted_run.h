@@ -36,6 +36,10 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// A rule of n units as a screen dump or a report shows it ("─" on the screen, "-" in a
+// file).
+std::string rule(const std::string& unit, int n);
+
 // The text padded with blanks (or cut) to the width.
 std::string pad(std::string text, std::size_t width);
 
