@@ -4,7 +4,7 @@
 #include "report/output_menu.h"
 #include "report/paging.h"
 #include "report/report_device.h"
-#include "report/state_report.h"
+#include "report/state_block.h"
 #include "select/lookup.h"
 #include "select/open_detail.h"
 #include "select/service_dialog.h"

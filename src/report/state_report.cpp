@@ -4,6 +4,7 @@
 #include "report/output_menu.h"
 #include "report/paging.h"
 #include "report/report_device.h"
+#include "report/state_block.h"
 #include "select/lookup.h"
 #include "select/open_detail.h"
 #include "select/state_dialog.h"
@@ -73,28 +74,6 @@ void writeRecord(shell::Program& program, ReportDevice& device, const data::Tari
 }
 
 }  // namespace
-
-bool findStateBlock(shell::Program& program, data::DetailFile& detail) {
-  auto& state = program.report;
-  state.currentArea.reset();
-  if (!detail.atEnd()) detail.skipLine();  // the header line
-  while (!detail.atEnd()) {
-    const data::DetailLine line = detail.readDetailLine();
-    if (line.kind == data::DetailLineKind::kArea &&
-        line.area().stateCode == state.selectedStateCode) {
-      state.currentArea = line.area();
-      return true;
-    }
-  }
-  return false;
-}
-
-std::optional<data::TariffRefRecord> readBlockRecord(data::DetailFile& detail) {
-  if (detail.atEnd()) return std::nullopt;
-  data::DetailLine line = detail.readDetailLine();
-  if (line.kind != data::DetailLineKind::kTariffRef) return std::nullopt;
-  return line.ref();
-}
 
 void runStateReport(shell::Program& program) {
   select::selectState(program);

@@ -1,0 +1,27 @@
+#include "report/state_block.h"
+
+namespace ona::report {
+
+bool findStateBlock(shell::Program& program, data::DetailFile& detail) {
+  auto& state = program.report;
+  state.currentArea.reset();
+  if (!detail.atEnd()) detail.skipLine();  // the header line
+  while (!detail.atEnd()) {
+    const data::DetailLine line = detail.readDetailLine();
+    if (line.kind == data::DetailLineKind::kArea &&
+        line.area().stateCode == state.selectedStateCode) {
+      state.currentArea = line.area();
+      return true;
+    }
+  }
+  return false;
+}
+
+std::optional<data::TariffRefRecord> readBlockRecord(data::DetailFile& detail) {
+  if (detail.atEnd()) return std::nullopt;
+  data::DetailLine line = detail.readDetailLine();
+  if (line.kind != data::DetailLineKind::kTariffRef) return std::nullopt;
+  return line.ref();
+}
+
+}  // namespace ona::report
