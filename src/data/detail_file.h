@@ -4,6 +4,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -101,6 +102,24 @@ class DetailFile {
   __attribute__((always_inline)) DetailLine readDetailLine() {
     return classifyDetailLine(reader_.nextLine());
   }
+  // Reads lines up to the first that `wanted` accepts and gives it; nothing when the file
+  // ends first. Lines passed over cost only their tag: this is the loop of the passes
+  // that look at few of the file's lines.
+  template <typename Wanted>
+  std::optional<DetailLine> readUntil(Wanted wanted) {
+    platform::LineCursor lines = reader_.cursor();
+    std::optional<DetailLine> found;
+    while (!lines.atEnd()) {
+      const DetailLine line = classifyDetailLine(lines.next());
+      if (wanted(line)) {
+        found = line;
+        break;
+      }
+    }
+    reader_.setCursor(lines);
+    return found;
+  }
+
   // Reads the next line without looking at it.
   void skipLine() { reader_.nextLine(); }
   void close() { reader_.close(); }

@@ -33,6 +33,11 @@ struct ServiceEntry {
 // Entries in file order; position p (from 1) is element p - 1.
 using ServiceTable = std::vector<ServiceEntry>;
 
-ServiceEntry parseServiceLine(std::string_view line);
+// Cut once for every line at start-up; defined here so the loading loop inlines it.
+inline ServiceEntry parseServiceLine(std::string_view line) {
+  using namespace service_columns;
+  return {cutView(line, kServiceCode), cutView(line, kGenericName), cutView(line, kClassification),
+          cutView(line, kScope), cutView(line, kProductName)};
+}
 
 }  // namespace ona::data

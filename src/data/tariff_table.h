@@ -28,6 +28,10 @@ struct TariffEntry {
 // Entries in file order; position p (from 1) is element p - 1.
 using TariffTable = std::vector<TariffEntry>;
 
-TariffEntry parseTariffLine(std::string_view line);
+// Cut once for every line at start-up; defined here so the loading loop inlines it.
+inline TariffEntry parseTariffLine(std::string_view line) {
+  using namespace tariff_columns;
+  return {cutView(line, kStateCode), cutView(line, kTariffCode), cutView(line, kTariffName)};
+}
 
 }  // namespace ona::data

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -75,33 +76,88 @@ inline std::size_t findLineBreak(std::string_view text) {
 class LineCursor {
  public:
   LineCursor() = default;
-  explicit LineCursor(std::string_view text) : rest_(text) {}
+  explicit LineCursor(std::string_view text) : data_(text.data()), size_(text.size()) {
+    if (size_ > 0) scanBlock();
+  }
 
   // True at the end of the text or at a Ctrl-Z.
-  bool atEnd() const { return rest_.empty() || rest_.front() == kEndOfFileMark; }
+  bool atEnd() const { return pos_ >= size_ || data_[pos_] == kEndOfFileMark; }
 
-  // The next line, without its line end; "" at the end. A view into the text.
-  // Always inlined: the callers are the per-line loops of every pass.
+  // The next line, without its line end; "" at the end. A view into the text. Always
+  // inlined: the callers are the per-line loops of every pass.
   __attribute__((always_inline)) std::string_view next() {
     if (atEnd()) return {};
-    const std::size_t end = findLineBreak(rest_.substr(0, std::min(rest_.size(), kMaxFileLine)));
-    const std::string_view line = rest_.substr(0, end);
-    std::size_t consumed = end;
-    if (end < rest_.size()) {
-      if (rest_[end] == '\r') {
-        ++consumed;
-        if (consumed < rest_.size() && rest_[consumed] == '\n') ++consumed;
-      } else if (rest_[end] == '\n') {
-        ++consumed;
+    const std::size_t limit = std::min(size_, pos_ + kMaxFileLine);
+    const std::size_t end = nextBreak(limit);
+    const std::string_view line(data_ + pos_, end - pos_);
+    std::size_t after = end;
+    if (end < size_) {
+      if (data_[end] == '\r') {
+        ++after;
+        if (after < size_ && data_[after] == '\n') ++after;
+      } else if (data_[end] == '\n') {
+        ++after;
       }
       // A Ctrl-Z stays: it ends the text. A line cut at 255 goes on as the next line.
     }
-    rest_.remove_prefix(consumed);
+    moveTo(after);
     return line;
   }
 
  private:
-  std::string_view rest_;
+  static constexpr std::size_t kBlock = 64;
+
+  // The first break at or after pos_ and before limit, or limit. Breaks are found a
+  // block of 64 bytes at a time and kept as a bit mask; bits before pos_ are cleared.
+  __attribute__((always_inline)) std::size_t nextBreak(std::size_t limit) {
+    while (mask_ == 0) {
+      if (blockBase_ + kBlock >= limit) return limit;
+      blockBase_ += kBlock;
+      scanBlock();
+    }
+    return std::min(limit, blockBase_ + static_cast<std::size_t>(__builtin_ctzll(mask_)));
+  }
+
+  // Advances to `at`, dropping the breaks before it.
+  __attribute__((always_inline)) void moveTo(std::size_t at) {
+    pos_ = at;
+    if (at - blockBase_ >= kBlock) {
+      blockBase_ = at - (at - blockBase_) % kBlock;
+      if (blockBase_ < size_) scanBlock();
+    }
+    const std::size_t offset = at - blockBase_;
+    mask_ &= offset >= kBlock ? 0 : ~std::uint64_t{0} << offset;
+  }
+
+  static bool isBreak(char c) { return c == '\r' || c == '\n' || c == kEndOfFileMark; }
+
+  void scanBlock() {
+    mask_ = 0;
+    const char* p = data_ + blockBase_;
+    const std::size_t available = std::min(kBlock, size_ - blockBase_);
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i eof = _mm_set1_epi8(kEndOfFileMark);
+    for (; i + 16 <= available; i += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i hits =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)),
+                       _mm_cmpeq_epi8(chunk, eof));
+      mask_ |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(hits))) << i;
+    }
+#endif
+    for (; i < available; ++i) {
+      if (isBreak(p[i])) mask_ |= std::uint64_t{1} << i;
+    }
+  }
+
+  const char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t pos_ = 0;
+  std::size_t blockBase_ = 0;  // the block pos_ is in, a multiple of 64
+  std::uint64_t mask_ = 0;     // breaks of that block at or after pos_, bit i for base + i
 };
 
 }  // namespace ona::platform

@@ -53,6 +53,10 @@ class TextFileReader {
   __attribute__((always_inline)) std::string_view nextLine() { return cursor_.next(); }
   void readLine(std::string& line) { line.assign(nextLine()); }
   std::string readLine() { return std::string(nextLine()); }
+  // The reading position, for a loop that reads many lines in one go and keeps it in
+  // registers; hand it back with setCursor.
+  LineCursor cursor() const { return cursor_; }
+  void setCursor(const LineCursor& cursor) { cursor_ = cursor; }
   // Lets the file's bytes go before the reader does; it then reads as ended.
   void close();
 

@@ -75,13 +75,17 @@ void runServiceReport(shell::Program& program) {
   // service give one line per filled slot. "TREF" lines before any "AREA" line belong
   // to no state and are passed over.
   state.currentArea.reset();
-  while (!detail.atEnd()) {
-    const data::DetailLine line = detail.readDetailLine();
-    if (line.kind == data::DetailLineKind::kArea) {
-      state.currentArea = line.area();
-    } else if (line.kind == data::DetailLineKind::kTariffRef && state.currentArea &&
-               data::sameText(line.serviceCode(), state.selectedServiceCode)) {
-      writeReferences(program, device, line.ref());
+  const std::string_view selected = state.selectedServiceCode;
+  const auto wanted = [selected](const data::DetailLine& line) {
+    return line.kind == data::DetailLineKind::kArea ||
+           (line.kind == data::DetailLineKind::kTariffRef &&
+            data::sameText(line.serviceCode(), selected));
+  };
+  while (const auto line = detail.readUntil(wanted)) {
+    if (line->kind == data::DetailLineKind::kArea) {
+      state.currentArea = line->area();
+    } else if (state.currentArea) {
+      writeReferences(program, device, line->ref());
     }
   }
   if (!state.referenceFound) writeNoTariffMessage(program, device);

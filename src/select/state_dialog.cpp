@@ -26,12 +26,13 @@ std::vector<std::string> drawStateList(shell::Program& program) {
   std::vector<std::string> stateList;
   data::DetailFile detail = openDetailFile(program);
   if (!detail.atEnd()) detail.skipLine();  // the header line
-  while (!detail.atEnd()) {
-    const data::DetailLine line = detail.readDetailLine();
-    if (line.kind != data::DetailLineKind::kArea) continue;
-    stateList.emplace_back(line.area().stateCode);
-    console.writeLine(
-        report::formatUsing(kListLine, {line.area().stateCode, line.area().areaName}));
+  const auto isArea = [](const data::DetailLine& line) {
+    return line.kind == data::DetailLineKind::kArea;
+  };
+  while (const auto line = detail.readUntil(isArea)) {
+    const data::AreaView area = line->area();
+    stateList.emplace_back(area.stateCode);
+    console.writeLine(report::formatUsing(kListLine, {area.stateCode, area.areaName}));
   }
   detail.close();
   console.endLine();
