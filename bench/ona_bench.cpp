@@ -217,9 +217,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
+    // The median of the repetitions where there are several, else the one run.
     for (const auto& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        times[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        times[run.run_name.function_name] = run.GetAdjustedRealTime();
+      } else if (run.run_type == Run::RT_Iteration && !times.count(run.run_name.function_name)) {
+        times[run.run_name.function_name] = run.GetAdjustedRealTime();
       }
     }
   }
@@ -234,15 +238,27 @@ int main(int argc, char** argv) {
   // page faults of fresh allocations do not swamp the work being measured.
   mallopt(M_MMAP_THRESHOLD, 1 << 30);
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  benchmark::RegisterBenchmark("startup/floor", BM_StartupFloor)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("startup/load", BM_Startup)->Unit(benchmark::kMillisecond);
+  // Timings this short are noisy on a shared machine: each is the median of several runs.
+  constexpr int kRepetitions = 7;
+  benchmark::RegisterBenchmark("startup/floor", BM_StartupFloor)
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(kRepetitions)
+      ->ReportAggregatesOnly(true);
+  benchmark::RegisterBenchmark("startup/load", BM_Startup)
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(kRepetitions)
+      ->ReportAggregatesOnly(true);
   const auto cases = reportCases();
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const std::string name = cases[i].name;
     benchmark::RegisterBenchmark(("report/" + name + "/floor").c_str(), BM_ReportFloor, i)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(kRepetitions)
+        ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark(("report/" + name + "/file").c_str(), BM_Report, i)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(kRepetitions)
+        ->ReportAggregatesOnly(true);
   }
   benchmark::RegisterBenchmark("growth/all_states_by_detail_lines", BM_AllStatesByDetailSize)
       ->Arg(10000)

@@ -39,7 +39,7 @@ bool slotFilled(std::string_view slot) {
   return false;
 }
 
-DetailFile::DetailFile(const std::filesystem::path& directory)
-    : reader_(directory / kDetailFileName) {}
+DetailFile::DetailFile(const std::filesystem::path& directory, std::size_t piece)
+    : reader_(directory / kDetailFileName, false, piece) {}
 
 }  // namespace ona::data

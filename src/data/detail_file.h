@@ -95,7 +95,8 @@ bool slotFilled(std::string_view slot);
 // The detail file open for one pass, from its first line.
 class DetailFile {
  public:
-  explicit DetailFile(const std::filesystem::path& directory);
+  explicit DetailFile(const std::filesystem::path& directory,
+                      std::size_t piece = platform::TextFileReader::kDefaultPiece);
 
   bool atEnd() { return reader_.atEnd(); }
   // Reads the next line and classifies it.
@@ -107,17 +108,21 @@ class DetailFile {
   // that look at few of the file's lines.
   template <typename Wanted>
   std::optional<DetailLine> readUntil(Wanted wanted) {
-    platform::LineCursor lines = reader_.cursor();
-    std::optional<DetailLine> found;
-    while (!lines.atEnd()) {
-      const DetailLine line = classifyDetailLine(lines.next());
-      if (wanted(line)) {
-        found = line;
-        break;
+    for (;;) {
+      platform::LineCursor lines = reader_.cursor();
+      while (reader_.canReadFrom(lines) && !lines.atEnd()) {
+        const DetailLine line = classifyDetailLine(lines.next());
+        if (wanted(line)) {
+          reader_.setCursor(lines);
+          return line;
+        }
       }
+      if (lines.atEndMark() || (lines.atEnd() && reader_.allRead())) {
+        reader_.setCursor(lines);
+        return std::nullopt;
+      }
+      reader_.readMore(lines);
     }
-    reader_.setCursor(lines);
-    return found;
   }
 
   // Reads the next line without looking at it.

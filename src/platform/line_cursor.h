@@ -82,6 +82,11 @@ class LineCursor {
 
   // True at the end of the text or at a Ctrl-Z.
   bool atEnd() const { return pos_ >= size_ || data_[pos_] == kEndOfFileMark; }
+  // True at a Ctrl-Z: the text ends here whatever follows.
+  bool atEndMark() const { return pos_ < size_ && data_[pos_] == kEndOfFileMark; }
+  // Bytes not yet given out as lines, and where they start.
+  std::size_t remaining() const { return size_ - pos_; }
+  const char* restData() const { return data_ + pos_; }
 
   // The next line, without its line end; "" at the end. A view into the text. Always
   // inlined: the callers are the per-line loops of every pass.

@@ -51,14 +51,67 @@ std::shared_ptr<const FileBytes> readFile(const std::filesystem::path& path, std
   return bytes;
 }
 
-TextFileReader::TextFileReader(const std::filesystem::path& path, bool firstLineOnly)
+TextFileReader::TextFileReader(const std::filesystem::path& path, bool firstLineOnly,
+                               std::size_t piece)
+    : name_(path.filename().string()), piece_(std::max(piece, kMaxFileLine + 3)) {
+  if (firstLineOnly) {
     // A first line of 255 characters and its CR LF.
-    : bytes_(readFile(path, firstLineOnly ? kMaxFileLine + 2 : SIZE_MAX)),
-      cursor_(bytes_->view()) {}
+    auto bytes = readFile(path, kMaxFileLine + 2);
+    capacity_ = bytes->size;
+    buffer_ = std::make_unique_for_overwrite<char[]>(capacity_ + 1);
+    std::memcpy(buffer_.get(), bytes->data.get(), bytes->size);
+    cursor_ = LineCursor(std::string_view(buffer_.get(), bytes->size));
+    ended_ = true;
+    return;
+  }
+  fd_ = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd_.valid()) throw FileError(name_, "open", std::strerror(errno));
+  struct stat info {};
+  if (::fstat(fd_.get(), &info) != 0) throw FileError(name_, "read", std::strerror(errno));
+  if (S_ISDIR(info.st_mode)) throw FileError(name_, "read", std::strerror(EISDIR));
+  // A small file is read in one piece, a large one a piece at a time.
+  if (S_ISREG(info.st_mode)) {
+    piece_ =
+        std::min(piece_, std::max(static_cast<std::size_t>(info.st_size) + 1, kMaxFileLine + 3));
+  }
+  capacity_ = piece_ + kMaxFileLine + 2;
+  buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+  readMore(cursor_);
+}
+
+bool TextFileReader::readMore(const LineCursor& at) {
+  if (ended_) {
+    cursor_ = at;
+    return false;
+  }
+  // What is left of the piece in hand (less than a line) moves to the front.
+  const std::size_t kept = at.remaining();
+  std::size_t used = 0;
+  if (kept > 0) {
+    const char* tail = at.restData();
+    std::memmove(buffer_.get(), tail, kept);
+    used = kept;
+  }
+  while (used < capacity_) {
+    const ssize_t got = ::read(fd_.get(), buffer_.get() + used, capacity_ - used);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw FileError(name_, "read", std::strerror(errno));
+    if (got == 0) {
+      ended_ = true;
+      break;
+    }
+    used += static_cast<std::size_t>(got);
+    if (used >= kMaxFileLine + 3) break;  // enough for now; regular files fill it at once
+  }
+  cursor_ = LineCursor(std::string_view(buffer_.get(), used));
+  return true;
+}
 
 void TextFileReader::close() {
   cursor_ = LineCursor();
-  bytes_.reset();
+  fd_.reset();
+  buffer_.reset();
+  ended_ = true;
 }
 
 }  // namespace ona::platform

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/line_cursor.h"
+#include "platform/unique_fd.h"
 
 namespace ona::platform {
 
@@ -40,28 +41,60 @@ struct FileBytes {
 std::shared_ptr<const FileBytes> readFile(const std::filesystem::path& path,
                                           std::size_t limit = SIZE_MAX);
 
+// Reads a text file a large piece at a time, so that a pass that stops early reads
+// little and a long file never sits in memory whole. Lines are views into the piece in
+// hand, valid until the next line is read.
 class TextFileReader {
  public:
-  // Reads the file, or only as much as its first line can hold when firstLineOnly.
-  explicit TextFileReader(const std::filesystem::path& path, bool firstLineOnly = false);
+  static constexpr std::size_t kDefaultPiece = std::size_t{1} << 18;
+
+  // Opens the file; throws FileError if it cannot be opened or is a directory. With
+  // firstLineOnly, reads only as much as its first line can hold.
+  explicit TextFileReader(const std::filesystem::path& path, bool firstLineOnly = false,
+                          std::size_t piece = kDefaultPiece);
   TextFileReader(const TextFileReader&) = delete;
   TextFileReader& operator=(const TextFileReader&) = delete;
 
   // True at the physical end of the file or at a Ctrl-Z.
-  bool atEnd() const { return cursor_.atEnd(); }
-  // The next line without its line end; a view valid while the reader lives.
-  __attribute__((always_inline)) std::string_view nextLine() { return cursor_.next(); }
+  bool atEnd() {
+    ensureWholeLine();
+    return cursor_.atEnd();
+  }
+  // The next line without its line end.
+  std::string_view nextLine() {
+    ensureWholeLine();
+    return cursor_.next();
+  }
   void readLine(std::string& line) { line.assign(nextLine()); }
   std::string readLine() { return std::string(nextLine()); }
-  // The reading position, for a loop that reads many lines in one go and keeps it in
-  // registers; hand it back with setCursor.
-  LineCursor cursor() const { return cursor_; }
-  void setCursor(const LineCursor& cursor) { cursor_ = cursor; }
-  // Lets the file's bytes go before the reader does; it then reads as ended.
+  // Lets the file go before the reader does; it then reads as ended.
   void close();
 
+  // For a loop that reads many lines in one go: the position, and how many more lines
+  // may be read from it before readMore must be called (every line shorter than the
+  // longest line plus its line end is then whole in the piece in hand).
+  LineCursor cursor() const { return cursor_; }
+  bool canReadFrom(const LineCursor& at) const {
+    return ended_ || at.remaining() > kMaxFileLine + 2 || at.atEndMark();
+  }
+  // Takes the position back; the lines read up to it stay valid.
+  void setCursor(const LineCursor& at) { cursor_ = at; }
+  // Takes the position back and reads the next piece, which ends the validity of the
+  // lines read so far; false when the file was all read already.
+  bool readMore(const LineCursor& at);
+  bool allRead() const { return ended_; }
+
  private:
-  std::shared_ptr<const FileBytes> bytes_;
+  void ensureWholeLine() {
+    if (!canReadFrom(cursor_)) readMore(cursor_);
+  }
+
+  std::string name_;
+  UniqueFd fd_;
+  std::size_t piece_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
+  bool ended_ = false;
   LineCursor cursor_;
 };
 

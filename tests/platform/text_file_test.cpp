@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,33 @@ TEST(TextFileReader, LineEndsCtrlZAndLongLines) {
       {"510 characters are two lines", l255 + l255 + "\r\n", {l255, l255}},
   };
   for (const auto& c : cases) EXPECT_EQ(readAll(c.bytes), c.lines) << c.name;
+}
+
+// Random text of short and long lines, every kind of line end and, now and then, a
+// Ctrl-Z: read a small piece at a time, it gives the same lines as read whole.
+TEST(TextFileReader, PiecesGiveTheLinesOfTheWholeText) {
+  std::mt19937 random(1991);
+  const std::vector<std::string> ends = {"\r\n", "\r", "\n", "\n\r", ""};
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    const int lines = static_cast<int>(random() % 60);
+    for (int i = 0; i < lines; ++i) {
+      const std::size_t length = random() % 4 == 0 ? random() % 700 : random() % 40;
+      text += std::string(length, static_cast<char>('a' + random() % 26));
+      text += ends[random() % ends.size()];
+    }
+    if (random() % 5 == 0) text.insert(random() % (text.size() + 1), "\x1a");
+    testing::TempDir dir;
+    dir.write("F", text);
+    std::vector<std::string> whole;
+    for (LineCursor cursor(text); !cursor.atEnd();) whole.emplace_back(cursor.next());
+    for (std::size_t piece : {std::size_t{1}, std::size_t{300}, std::size_t{1000}}) {
+      TextFileReader reader(dir.path() / "F", false, piece);
+      std::vector<std::string> read;
+      while (!reader.atEnd()) read.emplace_back(reader.nextLine());
+      ASSERT_EQ(read, whole) << "round " << round << ", piece " << piece;
+    }
+  }
 }
 
 TEST(TextFileReader, ReportsWhyAFileCannotBeRead) {
