@@ -139,11 +139,27 @@ void BM_StartupFloor(benchmark::State& state) {
   }
 }
 
+// Loading the three files, their checks and the tables: loadReferenceData alone.
 void BM_Startup(benchmark::State& state) {
   const auto& d = largest();
+  platform::ScriptedFace face;
+  platform::Console console(face);
+  platform::RecordingPrinter printer;
+  platform::RecordingShell shell;
+  platform::Platform platform{console, printer, shell, d.path};
   for (auto _ : state) {
-    LoadedProgram loaded(d.path);
-    benchmark::DoNotOptimize(loaded.program->data.tariffs.size());
+    const auto data = data::loadReferenceData(platform);
+    benchmark::DoNotOptimize(data.tariffs.size());
+  }
+}
+
+// The indexes built after loading, before the first menu: the rest of start-up.
+void BM_StartupIndexes(benchmark::State& state) {
+  const auto& d = largest();
+  LoadedProgram loaded(d.path);
+  for (auto _ : state) {
+    const auto lookups = select::buildLookups(loaded.program->data);
+    benchmark::DoNotOptimize(lookups.tariffCount);
   }
 }
 
@@ -248,6 +264,10 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->Repetitions(kRepetitions)
       ->ReportAggregatesOnly(true);
+  benchmark::RegisterBenchmark("startup/indexes", BM_StartupIndexes)
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(kRepetitions)
+      ->ReportAggregatesOnly(true);
   const auto cases = reportCases();
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const std::string name = cases[i].name;
@@ -285,6 +305,12 @@ int main(int argc, char** argv) {
     std::printf("  %-28s %6.2f\n", work.c_str(), reporter.times[work] / reporter.times[floor]);
   };
   ratio("startup/load", "startup/floor");
+  if (reporter.times.count("startup/indexes") && reporter.times.count("startup/floor")) {
+    std::printf("  %-28s %6.2f  (start-up with its indexes, to the first menu)\n",
+                "startup/load+indexes",
+                (reporter.times["startup/load"] + reporter.times["startup/indexes"]) /
+                    reporter.times["startup/floor"]);
+  }
   for (const auto& c : cases) {
     const std::string name = c.name;
     ratio("report/" + name + "/file", "report/" + name + "/floor");
