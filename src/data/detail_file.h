@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -79,12 +81,20 @@ struct DetailLine {
 
 DetailHeader parseDetailHeader(std::string_view line);
 
-// The kind of a line, from its tag; run once for every line of every pass.
+// The kind of a line, from its tag; run once for every line of every pass, so the tag
+// is compared as one four-byte word.
 inline DetailLine classifyDetailLine(std::string_view line) {
-  const std::string_view tag = cutView(line, kTag);
-  if (sameText(tag, kAreaTag)) return {DetailLineKind::kArea, line};
-  if (sameText(tag, kTariffRefTag)) return {DetailLineKind::kTariffRef, line};
-  if (sameText(tag, kHeaderTag)) return {DetailLineKind::kHeader, line};
+  if (line.size() < kTag.width) return {DetailLineKind::kOther, line};
+  const auto word = [](std::string_view text) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, text.data(), sizeof value);
+    return value;
+  };
+  static_assert(kTag.column == 1 && kTag.width == sizeof(std::uint32_t));
+  const std::uint32_t tag = word(line);
+  if (tag == word(kTariffRefTag)) return {DetailLineKind::kTariffRef, line};
+  if (tag == word(kAreaTag)) return {DetailLineKind::kArea, line};
+  if (tag == word(kHeaderTag)) return {DetailLineKind::kHeader, line};
   return {DetailLineKind::kOther, line};
 }
 
@@ -109,19 +119,20 @@ class DetailFile {
   template <typename Wanted>
   std::optional<DetailLine> readUntil(Wanted wanted) {
     for (;;) {
+      // A copy of the position that no call outside sees, so it stays in registers.
       platform::LineCursor lines = reader_.cursor();
-      while (reader_.canReadFrom(lines) && !lines.atEnd()) {
+      const bool allRead = reader_.allRead();
+      std::optional<DetailLine> found;
+      while (!lines.atEnd() && (allRead || lines.remaining() > platform::kMaxFileLine + 2)) {
         const DetailLine line = classifyDetailLine(lines.next());
         if (wanted(line)) {
-          reader_.setCursor(lines);
-          return line;
+          found = line;
+          break;
         }
       }
-      if (lines.atEndMark() || (lines.atEnd() && reader_.allRead())) {
-        reader_.setCursor(lines);
-        return std::nullopt;
-      }
-      reader_.readMore(lines);
+      reader_.setCursor(lines);
+      if (found || lines.atEndMark() || (lines.atEnd() && allRead)) return found;
+      reader_.readMore(reader_.cursor());
     }
   }
 
