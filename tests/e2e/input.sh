@@ -12,34 +12,8 @@ PAUSE_SCREEN=$EXPECTED/service_1010_screen1.txt
 AFTER_PAUSE_SCREEN=$EXPECTED/service_1010_screen2.txt
 CODE_TITLE="                     SELECT 4-DIGIT ONA SERVICE CODE:"
 
-TITLE_MENU=$E2E_TMP/title_menu.txt
-cat >"$TITLE_MENU" <<'EOF'
-(ver 1/14/91)
-         ╔═════════════════════════════════════════════════════════╗
-         ║                     Lakeshore Bell                      ║
-         ║                 ONA TARIFF REFERENCE                    ║
-         ║               ────────────────────────                  ║
-         ║                                                         ║
-         ║       1)  -  DISPLAY INTRO FILE                         ║
-         ║                                                         ║
-         ║       2)  -  TARIFF REFERENCES FOR A SPECIFIC SERVICE   ║
-         ║                                                         ║
-         ║       3)  -  TARIFF REFERENCES FOR A SPECIFIC STATE     ║
-         ║                                                         ║
-         ║       4)  -  REFERENCES FOR A SPECIFIC SERVICE          ║
-         ║               IN A SPECIFIC STATE                       ║
-         ║                                                         ║
-         ║       5)  -  REFERENCES FOR ALL STATES & ALL SERVICES   ║
-         ║                                                         ║
-         ║       6)  -  QUIT PROGRAM                               ║
-         ║                                                         ║
-         ║   CHOICE:  (select item #)                              ║
-         ║                                                         ║
-         ║                                                         ║
-         ╚═════════════════════════════════════════════════════════╝
-
-
-EOF
+# The whole 80 x 25 title screen and menu with the sample data, trailing blanks left out.
+TITLE_MENU=$(dirname "${BASH_SOURCE[0]}")/expected/title_menu.txt
 
 # Keys that are not typed text, as tmux names them: function keys, cursor and editing keys,
 # the same with Shift, Ctrl or Alt, and control keys with no meaning in a line.

@@ -8,34 +8,8 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib/tmux.bash"
 e2e_init "$@"
 
-TITLE_MENU=$E2E_TMP/title_menu.txt
-cat >"$TITLE_MENU" <<'EOF'
-(ver 1/14/91)
-         ╔═════════════════════════════════════════════════════════╗
-         ║                     Lakeshore Bell                      ║
-         ║                 ONA TARIFF REFERENCE                    ║
-         ║               ────────────────────────                  ║
-         ║                                                         ║
-         ║       1)  -  DISPLAY INTRO FILE                         ║
-         ║                                                         ║
-         ║       2)  -  TARIFF REFERENCES FOR A SPECIFIC SERVICE   ║
-         ║                                                         ║
-         ║       3)  -  TARIFF REFERENCES FOR A SPECIFIC STATE     ║
-         ║                                                         ║
-         ║       4)  -  REFERENCES FOR A SPECIFIC SERVICE          ║
-         ║               IN A SPECIFIC STATE                       ║
-         ║                                                         ║
-         ║       5)  -  REFERENCES FOR ALL STATES & ALL SERVICES   ║
-         ║                                                         ║
-         ║       6)  -  QUIT PROGRAM                               ║
-         ║                                                         ║
-         ║   CHOICE:  (select item #)                              ║
-         ║                                                         ║
-         ║                                                         ║
-         ╚═════════════════════════════════════════════════════════╝
-
-
-EOF
+# The whole 80 x 25 title screen and menu with the sample data, trailing blanks left out.
+TITLE_MENU=$(dirname "${BASH_SOURCE[0]}")/expected/title_menu.txt
 
 # rows_file <name> <row>=<text>...: a 25-row screen, empty but for the rows given.
 rows_file() {
