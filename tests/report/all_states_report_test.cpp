@@ -58,21 +58,6 @@ std::vector<std::string> screenHeading() {
   return rows;
 }
 
-std::string productLine(const std::string& product, const std::string& tariff) {
-  return "  " + pad(product, 24) + "  " + pad(tariff, 50);
-}
-std::string tariffLine(const std::string& tariff) { return std::string(28, ' ') + pad(tariff, 50); }
-
-std::string trimmed(std::string row) {
-  row.erase(row.find_last_not_of(' ') + 1);
-  return row;
-}
-
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 std::vector<std::string> times(int n, const std::string& line) {
   return std::vector<std::string>(n, line);
 }

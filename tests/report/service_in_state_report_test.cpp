@@ -50,11 +50,8 @@ std::vector<std::string> heading(const std::string& unit) {
           ""};
 }
 
-std::string tariffLine(const std::string& tariff) { return std::string(17, ' ') + pad(tariff, 50); }
-
-std::string trimmed(std::string row) {
-  row.erase(row.find_last_not_of(' ') + 1);
-  return row;
+std::string tariffRowLine(const std::string& tariff) {
+  return std::string(17, ' ') + pad(tariff, 50);
 }
 
 // The rows as the screen shows them, from row 2, with the end prompt on row 23.
@@ -95,9 +92,9 @@ TEST(ServiceInStateReport, TariffLinesOfTheServiceInTheStatesFirstBlock) {
       "TREF 1010 003",
   };
   const std::vector<std::string> lines = {
-      tariffLine("NY Tariff One Sec. 1"), tariffLine("NY Tariff Two Sec. 2"),
-      tariffLine("NY Tariff Three Sec. 3"), tariffLine(kLongTariff.substr(0, 50)),
-      tariffLine("NY Tariff Two Sec. 2")};
+      tariffRowLine("NY Tariff One Sec. 1"), tariffRowLine("NY Tariff Two Sec. 2"),
+      tariffRowLine("NY Tariff Three Sec. 3"), tariffRowLine(kLongTariff.substr(0, 50)),
+      tariffRowLine("NY Tariff Two Sec. 2")};
   auto printed = heading("-");
   printed.insert(printed.end(), lines.begin(), lines.end());
   for (const char* choice : {"1", "2", "3"}) {
@@ -229,7 +226,7 @@ TEST(ServiceInStateReport, FileNoticePausesBeforeTheReportFileIsCreated) {
   EXPECT_EQ(face.seen().at(0), (std::vector<std::string>{"DETAIL.TR", "MASTER.SVC", "MASTER.TR"}));
   EXPECT_EQ(face.screens().at(4), noticeScreen(kFileNotice));
   auto printed = heading("-");
-  printed.push_back(tariffLine("NY Tariff One Sec. 1"));
+  printed.push_back(tariffRowLine("NY Tariff One Sec. 1"));
   EXPECT_EQ(dir.read("REPORT.OUT"), crlf(printed));
 }
 

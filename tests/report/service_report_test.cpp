@@ -104,11 +104,6 @@ const std::string kNyLine =
 const std::string kPaLine =
     "           PA     " + pad("Pa. P.U.C. No. 12 Exchange Service Sec. 4", 52);
 
-std::string trimmed(std::string row) {
-  row.erase(row.find_last_not_of(' ') + 1);
-  return row;
-}
-
 TEST(ServiceReport, OutputMenuRedrawsOnInvalidKeysAndQuitsOnFour) {
   ScriptedRun r;
   r.writeDefaultData();

@@ -48,21 +48,6 @@ std::vector<std::string> header(const std::string& unit) {
           "  " + rule(unit, 24) + "  " + rule(unit, 50)};
 }
 
-std::string productLine(const std::string& product, const std::string& tariff) {
-  return "  " + pad(product, 24) + "  " + pad(tariff, 50);
-}
-std::string tariffLine(const std::string& tariff) { return std::string(28, ' ') + pad(tariff, 50); }
-
-std::string trimmed(std::string row) {
-  row.erase(row.find_last_not_of(' ') + 1);
-  return row;
-}
-
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 // The screen left under the end prompt by the printer and the file forms.
 std::string noticeScreen(const std::string& notice) {
   return screen({"", "", "", "", "", "", "", "", "", notice, "",        "",

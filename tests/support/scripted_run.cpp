@@ -55,6 +55,22 @@ std::string rule(const std::string& unit, int n) {
   return s;
 }
 
+std::string trimmed(std::string row) {
+  row.erase(row.find_last_not_of(' ') + 1);
+  return row;
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::string productLine(const std::string& product, const std::string& tariff) {
+  return "  " + pad(product, 24) + "  " + pad(tariff, 50);
+}
+
+std::string tariffLine(const std::string& tariff) { return std::string(28, ' ') + pad(tariff, 50); }
+
 std::string pad(std::string text, std::size_t width) {
   text.resize(width, ' ');
   return text;

@@ -40,6 +40,17 @@ class TempDir {
 // file).
 std::string rule(const std::string& unit, int n);
 
+// The row without its trailing blanks, as a screen dump shows it.
+std::string trimmed(std::string row);
+
+// The lines of a and then those of b.
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b);
+
+// Lines of the state and all-states reports: a group's first line with its product, and
+// a further tariff of the same group.
+std::string productLine(const std::string& product, const std::string& tariff);
+std::string tariffLine(const std::string& tariff);
+
 // The text padded with blanks (or cut) to the width.
 std::string pad(std::string text, std::size_t width);
 
