@@ -16,45 +16,8 @@ END_PROMPT="      -press Q to quit program, any other key to return to the main 
 RETURN_PROMPT="                    -- press any key to return to the menu --"
 FILE_NOTICE="                 Output Is Sent to File Named  \`REPORT.OUT'"
 
-# rows_file <name> <row>=<text>...: a 25-row screen, empty but for the rows given.
-rows_file() {
-  local file=$E2E_TMP/$1 rows=() r
-  shift
-  for r in {1..25}; do rows[r]=""; done
-  while [[ $# -gt 0 ]]; do
-    rows[${1%%=*}]=${1#*=}
-    shift
-  done
-  for r in {1..25}; do printf '%s\n' "${rows[r]}"; done >"$file"
-  printf '%s\n' "$file"
-}
-
 # The file notice of the state and service-in-state reports under the end prompt.
 FILE_DONE=$(rows_file file_done.txt 10="$FILE_NOTICE" 23="$END_PROMPT")
-
-# expect_bytes <found-file> <wanted-file> <what>
-expect_bytes() {
-  if ! cmp -s "$1" "$2"; then
-    {
-      echo "$3 differs (- wanted, + found; lines end in CR LF):"
-      diff <(od -An -c "$2") <(od -An -c "$1") | head -40
-    } >&2
-    e2e_fail "$3 is not byte for byte as wanted"
-  fi
-}
-
-# expect_files <dir> [extra...]: the sample's own files and the extras, nothing else.
-expect_files() {
-  local dir=$1 wanted found
-  shift
-  wanted=$({
-    cd "$E2E_SAMPLE" && find . -mindepth 1 -maxdepth 1 -printf '%P\n'
-    [[ $# -eq 0 ]] || printf '%s\n' "$@"
-  } | sort)
-  found=$(cd "$dir" && find . -mindepth 1 -maxdepth 1 -printf '%P\n' | sort)
-  [[ $found == "$wanted" ]] ||
-    e2e_fail "the directory holds $(echo "$found" | tr '\n' ' '), wanted $(echo "$wanted" | tr '\n' ' ')"
-}
 
 # choose_state <code>: the state dialog as the sample lists it, the code typed.
 choose_state() {

@@ -24,19 +24,6 @@ RAW_KEYS=($'\e[1;5A' $'\e[15;2~')
 # A function key in the terminal's own form that its description does not list.
 UNLISTED_KEY=$'\e[99~'
 
-# rows_file <name> <row>=<text>...: a 25-row screen, empty but for the rows given.
-rows_file() {
-  local file=$E2E_TMP/$1 rows=() r
-  shift
-  for r in {1..25}; do rows[r]=""; done
-  while [[ $# -gt 0 ]]; do
-    rows[${1%%=*}]=${1#*=}
-    shift
-  done
-  for r in {1..25}; do printf '%s\n' "${rows[r]}"; done >"$file"
-  printf '%s\n' "$file"
-}
-
 # title_row <typed-text>: row 6 of the dialog, the text typed from column 60, trailing
 # blanks left out as in a capture.
 title_row() {

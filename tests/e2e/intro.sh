@@ -11,19 +11,6 @@ e2e_init "$@"
 # The whole 80 x 25 title screen and menu with the sample data, trailing blanks left out.
 TITLE_MENU=$(dirname "${BASH_SOURCE[0]}")/expected/title_menu.txt
 
-# rows_file <name> <row>=<text>...: a 25-row screen, empty but for the rows given.
-rows_file() {
-  local file=$E2E_TMP/$1 rows=() r
-  shift
-  for r in {1..25}; do rows[r]=""; done
-  while [[ $# -gt 0 ]]; do
-    rows[${1%%=*}]=${1#*=}
-    shift
-  done
-  for r in {1..25}; do printf '%s\n' "${rows[r]}"; done >"$file"
-  printf '%s\n' "$file"
-}
-
 QUESTION=$(rows_file question.txt \
   4="   The  \`INTRO'  file is several pages long, and will be displayed" \
   5="   on the monitor one screen at a time.  You advance to the next" \

@@ -50,30 +50,6 @@ leave_after_prompt() {
   expect_exit "$1" 0 5
 }
 
-# expect_bytes <found-file> <wanted-file> <what>
-expect_bytes() {
-  if ! cmp -s "$1" "$2"; then
-    {
-      echo "$3 differs (- wanted, + found; lines end in CR LF):"
-      diff <(od -An -c "$2") <(od -An -c "$1") | head -40
-    } >&2
-    e2e_fail "$3 is not byte for byte as wanted"
-  fi
-}
-
-# Only the sample's own files, and REPORT.OUT when asked for: no temporary file left over.
-expect_files() {
-  local dir=$1 wanted found
-  shift
-  wanted=$({
-    cd "$E2E_SAMPLE" && find . -mindepth 1 -maxdepth 1 -printf '%P\n'
-    [[ $# -eq 0 ]] || printf '%s\n' "$@"
-  } | sort)
-  found=$(cd "$dir" && find . -mindepth 1 -maxdepth 1 -printf '%P\n' | sort)
-  [[ $found == "$wanted" ]] ||
-    e2e_fail "the directory holds $(echo "$found" | tr '\n' ' '), wanted $(echo "$wanted" | tr '\n' ' ')"
-}
-
 e2e_case "service 1010 to REPORT.OUT"
 dir=$(e2e_sample_copy file)
 start_report "$dir" "$E2E_TMP/file.status" 3

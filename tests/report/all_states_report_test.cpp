@@ -326,11 +326,7 @@ TEST(AllStatesReport, PrinterBreaksWithTheAllStatesContinuationHeader) {
   const auto screens = r.face.screens();
   ASSERT_EQ(screens.size(), 3u);
   EXPECT_EQ(screens[2],
-            screen({"", "", "",        "", "",
-                    "", "", "",        "", "                        Output Is Sent to Printer",
-                    "", "", "",        "", "",
-                    "", "", "",        "", "",
-                    "", "", kEndPrompt}));
+            rowsAt({{10, "                        Output Is Sent to Printer"}, {23, kEndPrompt}}));
 }
 
 TEST(AllStatesReport, DetailFileGoneAfterTheHeading) {

@@ -64,8 +64,7 @@ std::string reportScreen(std::vector<std::string> rows) {
 }
 
 std::string noticeScreen(const std::string& notice) {
-  return screen({"", "", "", "", "", "", "", "", "", notice, "",        "",
-                 "", "", "", "", "", "", "", "", "", "",     kEndPrompt});
+  return rowsAt({{10, notice}, {23, kEndPrompt}});
 }
 
 // Menu item 4 for New York and service 1010 to one destination, "q" at the end prompt.

@@ -139,8 +139,7 @@ TEST(ServiceReport, ScreenPausesAfterTheTenthLineAndEndsOnAnEmptyPage) {
   first.insert(first.end(), {"", "", kPausePrompt});
   EXPECT_EQ(screens[3], screen(first));
   // The count reached 18 on the last line: the end prompt stands on an empty page.
-  EXPECT_EQ(screens[4], screen({"", "", "", "", "", "", "", "", "", "", "",        "",
-                                "", "", "", "", "", "", "", "", "", "", kEndPrompt}));
+  EXPECT_EQ(screens[4], rowsAt({{23, kEndPrompt}}));
 }
 
 TEST(ServiceReport, LaterScreenPagesHoldEighteenLinesAndMReturnsToTheMenu) {
@@ -195,13 +194,8 @@ TEST(ServiceReport, FileHoldsTheWholeReportAndAMissedTariffIsNamed) {
             (std::vector<std::string>{"DETAIL.TR", "MASTER.SVC", "MASTER.TR", "REPORT.OUT"}));
   const auto screens = r.face.screens();
   ASSERT_EQ(screens.size(), 5u);
-  EXPECT_EQ(
-      screens[3],
-      screen({"", "", "",        "", "",
-              "", "", "",        "", "                 Output Is Sent to File Named  `REPORT.OUT'",
-              "", "", "",        "", "",
-              "", "", "",        "", "",
-              "", "", kEndPrompt}));
+  EXPECT_EQ(screens[3], rowsAt({{10, "                 Output Is Sent to File Named  `REPORT.OUT'"},
+                                {23, kEndPrompt}}));
 }
 
 TEST(ServiceReport, NoTariffMessageOnEveryDestination) {
@@ -256,11 +250,7 @@ TEST(ServiceReport, PrinterBreaksThePageAfterTheFiftyFirstLine) {
   const auto screens = r.face.screens();
   ASSERT_EQ(screens.size(), 5u);
   EXPECT_EQ(screens[3],
-            screen({"", "", "",        "", "",
-                    "", "", "",        "", "                        Output Is Sent to Printer",
-                    "", "", "",        "", "",
-                    "", "", "",        "", "",
-                    "", "", kEndPrompt}));
+            rowsAt({{10, "                        Output Is Sent to Printer"}, {23, kEndPrompt}}));
 }
 
 TEST(ServiceReport, FailedPrintJobIsReportedBeforeTheEndPrompt) {

@@ -50,8 +50,7 @@ std::vector<std::string> header(const std::string& unit) {
 
 // The screen left under the end prompt by the printer and the file forms.
 std::string noticeScreen(const std::string& notice) {
-  return screen({"", "", "", "", "", "", "", "", "", notice, "",        "",
-                 "", "", "", "", "", "", "", "", "", "",     kEndPrompt});
+  return rowsAt({{10, notice}, {23, kEndPrompt}});
 }
 
 // The run of menu item 3 for New York to one destination, then "q" at the end prompt.

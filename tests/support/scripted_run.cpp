@@ -122,4 +122,10 @@ std::string screen(const std::vector<std::string>& rows) {
   return out;
 }
 
+std::string rowsAt(const std::vector<std::pair<int, std::string>>& rows) {
+  std::vector<std::string> all(25);
+  for (const auto& [row, text] : rows) all.at(static_cast<std::size_t>(row - 1)) = text;
+  return screen(all);
+}
+
 }  // namespace ona::testing

@@ -84,4 +84,7 @@ struct ScriptedRun {
 // empty rows. Lets a test write a screen as the user sees it.
 std::string screen(const std::vector<std::string>& rows);
 
+// 25 rows of screen text, empty but for the rows given (numbered from 1).
+std::string rowsAt(const std::vector<std::pair<int, std::string>>& rows);
+
 }  // namespace ona::testing

@@ -38,36 +38,12 @@ The rules the reports follow:
 """
 import os
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SAMPLE = os.path.join(HERE, "..", "..", "..", "sample")
+from sample_files import HERE, cut, field, filled, lines
+
 STATE = "NY"
 SERVICE = "1010"
 SINGLE = "\u2500"
 
-
-def lines(name):
-    with open(os.path.join(SAMPLE, name), "rb") as f:
-        text = f.read().decode("cp437")
-    text = text.split("\x1a")[0]
-    parts = text.split("\r\n")
-    return parts[:-1] if parts[-1] == "" else parts
-
-
-def cut(line, first, last):
-    return line[first - 1:last]
-
-
-def field(text, width):
-    return text[:width].ljust(width)
-
-
-def filled(slot):
-    digits = ""
-    for ch in slot.lstrip(" "):
-        if not ch.isdigit():
-            break
-        digits += ch
-    return int(digits or "0") != 0
 
 
 def slots(line):

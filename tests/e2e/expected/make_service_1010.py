@@ -23,32 +23,10 @@ For the sample this gives 17 lines (3 NY, 3 PA, 2 OH, 1 MI, 1 IN, 2 IL, 1 WI, 2 
 """
 import os
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SAMPLE = os.path.join(HERE, "..", "..", "..", "sample")
+from sample_files import HERE, cut, field, filled, lines
+
 CODE = "1010"
 
-
-def lines(name):
-    with open(os.path.join(SAMPLE, name), "rb") as f:
-        text = f.read().decode("cp437")
-    return text.split("\x1a")[0].split("\r\n")[:-1]
-
-
-def cut(line, first, last):
-    return line[first - 1:last]
-
-
-def field(text, width):
-    return text[:width].ljust(width)
-
-
-def filled(slot):
-    digits = ""
-    for ch in slot.lstrip(" "):
-        if not ch.isdigit():
-            break
-        digits += ch
-    return int(digits or "0") != 0
 
 
 tariffs = [(cut(l, 1, 2), cut(l, 4, 6), cut(l, 8, 72)) for l in lines("MASTER.TR")]

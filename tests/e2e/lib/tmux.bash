@@ -354,3 +354,40 @@ tmux_new_server() {
 }
 
 _process_gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# rows_file <name> <row>=<text>...: a 25-row screen, empty but for the rows given.
+rows_file() {
+  local file=$E2E_TMP/$1 rows=() r
+  shift
+  for r in {1..25}; do rows[r]=""; done
+  while [[ $# -gt 0 ]]; do
+    rows[${1%%=*}]=${1#*=}
+    shift
+  done
+  for r in {1..25}; do printf '%s\n' "${rows[r]}"; done >"$file"
+  printf '%s\n' "$file"
+}
+
+# expect_bytes <found-file> <wanted-file> <what>
+expect_bytes() {
+  if ! cmp -s "$1" "$2"; then
+    {
+      echo "$3 differs (- wanted, + found; lines end in CR LF):"
+      diff <(od -An -c "$2") <(od -An -c "$1") | head -40
+    } >&2
+    e2e_fail "$3 is not byte for byte as wanted"
+  fi
+}
+
+# expect_files <dir> [extra...]: the sample's own files and the extras, nothing else.
+expect_files() {
+  local dir=$1 wanted found
+  shift
+  wanted=$({
+    cd "$E2E_SAMPLE" && find . -mindepth 1 -maxdepth 1 -printf '%P\n'
+    [[ $# -eq 0 ]] || printf '%s\n' "$@"
+  } | sort)
+  found=$(cd "$dir" && find . -mindepth 1 -maxdepth 1 -printf '%P\n' | sort)
+  [[ $found == "$wanted" ]] ||
+    e2e_fail "the directory holds $(echo "$found" | tr '\n' ' '), wanted $(echo "$wanted" | tr '\n' ' ')"
+}
