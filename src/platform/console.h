@@ -36,6 +36,9 @@ class ConsoleFace {
   virtual void waitForKey(const ScreenModel& screen, Wait why) = 0;
   virtual void beep() = 0;
   virtual void pause(const ScreenModel& screen, double seconds) = 0;
+  // The program is about to wait for something other than a key (a print job, a
+  // command): what the model holds must be on view now.
+  virtual void showNow(const ScreenModel&) {}
 };
 
 class Console {
@@ -60,6 +63,8 @@ class Console {
 
   // Waits until a key is waiting, without taking it.
   void waitUntilKeyWaiting();
+  // Brings the screen up to date before a wait that is not a key read.
+  void showNow() { face_.showNow(screen_); }
 
   const ScreenModel& screen() const { return screen_; }
 

@@ -26,6 +26,7 @@ class TerminalFace : public ConsoleFace {
   void waitForKey(const ScreenModel& screen, Wait why) override;
   void beep() override;
   void pause(const ScreenModel& screen, double seconds) override;
+  void showNow(const ScreenModel& screen) override { present(screen); }
 
   // Hands the terminal to a command and takes it back afterwards.
   void suspend();

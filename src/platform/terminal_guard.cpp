@@ -25,6 +25,7 @@ struct SavedTerminal {
 SavedTerminal saved;
 volatile sig_atomic_t restoring = 0;
 volatile sig_atomic_t foregroundJob = 0;
+volatile sig_atomic_t backgroundJob = 0;
 SignalCleanup signalCleanup = nullptr;
 
 void appendCapability(const char* name) {
@@ -55,6 +56,10 @@ void restoreNow(int sig) {
     ::kill(-job, sig == SIGINT || sig == SIGQUIT ? SIGTERM : sig);
     ::kill(-job, SIGCONT);
     reclaimTerminal();
+  }
+  if (const pid_t job = backgroundJob; job > 0 && sig != 0) {
+    ::kill(-job, SIGTERM);
+    ::kill(-job, SIGCONT);
   }
   if (SignalCleanup cleanup = signalCleanup) cleanup();
   if (saved.armed) {
@@ -110,6 +115,8 @@ void disarmTerminalGuard() { saved.armed = 0; }
 void setSignalCleanup(SignalCleanup cleanup) { signalCleanup = cleanup; }
 
 void setForegroundJob(int processGroup) { foregroundJob = processGroup; }
+
+void setBackgroundJob(int processGroup) { backgroundJob = processGroup; }
 
 void takeBackTerminal() { reclaimTerminal(); }
 

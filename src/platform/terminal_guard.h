@@ -20,6 +20,10 @@ void disarmTerminalGuard();
 // passed on to it, so a pager does not outlive the program.
 void setForegroundJob(int processGroup);
 
+// The process group of a command that runs without the terminal, such as a print job
+// (0: none). A fatal signal ends it too, before the program exits.
+void setBackgroundJob(int processGroup);
+
 // Makes the program's own process group the terminal's foreground again after a command.
 void takeBackTerminal();
 
