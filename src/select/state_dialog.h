@@ -8,8 +8,9 @@
 
 namespace ona::select {
 
-// Lists every state of DETAIL.TR and reads an abbreviation until it matches a listed
-// one; sets and returns selectedStateCode. With no state listed it tells the user and
+// Lists every state of DETAIL.TR (one a line up to 21, else in three columns, a page of
+// 57 at a time) and reads an abbreviation until it matches a listed one; sets and
+// returns selectedStateCode. With no state listed it tells the user and
 // goes to the main menu.
 std::string selectState(shell::Program& program);
 

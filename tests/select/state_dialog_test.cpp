@@ -132,28 +132,241 @@ TEST(StateDialog, TheListIsReadAgainAtEveryAttempt) {
                                 listLine("CT", "Connecticut"), "", kPrompt}));
 }
 
-TEST(StateDialog, MoreThanTwentyOneStatesScrollAndEveryOneCanBeChosen) {
-  std::vector<std::string> detail;
-  std::vector<std::string> codes;
-  for (int i = 0; i < 30; ++i) {
-    codes.push_back({static_cast<char>('A' + i / 10), static_cast<char>('A' + i % 10)});
-    detail.push_back("AREA " + codes.back() + " State " + std::to_string(i + 1));
-  }
-  for (int chosen : {0, 21, 29}) {
-    SCOPED_TRACE(chosen);
+TEST(StateDialog, UpToTwentyOneStatesStandOneALineAndTheTwentyFirstScrollsByOne) {
+  for (int count : {20, 21}) {
+    SCOPED_TRACE(count);
+    std::vector<std::string> detail;
+    std::vector<std::string> list;
+    for (int i = 0; i < count; ++i) {
+      const std::string code = {static_cast<char>('A' + i / 10), static_cast<char>('A' + i % 10)};
+      detail.push_back("AREA " + code + " State " + std::to_string(i + 1));
+      list.push_back(listLine(code, "State " + std::to_string(i + 1)));
+    }
     ScriptedRun r;
     writeDetail(r, detail);
     auto program = loadProgram(r);
-    r.face.line(codes[chosen]);
-    EXPECT_EQ(select::selectState(program), codes[chosen]);
-    // 33 rows of headings and list, the empty line and the prompt: the screen has
-    // scrolled by ten, so states 8 to 30 stay in view.
-    std::vector<std::string> rows;
-    for (int i = 7; i < 30; ++i)
-      rows.push_back(listLine(codes[i], "State " + std::to_string(i + 1)));
-    rows.insert(rows.end(), {"", kPrompt});
-    EXPECT_EQ(r.face.screens(), std::vector<std::string>{screen(rows)});
+    r.face.line("bj");
+    EXPECT_EQ(select::selectState(program), "BJ");
+    // 20 states put the prompt on row 25; the 21st pushes the headings up by a row.
+    const std::vector<std::string> top = count == 20
+                                             ? std::vector<std::string>{"", kHeading, kHeadingRule}
+                                             : std::vector<std::string>{kHeading, kHeadingRule};
+    EXPECT_EQ(r.face.screens(),
+              std::vector<std::string>{screen(top + list + std::vector<std::string>{"", kPrompt})});
+  }
+}
+
+// States, or areas, as a detail file lists them.
+struct State {
+  std::string code;
+  std::string name;
+};
+
+const std::vector<State> kFifty = {
+    {"AL", "Alabama"},        {"AK", "Alaska"},         {"AZ", "Arizona"},
+    {"AR", "Arkansas"},       {"CA", "California"},     {"CO", "Colorado"},
+    {"CT", "Connecticut"},    {"DE", "Delaware"},       {"DC", "District of Columbia"},
+    {"FL", "Florida"},        {"GA", "Georgia"},        {"HI", "Hawaii"},
+    {"ID", "Idaho"},          {"IL", "Illinois"},       {"IN", "Indiana"},
+    {"IA", "Iowa"},           {"KS", "Kansas"},         {"KY", "Kentucky"},
+    {"LA", "Louisiana"},      {"ME", "Maine"},          {"MD", "Maryland"},
+    {"MA", "Massachusetts"},  {"MI", "Michigan"},       {"MN", "Minnesota"},
+    {"MS", "Mississippi"},    {"MO", "Missouri"},       {"MT", "Montana"},
+    {"NE", "Nebraska"},       {"NV", "Nevada"},         {"NH", "New Hampshire"},
+    {"NJ", "New Jersey"},     {"NM", "New Mexico"},     {"NY", "New York"},
+    {"NC", "North Carolina"}, {"ND", "North Dakota"},   {"OH", "Ohio"},
+    {"OK", "Oklahoma"},       {"OR", "Oregon"},         {"PA", "Pennsylvania"},
+    {"RI", "Rhode Island"},   {"SC", "South Carolina"}, {"SD", "South Dakota"},
+    {"TN", "Tennessee"},      {"TX", "Texas"},          {"UT", "Utah"},
+    {"VT", "Vermont"},        {"VA", "Virginia"},       {"WA", "Washington"},
+    {"WV", "West Virginia"},  {"WI", "Wisconsin"},
+};
+
+// The first n of the fifty, then as many further areas as n goes beyond them; the 58th
+// lists New York a second time.
+std::vector<State> firstStates(std::size_t n) {
+  std::vector<State> all = kFifty;
+  all.insert(all.end(), {{"WY", "Wyoming"},
+                         {"PR", "Puerto Rico"},
+                         {"GU", "Guam"},
+                         {"VI", "Virgin Islands"},
+                         {"AS", "American Samoa"},
+                         {"MP", "Northern Mariana Islands"},
+                         {"UM", "Minor Outlying Islands"},
+                         {"NY", "New York City"}});
+  all.resize(n);
+  return all;
+}
+
+// A detail file of these states, each with a reference line under it.
+void writeStates(ScriptedRun& r, const std::vector<State>& states) {
+  std::vector<std::string> detail;
+  for (const State& state : states) {
+    detail.push_back("AREA " + state.code + " " + state.name);
+    detail.push_back("TREF 1010 001");
+  }
+  writeDetail(r, detail);
+}
+
+const std::string kColumnHeadings =
+    "    ST -- STATE               ST -- STATE               ST -- STATE";
+const std::string kColumnRules =
+    "    --    ---------------     --    ---------------     --    ---------------";
+
+// The columned list of 50 states, as the user sees it while typing.
+const std::vector<std::string> kFiftyScreen = {
+    "",
+    kColumnHeadings,
+    kColumnRules,
+    "    AL -- Alabama             KY -- Kentucky            ND -- North Dakota",
+    "    AK -- Alaska              LA -- Louisiana           OH -- Ohio",
+    "    AZ -- Arizona             ME -- Maine               OK -- Oklahoma",
+    "    AR -- Arkansas            MD -- Maryland            OR -- Oregon",
+    "    CA -- California          MA -- Massachusetts       PA -- Pennsylvania",
+    "    CO -- Colorado            MI -- Michigan            RI -- Rhode Island",
+    "    CT -- Connecticut         MN -- Minnesota           SC -- South Carolina",
+    "    DE -- Delaware            MS -- Mississippi         SD -- South Dakota",
+    "    DC -- District of Col     MO -- Missouri            TN -- Tennessee",
+    "    FL -- Florida             MT -- Montana             TX -- Texas",
+    "    GA -- Georgia             NE -- Nebraska            UT -- Utah",
+    "    HI -- Hawaii              NV -- Nevada              VT -- Vermont",
+    "    ID -- Idaho               NH -- New Hampshire       VA -- Virginia",
+    "    IL -- Illinois            NJ -- New Jersey          WA -- Washington",
+    "    IN -- Indiana             NM -- New Mexico          WV -- West Virginia",
+    "    IA -- Iowa                NY -- New York            WI -- Wisconsin",
+    "    KS -- Kansas              NC -- North Carolina",
+    "",
+    kPrompt,
+};
+
+TEST(StateDialog, FiftyStatesStandInThreeColumnsAndEveryOneCanBeChosen) {
+  for (const State& state : kFifty) {
+    SCOPED_TRACE(state.code);
+    ScriptedRun r;
+    writeStates(r, kFifty);
+    auto program = loadProgram(r);
+    r.face.line(state.code);
+    EXPECT_EQ(select::selectState(program), state.code);
+    EXPECT_EQ(r.face.screens(), std::vector<std::string>{screen(kFiftyScreen)});
     EXPECT_TRUE(r.face.sounds().empty());
+  }
+}
+
+TEST(StateDialog, TwentyTwoStatesAreTheFirstListInColumns) {
+  ScriptedRun r;
+  writeStates(r, firstStates(22));
+  auto program = loadProgram(r);
+  r.face.line("ma");
+  EXPECT_EQ(select::selectState(program), "MA");
+  // Eight rows: the columns stand level, the last one shorter.
+  EXPECT_EQ(r.face.screens(),
+            std::vector<std::string>{screen({
+                "",
+                kColumnHeadings,
+                kColumnRules,
+                "    AL -- Alabama             DC -- District of Col     KS -- Kansas",
+                "    AK -- Alaska              FL -- Florida             KY -- Kentucky",
+                "    AZ -- Arizona             GA -- Georgia             LA -- Louisiana",
+                "    AR -- Arkansas            HI -- Hawaii              ME -- Maine",
+                "    CA -- California          ID -- Idaho               MD -- Maryland",
+                "    CO -- Colorado            IL -- Illinois            MA -- Massachusetts",
+                "    CT -- Connecticut         IN -- Indiana",
+                "    DE -- Delaware            IA -- Iowa",
+                "",
+                kPrompt,
+            })});
+}
+
+// A row of the columned list: the entries from columns 5, 31 and 57.
+std::string columnRow(const std::vector<State>& entries) {
+  std::string row;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    row = pad(row, 4 + 26 * i) + entries[i].code + " -- " + entries[i].name.substr(0, 15);
+  }
+  return trimmed(row);
+}
+
+// A full page: 19 rows of three columns, read down then across.
+std::vector<std::string> fullPage(const std::vector<State>& states) {
+  std::vector<std::string> rows = {"", kColumnHeadings, kColumnRules};
+  for (std::size_t i = 0; i < 19; ++i) {
+    rows.push_back(columnRow({states[i], states[i + 19], states[i + 38]}));
+  }
+  return rows;
+}
+
+const std::string kMoreStates = "     - - page 1 of 2: press any key for more states - -";
+
+TEST(StateDialog, FiftySevenStatesFillOnePageAndTheFiftyEighthStartsASecond) {
+  const std::vector<State> states = firstStates(58);
+  const std::vector<std::string> secondPage = {
+      "", "    ST -- STATE", "    --    ---------------", "    NY -- New York City", "", kPrompt};
+  struct Case {
+    std::size_t count;
+    std::vector<std::string> screens;  // each as it waits for the user
+  };
+  const Case cases[] = {
+      {57, {screen(fullPage(states) + std::vector<std::string>{"", kPrompt})}},
+      {58,
+       {screen(fullPage(states) + std::vector<std::string>{"", kMoreStates}), screen(secondPage)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    ScriptedRun r;
+    writeStates(r, firstStates(c.count));
+    auto program = loadProgram(r);
+    if (c.count == 58) r.face.key(platform::ScriptedFace::scanKey(59));  // F1 goes on too
+    r.face.line("al");  // a state of the first page, typed at the end of the list
+    EXPECT_EQ(select::selectState(program), "AL");
+    EXPECT_TRUE(r.face.scriptDone());
+    EXPECT_EQ(r.face.screens(), c.screens);
+    EXPECT_TRUE(r.face.sounds().empty());
+  }
+}
+
+TEST(StateDialog, AnImproperSelectionInColumnsLeavesTheListInViewAndDrawsItAgain) {
+  const std::vector<State> fiftySeven = firstStates(57);
+  const std::vector<State> fiftyEight = firstStates(58);
+  const std::vector<std::string> secondPage = {"", "    ST -- STATE", "    --    ---------------",
+                                               "    NY -- New York City", ""};
+  const std::vector<std::string> firstPage =
+      fullPage(fiftyEight) + std::vector<std::string>{"", kMoreStates};
+  struct Case {
+    const char* what;
+    std::vector<State> states;
+    std::vector<std::string> list;         // the rows above the prompt, at the last page
+    std::vector<std::string> pagesBefore;  // the screens of the pages before the last
+  };
+  const Case cases[] = {
+      {"fifty states",
+       kFifty,
+       std::vector<std::string>(kFiftyScreen.begin(), kFiftyScreen.end() - 1),
+       {}},
+      // The prompt on row 24, the notice on row 25: nothing scrolls.
+      {"a full page", fiftySeven, fullPage(fiftySeven) + std::vector<std::string>{""}, {}},
+      {"two pages", fiftyEight, secondPage, {screen(firstPage)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedRun r;
+    writeStates(r, c.states);
+    auto program = loadProgram(r);
+    for (std::size_t i = 0; i < c.pagesBefore.size(); ++i) r.face.keys(" ");
+    r.face.line("wz");
+    for (std::size_t i = 0; i < c.pagesBefore.size(); ++i) r.face.keys(" ");
+    r.face.line("wi");
+    EXPECT_EQ(select::selectState(program), "WI");
+    EXPECT_TRUE(r.face.scriptDone());
+
+    const std::string waiting = screen(c.list + std::vector<std::string>{kPrompt});
+    const std::string refused =
+        screen(c.list + std::vector<std::string>{kPrompt + " wz", kImproper});
+    // Each attempt starts again at the first page.
+    EXPECT_EQ(r.face.screens(), c.pagesBefore + std::vector<std::string>{waiting} + c.pagesBefore +
+                                    std::vector<std::string>{waiting});
+    EXPECT_EQ(r.face.clearedScreens(),
+              c.pagesBefore + std::vector<std::string>{refused} + c.pagesBefore);
+    EXPECT_EQ(r.face.sounds(), (std::vector<std::string>{"beep", "pause 2"}));
   }
 }
 
