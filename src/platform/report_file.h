@@ -1,6 +1,12 @@
 // REPORT.OUT, written safely: the report goes to a temporary file next to it, which
 // replaces REPORT.OUT only once it is complete. An abandoned or failed report leaves
 // the earlier REPORT.OUT as it was and no temporary file behind.
+//
+// A new REPORT.OUT is readable and writable by all, less the umask. A REPORT.OUT that is
+// there already keeps its permission bits (and its owner and group where the system lets
+// us give them), and one the user may not write is not replaced at all. A REPORT.OUT that
+// is a symbolic link stays one: the file at the end of its links is what the report
+// replaces, and the temporary file is made beside that file.
 #pragma once
 
 #include <filesystem>
@@ -17,7 +23,8 @@ inline constexpr const char* kReportFileName = "REPORT.OUT";
 
 class ReportFile {
  public:
-  // Creates the temporary file in `directory`; throws FileError if it cannot.
+  // Creates the temporary file for `directory`'s REPORT.OUT; throws FileError if it
+  // cannot, if REPORT.OUT may not be written or if it is a link to a missing file.
   explicit ReportFile(const std::filesystem::path& directory);
   // Without commit(), removes the temporary file.
   ~ReportFile();
@@ -28,12 +35,15 @@ class ReportFile {
   void write(std::string_view text);
   // Carriage return and line feed.
   void endLine();
-  // Writes out everything, syncs it and puts the file in place of REPORT.OUT.
-  // Throws FileError if that fails.
+  // Writes out everything, syncs it and puts the file in place of REPORT.OUT, or of the
+  // file its links lead to. Throws FileError if that fails or if that file may no longer
+  // be written.
   void commit();
 
   // The temporary file while it exists; empty once committed or removed.
   const std::filesystem::path& temporaryPath() const { return tempPath_; }
+  // The file the report replaces: REPORT.OUT, or the file at the end of its links.
+  const std::filesystem::path& targetPath() const { return target_; }
 
  private:
   void flush();
@@ -41,7 +51,7 @@ class ReportFile {
   [[noreturn]] void fail(const char* verb, int error);
   void checkUsable() const;
 
-  std::filesystem::path directory_;
+  std::filesystem::path target_;
   std::filesystem::path tempPath_;
   UniqueFd fd_;
   std::string buffer_;

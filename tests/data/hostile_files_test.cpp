@@ -103,16 +103,15 @@ TEST(HostileFiles, DetailFileThatCannotBeReadAtAReport) {
 }
 
 TEST(HostileFiles, ReportOutThatCannotBeReplacedStaysAsItWas) {
-  // A symbolic link is replaced by the new report; its target is never written.
+  // A symbolic link stays a link; the file it points to gets the new report.
   {
     ScriptedRun r;
     r.writeDefaultData();
-    r.dir.write("target", "kept");
+    r.dir.write("target", "earlier");
     std::filesystem::create_symlink(r.dir.path() / "target", r.dir.path() / "REPORT.OUT");
     EXPECT_EQ(allStatesToFile(r), 0);
-    EXPECT_EQ(r.dir.read("target"), "kept");
-    EXPECT_FALSE(std::filesystem::is_symlink(r.dir.path() / "REPORT.OUT"));
-    EXPECT_NE(r.dir.read("REPORT.OUT").find("REFERENCES FOR ALL STATES"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_symlink(r.dir.path() / "REPORT.OUT"));
+    EXPECT_NE(r.dir.read("target").find("REFERENCES FOR ALL STATES"), std::string::npos);
   }
   // A directory in its place: the report is not written, the directory is left alone.
   {
@@ -124,14 +123,18 @@ TEST(HostileFiles, ReportOutThatCannotBeReplacedStaysAsItWas) {
     EXPECT_EQ(r.dir.files(),
               (std::vector<std::string>{"DETAIL.TR", "MASTER.SVC", "MASTER.TR", "REPORT.OUT"}));
   }
-  // A read-only REPORT.OUT is replaced as a whole, as any file in a writable directory.
+  // A read-only REPORT.OUT is kept unless the user may write it all the same (root may).
   {
     ScriptedRun r;
     r.writeDefaultData();
     r.dir.write("REPORT.OUT", "earlier");
     ::chmod((r.dir.path() / "REPORT.OUT").c_str(), 0444);
     EXPECT_EQ(allStatesToFile(r), 0);
-    EXPECT_NE(r.dir.read("REPORT.OUT"), "earlier");
+    if (::geteuid() == 0) {
+      EXPECT_NE(r.dir.read("REPORT.OUT"), "earlier");
+    } else {
+      EXPECT_EQ(r.dir.read("REPORT.OUT"), "earlier");
+    }
   }
 }
 

@@ -6,13 +6,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/terminal_guard.h"
@@ -44,6 +47,74 @@ std::string reportBytes(std::size_t atLeast) {
 }
 
 bool isTemporaryName(const std::string& name) { return name.starts_with("REPORT.OUT.tmp"); }
+
+mode_t modeOf(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return 0;
+  return info.st_mode & 07777;
+}
+
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(old_); }
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+ private:
+  mode_t old_;
+};
+
+// Every name under `root` with where each link points, sorted: what a report must leave as
+// it found it, the contents of the file it replaces apart.
+Names treeOf(const std::filesystem::path& root) {
+  Names names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    std::string name = entry.path().lexically_relative(root).string();
+    if (entry.is_symlink()) name += " -> " + std::filesystem::read_symlink(entry.path()).string();
+    names.push_back(std::move(name));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Symbolic links to make under a test directory: where the link is, and what it holds. A
+// text starting with "/" is taken from the test directory.
+using Links = std::vector<std::pair<std::string, std::string>>;
+
+void makeLinks(const testing::TempDir& dir, const Links& links) {
+  for (const auto& [name, text] : links) {
+    std::filesystem::create_directories((dir.path() / name).parent_path());
+    const std::string linkText = text.starts_with("/") ? dir.path().string() + text : text;
+    std::filesystem::create_symlink(linkText, dir.path() / name);
+  }
+}
+
+// While it lives, the test goes without root's right to write any file: it runs as the
+// user and group nobody, by effective IDs, which are what permission checks go by. An
+// ordinary user stays as they are. What the test must own is handed over first.
+class WithoutRoot {
+ public:
+  WithoutRoot() : wasRoot_(::geteuid() == 0) {
+    if (wasRoot_) dropped_ = ::setegid(kNobody) == 0 && ::seteuid(kNobody) == 0;
+  }
+  ~WithoutRoot() {
+    if (wasRoot_ && (::seteuid(0) != 0 || ::setegid(0) != 0)) std::abort();
+  }
+  WithoutRoot(const WithoutRoot&) = delete;
+  WithoutRoot& operator=(const WithoutRoot&) = delete;
+
+  bool dropped() const { return !wasRoot_ || dropped_; }
+
+  static void handOver(const std::filesystem::path& path) {
+    if (::geteuid() == 0 && ::lchown(path.c_str(), kNobody, kNobody) != 0) std::abort();
+  }
+
+ private:
+  static constexpr uid_t kNobody = 65534;
+  bool wasRoot_;
+  bool dropped_ = false;
+};
 
 TEST(ReportFile, CommitPutsTheExactBytesInPlace) {
   for (std::size_t size : {std::size_t{0}, std::size_t{40}, std::size_t{300'000}}) {
@@ -101,19 +172,96 @@ TEST(ReportFile, AbandonedWithoutAnEarlierReportLeavesNothing) {
   EXPECT_EQ(dir.files(), Names{});
 }
 
-TEST(ReportFile, FileModeIsReadableByAllLessTheUmask) {
+TEST(ReportFile, NewFileIsReadAndWriteForAllLessTheUmask) {
   for (const auto& [mask, mode] :
-       {std::pair{022, 0644}, std::pair{077, 0600}, std::pair{0, 0644}}) {
+       {std::pair{022, 0644}, std::pair{077, 0600}, std::pair{002, 0664}, std::pair{0, 0666}}) {
     testing::TempDir dir;
-    const mode_t old = ::umask(static_cast<mode_t>(mask));
     {
+      const ScopedUmask scoped(static_cast<mode_t>(mask));
       ReportFile report(dir.path());
       report.commit();
     }
-    ::umask(old);
-    struct stat info {};
-    ASSERT_EQ(::stat((dir.path() / "REPORT.OUT").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(mode)) << "umask " << mask;
+    EXPECT_EQ(modeOf(dir.path() / "REPORT.OUT"), static_cast<mode_t>(mode)) << "umask " << mask;
+  }
+}
+
+TEST(ReportFile, ReplacedFileKeepsItsPermissionBitsAndOwner) {
+  const ScopedUmask scoped(022);
+  for (const mode_t mode : {0600, 0640, 0660, 0666, 0604}) {
+    testing::TempDir dir;
+    const std::filesystem::path path = dir.path() / "REPORT.OUT";
+    dir.write("REPORT.OUT", "earlier");
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    // Only root may give a file away; an ordinary user's files are theirs already.
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown(path.c_str(), 4321, 4322), 0);
+    }
+    struct stat earlier {};
+    ASSERT_EQ(::stat(path.c_str(), &earlier), 0);
+    {
+      ReportFile report(dir.path());
+      // Never readable by more than the earlier report, even while it is written.
+      EXPECT_EQ(modeOf(report.temporaryPath()), mode) << std::oct << mode;
+      report.write("new");
+      report.commit();
+    }
+    struct stat replaced {};
+    ASSERT_EQ(::stat(path.c_str(), &replaced), 0);
+    EXPECT_EQ(dir.read("REPORT.OUT"), "new");
+    EXPECT_EQ(replaced.st_mode & 07777, mode) << std::oct << mode;
+    EXPECT_EQ(replaced.st_uid, earlier.st_uid) << std::oct << mode;
+    EXPECT_EQ(replaced.st_gid, earlier.st_gid) << std::oct << mode;
+  }
+}
+
+TEST(ReportFile, ReportOutTheUserMayNotWriteIsKept) {
+  struct Case {
+    std::string name;
+    Links links;       // REPORT.OUT and the links from it
+    std::string kept;  // the file the user may not write
+    bool lockedWhileWriting;
+  };
+  const std::vector<Case> cases = {
+      {"read-only REPORT.OUT", {}, "REPORT.OUT", false},
+      {"made read-only while the report is written", {}, "REPORT.OUT", true},
+      {"a link to a read-only file", {{"REPORT.OUT", "out/real"}}, "out/real", false},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    makeLinks(dir, c.links);
+    std::filesystem::create_directories((dir.path() / c.kept).parent_path());
+    dir.write(c.kept, "earlier");
+    const std::filesystem::path kept = dir.path() / c.kept;
+    if (!c.lockedWhileWriting) {
+      ASSERT_EQ(::chmod(kept.c_str(), 0444), 0);
+    }
+    // Only the file forbids it: its directory would let the user replace it.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+      WithoutRoot::handOver(entry.path());
+    }
+    WithoutRoot::handOver(dir.path());
+    const Names before = treeOf(dir.path());
+
+    std::optional<FileError> error;
+    {
+      WithoutRoot ordinary;
+      ASSERT_TRUE(ordinary.dropped()) << c.name;
+      if (c.lockedWhileWriting) {
+        ReportFile report(dir.path());
+        report.write("new");
+        ASSERT_EQ(::chmod(kept.c_str(), 0444), 0) << c.name;
+        error = errorFrom([&] { report.commit(); });
+        EXPECT_TRUE(report.temporaryPath().empty()) << c.name;
+      } else {
+        error = errorFrom([&] { ReportFile report(dir.path()); });
+      }
+    }
+    ASSERT_TRUE(error.has_value()) << c.name;
+    EXPECT_EQ(error->file(), "REPORT.OUT") << c.name;
+    EXPECT_EQ(error->reason(), std::strerror(EACCES)) << c.name;
+    EXPECT_EQ(dir.read(c.kept), "earlier") << c.name;
+    EXPECT_EQ(modeOf(kept), 0444u) << c.name;
+    EXPECT_EQ(treeOf(dir.path()), before) << c.name;
   }
 }
 
@@ -136,18 +284,72 @@ TEST(ReportFile, ReportOutThatIsADirectoryFailsTheCommit) {
   EXPECT_TRUE(errorFrom([&] { report.commit(); }).has_value());
 }
 
-TEST(ReportFile, ReportOutThatIsALinkIsReplacedNotWrittenThrough) {
-  testing::TempDir dir;
-  dir.write("target", "someone else's file");
-  std::filesystem::create_symlink(dir.path() / "target", dir.path() / "REPORT.OUT");
-  {
-    ReportFile report(dir.path());
-    report.write("report");
-    report.commit();
+TEST(ReportFile, ReportOutThatIsALinkStaysOneAndItsFileIsReplaced) {
+  // The report is written for the directory "work"; each case leads its REPORT.OUT to the
+  // file `real`. A relative link is read from the directory the link is in.
+  struct Case {
+    std::string name;
+    Links links;
+    std::string real;
+  };
+  const std::vector<Case> cases = {
+      {"absolute", {{"work/REPORT.OUT", "/out/real"}}, "out/real"},
+      {"relative, beside it", {{"work/REPORT.OUT", "real"}}, "work/real"},
+      {"relative, in another directory", {{"work/REPORT.OUT", "../out/real"}}, "out/real"},
+      {"a chain",
+       {{"work/REPORT.OUT", "../links/first"},
+        {"links/first", "second"},
+        {"links/second", "../out/real"}},
+       "out/real"},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    makeLinks(dir, c.links);
+    std::filesystem::create_directories((dir.path() / c.real).parent_path());
+    dir.write(c.real, "earlier");
+    ASSERT_EQ(::chmod((dir.path() / c.real).c_str(), 0640), 0);
+    const Names before = treeOf(dir.path());
+    {
+      ReportFile report(dir.path() / "work");
+      report.write("new");
+      EXPECT_TRUE(std::filesystem::equivalent(report.targetPath(), dir.path() / c.real)) << c.name;
+      // Beside the file it replaces, so the rename is atomic.
+      EXPECT_TRUE(std::filesystem::equivalent(report.temporaryPath().parent_path(),
+                                              (dir.path() / c.real).parent_path()))
+          << c.name;
+      EXPECT_TRUE(isTemporaryName(report.temporaryPath().filename().string())) << c.name;
+      report.commit();
+    }
+    EXPECT_EQ(dir.read(c.real), "new") << c.name;
+    EXPECT_EQ(modeOf(dir.path() / c.real), 0640u) << c.name;
+    // Every link is still there, as it was, and nothing else is.
+    EXPECT_EQ(treeOf(dir.path()), before) << c.name;
   }
-  EXPECT_FALSE(std::filesystem::is_symlink(dir.path() / "REPORT.OUT"));
-  EXPECT_EQ(dir.read("REPORT.OUT"), "report");
-  EXPECT_EQ(dir.read("target"), "someone else's file");
+}
+
+TEST(ReportFile, LinkToAMissingFileFailsAtOnceAndMakesNothing) {
+  struct Case {
+    std::string name;
+    Links links;
+    std::string reason;
+  };
+  const std::string missing = "it is a symbolic link to a missing file";
+  const std::vector<Case> cases = {
+      {"a missing file", {{"REPORT.OUT", "missing"}}, missing},
+      {"a missing directory", {{"REPORT.OUT", "nowhere/missing"}}, missing},
+      {"the end of a chain", {{"REPORT.OUT", "links/first"}, {"links/first", "missing"}}, missing},
+      {"a loop", {{"REPORT.OUT", "REPORT.OUT"}}, std::strerror(ELOOP)},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    makeLinks(dir, c.links);
+    const Names before = treeOf(dir.path());
+    const auto error = errorFrom([&] { ReportFile report(dir.path()); });
+    ASSERT_TRUE(error.has_value()) << c.name;
+    EXPECT_EQ(error->file(), "REPORT.OUT") << c.name;
+    EXPECT_EQ(error->reason(), c.reason) << c.name;
+    EXPECT_EQ(treeOf(dir.path()), before) << c.name;
+  }
 }
 
 TEST(ReportFile, DirectoryThatDoesNotExistFailsAtOnce) {
@@ -241,6 +443,30 @@ TEST(ReportFile, AFatalSignalRemovesTheTemporaryOnlyWhileItExists) {
       EXPECT_EQ(dir.read(files[1]), "someone else's") << "case " << index;
     }
   }
+}
+
+TEST(ReportFile, AFatalSignalRemovesATemporaryMadeBesideALinksFile) {
+  testing::TempDir dir;
+  makeLinks(dir, {{"work/REPORT.OUT", "../out/real"}});
+  std::filesystem::create_directories(dir.path() / "out");
+  dir.write("out/real", "earlier");
+  const Names before = treeOf(dir.path());
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    installTerminalGuard();
+    ReportFile report(dir.path() / "work");
+    report.write("new");
+    if (!dir.exists("out/" + report.temporaryPath().filename().string())) ::_exit(1);
+    ::kill(::getpid(), SIGTERM);
+    ::_exit(2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(dir.read("out/real"), "earlier");
+  EXPECT_EQ(treeOf(dir.path()), before);
 }
 
 }  // namespace
