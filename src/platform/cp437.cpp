@@ -90,6 +90,10 @@ std::string cp437ToUtf8(std::string_view text) {
   return out;
 }
 
+void appendCp437AsUtf8(std::string& out, std::string_view text) {
+  for (char c : text) appendUtf8(out, cp437ToUnicode(static_cast<unsigned char>(c)));
+}
+
 std::string cp437ToUtf8Text(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -20,6 +20,9 @@ void appendUtf8(std::string& out, char32_t code);
 // Converts code page 437 text to UTF-8, every byte as its glyph.
 std::string cp437ToUtf8(std::string_view text);
 
+// Appends code page 437 text as UTF-8, every byte as its glyph, control bytes included.
+void appendCp437AsUtf8(std::string& out, std::string_view text);
+
 // Converts code page 437 text to UTF-8 for a text stream: tab, line feed, carriage
 // return and form feed stay control characters, every other byte becomes its glyph.
 std::string cp437ToUtf8Text(std::string_view text);

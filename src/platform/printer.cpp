@@ -5,6 +5,7 @@
 namespace ona::platform {
 
 std::optional<std::string> RecordingPrinter::finishJob() {
+  if (onFinish_) onFinish_();
   jobs_.push_back(std::move(current_));
   current_.clear();
   return std::exchange(failure_, std::nullopt);

@@ -45,6 +45,14 @@ std::vector<std::string> ScriptedFace::clearedScreens() const {
   return out;
 }
 
+std::vector<std::string> ScriptedFace::shownScreens() const {
+  std::vector<std::string> out;
+  for (const auto& e : events_) {
+    if (e.kind == ScriptEvent::Kind::kShown) out.push_back(e.screen);
+  }
+  return out;
+}
+
 std::vector<std::string> ScriptedFace::sounds() const {
   std::vector<std::string> out;
   for (const auto& e : events_) {
@@ -97,6 +105,11 @@ void ScriptedFace::beep() { events_.push_back({ScriptEvent::Kind::kBeep, "", 0})
 void ScriptedFace::pause(const ScreenModel& screen, double seconds) {
   model_ = &screen;
   events_.push_back({ScriptEvent::Kind::kPause, "", seconds});
+}
+
+void ScriptedFace::showNow(const ScreenModel& screen) {
+  model_ = &screen;
+  events_.push_back({ScriptEvent::Kind::kShown, screen.dump(), 0});
 }
 
 }  // namespace ona::platform

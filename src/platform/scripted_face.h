@@ -1,5 +1,6 @@
 // The scripted screen: the console face of the tests. Keys and typed lines come from a
-// script; the screen is captured every time the program waits for a key or a line;
+// script; the screen is captured every time the program waits for a key or a line, or
+// brings the screen up to date before another kind of wait;
 // beeps and pauses are recorded instead of done.
 #pragma once
 
@@ -22,10 +23,12 @@ class ScriptExhausted : public std::runtime_error {
 
 // One thing the user saw or heard, in order.
 struct ScriptEvent {
-  // kScreen: the program waits for a key or a line; kCleared: the screen is cleared.
-  enum class Kind { kScreen, kCleared, kBeep, kPause };
+  // kScreen: the program waits for a key or a line; kCleared: the screen is cleared;
+  // kShown: the program brings the screen up to date before a wait that is not for a
+  // key (a print job).
+  enum class Kind { kScreen, kCleared, kShown, kBeep, kPause };
   Kind kind;
-  std::string screen;  // kScreen, kCleared: the dump of the 25 rows
+  std::string screen;  // kScreen, kCleared, kShown: the dump of the 25 rows
   double seconds = 0;  // kPause
 };
 
@@ -50,6 +53,8 @@ class ScriptedFace : public ConsoleFace {
   std::vector<std::string> screens() const;
   // Every screen that was cleared away, as it stood just before; blank ones left out.
   std::vector<std::string> clearedScreens() const;
+  // The screens brought up to date before a wait that is not for a key, in order.
+  std::vector<std::string> shownScreens() const;
   // The last screen shown, captured now.
   std::string lastScreen() const { return model_ ? model_->dump() : std::string(); }
   // Every beep and pause in order, as "beep" and "pause 4" texts.
@@ -63,6 +68,7 @@ class ScriptedFace : public ConsoleFace {
   void waitForKey(const ScreenModel& screen, Wait why) override;
   void beep() override;
   void pause(const ScreenModel& screen, double seconds) override;
+  void showNow(const ScreenModel& screen) override;
 
  private:
   struct Item {

@@ -13,9 +13,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/spawn_attributes.h"
+#include "platform/terminal_guard.h"
 #include "platform/unique_fd.h"
 
 extern char** environ;
@@ -119,6 +122,35 @@ class SpawnSetup : public SpawnAttributes {
   }
 };
 
+// Holds back the signals that end the program while the command is started, so that
+// none can end it between the spawn and the moment the guard knows the command's group.
+class FatalSignalsHeld {
+ public:
+  FatalSignalsHeld() {
+    sigset_t fatal;
+    sigemptyset(&fatal);
+    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&fatal, sig);
+    ::pthread_sigmask(SIG_BLOCK, &fatal, &original_);
+  }
+  ~FatalSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &original_, nullptr); }
+  FatalSignalsHeld(const FatalSignalsHeld&) = delete;
+  FatalSignalsHeld& operator=(const FatalSignalsHeld&) = delete;
+
+ private:
+  sigset_t original_{};
+};
+
+// The command runs in a session and process group of its own, out of reach of the
+// terminal's Ctrl-C. While this lives, a fatal signal to the program ends that group
+// too, so a spooler that is still reading the job is not left behind.
+class BackgroundJob {
+ public:
+  explicit BackgroundJob(pid_t processGroup) { setBackgroundJob(processGroup); }
+  ~BackgroundJob() { setBackgroundJob(0); }
+  BackgroundJob(const BackgroundJob&) = delete;
+  BackgroundJob& operator=(const BackgroundJob&) = delete;
+};
+
 // Reads what is there; closes the descriptor at the end of the stream or on an error.
 void readAvailable(UniqueFd& fd, std::string& captured) {
   char buffer[4096];
@@ -167,11 +199,15 @@ Ending runCommand(const std::string& command, std::string_view input) {
   }
   SigpipeBlock sigpipe;
   pid_t pid = -1;
+  std::optional<BackgroundJob> job;
   {
+    const FatalSignalsHeld held;
     SpawnSetup setup(in, out, err, sigpipe.original());
     const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
     ending.spawnError = ::posix_spawn(&pid, "/bin/sh", setup.actions(), setup.attr(),
                                       const_cast<char* const*>(argv), environ);
+    // The command leads its own session, so its process group is its process id.
+    if (ending.spawnError == 0) job.emplace(pid);
   }
   in.read.reset();
   out.write.reset();
@@ -268,6 +304,12 @@ std::string screenText(std::string_view utf8) {
   return out;
 }
 
+// The form feed already ends the last sheet; a line end after it would start another.
+// Works on the UTF-8 text: no glyph's encoding holds a form feed or a line end.
+void dropLineEndAfterLastFormFeed(std::string& text) {
+  if (text.ends_with("\f\r\n")) text.resize(text.size() - 2);
+}
+
 std::string failureMessage(const std::string& command, const Ending& ending) {
   std::string message = "Printing failed: \"" + command + "\" ";
   if (ending.spawnError != 0) {
@@ -299,8 +341,7 @@ std::string printerCommand() {
 
 std::string printJobText(std::string_view cp437Job) {
   std::string text = cp437ToUtf8Text(cp437Job);
-  // The form feed already ends the last sheet; a line end after it would start another.
-  if (cp437Job.ends_with("\f\r\n")) text.resize(text.size() - 2);
+  dropLineEndAfterLastFormFeed(text);
   return text;
 }
 
@@ -312,9 +353,12 @@ std::optional<std::string> runPrintCommand(const std::string& command, std::stri
   return failureMessage(command, ending);
 }
 
+void SystemPrinter::writeText(std::string_view text) { appendCp437AsUtf8(job_, text); }
+
 std::optional<std::string> SystemPrinter::finishJob() {
-  const std::string text = printJobText(job_);
+  std::string text = std::move(job_);
   job_.clear();
+  dropLineEndAfterLastFormFeed(text);
   return runPrintCommand(printerCommand(), text);
 }
 

@@ -1,6 +1,5 @@
 #include "report/paging.h"
 
-#include "platform/cp437.h"
 #include "report/format_using.h"
 #include "shell/transfers.h"
 
@@ -13,7 +12,8 @@ std::string currentAreaName(const shell::Program& program) {
 
 void printerPageBreak(shell::Program& program, ReportDevice& device) {
   const auto& t = program.templates;
-  device.writeLine(std::string(1, platform::kFormFeed));
+  device.formFeed();
+  device.endLine();
   device.writeLine(formatUsing(t.continued, {currentAreaName(program)}));
   device.writeLine(t.productTariffHeading);
   device.writeLine(formatUsing(t.productTariffRow, {t.dashRule24, t.dashRule50}));
@@ -23,7 +23,8 @@ void printerPageBreak(shell::Program& program, ReportDevice& device) {
 
 void allStatesPrinterPageBreak(shell::Program& program, ReportDevice& device) {
   const auto& t = program.templates;
-  device.writeLine(std::string(1, platform::kFormFeed));
+  device.formFeed();
+  device.endLine();
   device.writeLine("    REFERENCES FOR ALL STATES, ALL PRODUCTS  (continued)");
   device.writeLine(t.productTariffHeading);
   device.writeLine(formatUsing(t.productTariffRow, {t.dashRule24, t.dashRule50}));

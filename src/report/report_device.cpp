@@ -1,9 +1,15 @@
 #include "report/report_device.h"
 
+#include "report/word_wrap.h"
+
 namespace ona::report {
 namespace {
+// A failure message stands from row 15, indented by three columns, broken between
+// words to fit the 80 columns.
 constexpr int kFailureRow = 15;
-}
+constexpr int kFailureIndent = 3;
+constexpr std::size_t kScreenColumns = 80;
+}  // namespace
 
 ReportDevice::ReportDevice(shell::Program& program) : program_(program) {
   switch (program.report.outputChoice) {
@@ -30,6 +36,8 @@ void ReportDevice::open(ReportKind kind) {
   if (choice_ == Choice::kPrinter) {
     console.moveCursor(10, 22);
     console.writeLine("   Output Is Sent to Printer");
+    // The report is gathered before it goes to the spooler; the notice shows meanwhile.
+    console.showNow();
     return;
   }
   if (kind == ReportKind::kAllStates) {
@@ -85,17 +93,25 @@ void ReportDevice::endLine() {
   }
 }
 
+void ReportDevice::formFeed() {
+  if (choice_ == Choice::kPrinter) program_.platform.printer.formFeed();
+}
+
 void ReportDevice::close() {
   closed_ = true;
   if (choice_ == Choice::kPrinter) {
     auto& printer = program_.platform.printer;
-    printer.writeText(std::string(1, platform::kFormFeed));
+    printer.formFeed();
     printer.endLine();
+    // The spooler may take its time; the user sees the notice, not a stale screen.
+    program_.console().showNow();
     if (auto failure = printer.finishJob()) showFailure(*failure);
     return;
   }
   if (choice_ != Choice::kFile) return;
   if (file_) {
+    // Putting REPORT.OUT in place waits for the disk.
+    program_.console().showNow();
     try {
       file_->commit();
     } catch (const platform::FileError& error) {
@@ -117,8 +133,12 @@ void ReportDevice::fileFailed(const platform::FileError& error) {
 
 void ReportDevice::showFailure(const std::string& message) {
   auto& console = program_.console();
-  console.moveCursor(kFailureRow, 1);
-  console.writeLine("   " + message);
+  const std::string indent(kFailureIndent, ' ');
+  int row = kFailureRow;
+  for (const std::string& line : wordWrap(message, kScreenColumns - indent.size())) {
+    console.moveCursor(row++, 1);
+    console.writeLine(indent + line);
+  }
 }
 
 }  // namespace ona::report

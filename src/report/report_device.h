@@ -33,8 +33,12 @@ class ReportDevice {
     write(text);
     endLine();
   }
+  // The form feed of a printer page break; the caller ends the line. Only the printer
+  // is paged, so only the printer gets one.
+  void formFeed();
   // Finishes the destination: the printer gets its closing form feed and the job goes
-  // to the spooler; REPORT.OUT is put in place. A failure is shown on the screen.
+  // to the spooler; REPORT.OUT is put in place. The screen is brought up to date first,
+  // so the notice stands while the job prints. A failure is shown on the screen.
   void close();
 
  private:

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end through a real spooler: a service report of two sheets printed with the
 # default printer command (ONA_PRINTER unset, so "lp -o lpi=7") to a CUPS-PDF queue of a
-# cupsd of our own, and the PDF that arrives checked for its pages and their text.
+# cupsd of our own, and the PDF that arrives checked for its pages and their text. One
+# tariff name holds a form feed, which must be printed as a character and start no sheet.
 #
 #   bash cups_print.sh <path-to-ona-tariff> <path-to-sample-dir>
 #
@@ -184,10 +185,20 @@ echo "cupsd $CUPSD_PID runs, queue $QUEUE ($ppd) is the default"
 
 # Reference n (1 to 56) is tariff code n of Texas.
 tariff_name() { printf 'Test Tariff %03d Access Service Sec. %d' "$1" "$1"; }
+# Tariff 20's name holds a form feed, which is printed as its character: it must not
+# start a sheet in the middle of page 1.
+FORM_FEED_TARIFF=20
+master_tariff_name() {
+  if (($1 == FORM_FEED_TARIFF)); then
+    printf 'Test Tariff %03d Access\fService Sec. %d' "$1" "$1"
+  else
+    tariff_name "$1"
+  fi
+}
 
 dir=$E2E_TMP/data
 mkdir -p "$dir"
-for n in {1..56}; do printf 'TX:%03d %s\r\n' "$n" "$(tariff_name "$n")"; done >"$dir/MASTER.TR"
+for n in {1..56}; do printf 'TX:%03d %s\r\n' "$n" "$(master_tariff_name "$n")"; done >"$dir/MASTER.TR"
 printf '%s:%-24s %s %s %s\r\n' 9001 "Print Test Generic" BSA N "Print Test Product" \
   >"$dir/MASTER.SVC"
 {
@@ -236,7 +247,7 @@ pdfs=("$PDF_OUT"/*.pdf)
 pdf=${pdfs[0]}
 pages=$(pdfinfo "$pdf" | awk '/^Pages:/ { print $2 }')
 [[ $pages == 2 ]] || e2e_fail "the PDF has ${pages:-no} pages, wanted 2: $(pdfinfo "$pdf")"
-e2e_pass "one PDF of 2 pages: no empty sheet after the closing form feed"
+e2e_pass "one PDF of 2 pages: no empty sheet after the closing form feed, no sheet started by the form feed in a tariff name"
 
 # page_text <n>: the text of page n, one line a row, runs of blanks made one, the ends
 # trimmed, empty rows left out.
@@ -275,6 +286,7 @@ expect_on_page 1 \
   "Company Name: Print Telephone Status Date: 12/01/99" \
   "State Tariff Name and Section Number" \
   "TX $(tariff_name 1)" \
+  "TX $(tariff_name $((FORM_FEED_TARIFF + 1)))" \
   "TX $(tariff_name 51)"
 expect_not_on_page 1 "$(tariff_name 52)"
 expect_not_on_page 1 "(continued)"

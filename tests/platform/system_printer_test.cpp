@@ -21,27 +21,10 @@ bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-// Sets ONA_PRINTER for one test and puts back what was there.
-class PrinterVariable {
- public:
-  explicit PrinterVariable(const std::optional<std::string>& value) {
-    if (const char* old = std::getenv("ONA_PRINTER")) saved_ = old;
-    set(value);
-  }
-  ~PrinterVariable() { set(saved_); }
-  PrinterVariable(const PrinterVariable&) = delete;
-  PrinterVariable& operator=(const PrinterVariable&) = delete;
-
- private:
-  static void set(const std::optional<std::string>& value) {
-    if (value) {
-      ::setenv("ONA_PRINTER", value->c_str(), 1);
-    } else {
-      ::unsetenv("ONA_PRINTER");
-    }
-  }
-  std::optional<std::string> saved_;
-};
+// ONA_PRINTER set (or unset) for one test.
+testing::EnvironmentVariable printerIs(const std::optional<std::string>& command) {
+  return {"ONA_PRINTER", command};
+}
 
 // A hang (a deadlock between job and output pipes) ends the test run instead of stalling it.
 class Deadline {
@@ -52,18 +35,34 @@ class Deadline {
   Deadline& operator=(const Deadline&) = delete;
 };
 
-std::optional<std::string> printWith(const std::string& command, const std::string& job) {
-  PrinterVariable variable(command);
+// A job of these lines (code page 437), each ended by endLine, sent to the command.
+std::optional<std::string> printWith(const std::string& command,
+                                     const std::vector<std::string>& lines) {
+  const auto variable = printerIs(command);
   SystemPrinter printer;
-  printer.writeText(job);
+  for (const std::string& line : lines) {
+    printer.writeText(line);
+    printer.endLine();
+  }
   return printer.finishJob();
 }
 
-// About a megabyte of report lines.
-std::string bigJob() {
-  std::string job;
-  for (int line = 0; job.size() < (1 << 20); ++line) {
-    job += "Line " + std::to_string(line) + " \xC9\xCD\xCD\xBB of a long report\r\n";
+// Line n of a long report, with its box characters in the given form.
+std::string bigJobLine(int n, const std::string& box) {
+  return "Line " + std::to_string(n) + " " + box + " of a long report";
+}
+
+// About a megabyte of report lines, as written (code page 437) and as sent (UTF-8).
+struct BigJob {
+  std::vector<std::string> lines;
+  std::string sent;
+};
+
+BigJob bigJob() {
+  BigJob job;
+  for (int n = 0; job.sent.size() < (1 << 20); ++n) {
+    job.lines.push_back(bigJobLine(n, "\xC9\xCD\xCD\xBB"));
+    job.sent += bigJobLine(n, "╔══╗") + "\r\n";
   }
   return job;
 }
@@ -87,11 +86,12 @@ TEST(PrinterCommand, ComesFromOnaPrinterOrIsLp) {
       {"lpr -P office", "lpr -P office"},
   };
   for (const auto& [value, expected] : cases) {
-    PrinterVariable variable(value);
+    const auto variable = printerIs(value);
     EXPECT_EQ(printerCommand(), expected) << (value ? '"' + *value + '"' : "unset");
   }
 }
 
+// INTRO is printed as the text file it is: its own tabs and form feeds do their work.
 TEST(PrintJobText, ConvertsToUtf8AndDropsTheLineEndAfterTheLastFormFeed) {
   struct Case {
     std::string name;
@@ -114,22 +114,76 @@ TEST(PrintJobText, ConvertsToUtf8AndDropsTheLineEndAfterTheLastFormFeed) {
   for (const Case& c : cases) EXPECT_EQ(printJobText(c.job), c.sent) << c.name;
 }
 
+// One step of writing a report to the printer.
+struct Step {
+  enum class Kind { kText, kEndLine, kFormFeed } kind;
+  std::string text;
+};
+Step text(std::string t) { return {Step::Kind::kText, std::move(t)}; }
+const Step kEndLine{Step::Kind::kEndLine, ""};
+const Step kFormFeed{Step::Kind::kFormFeed, ""};
+
+void write(Printer& printer, const std::vector<Step>& steps) {
+  for (const Step& step : steps) {
+    switch (step.kind) {
+      case Step::Kind::kText:
+        printer.writeText(step.text);
+        break;
+      case Step::Kind::kEndLine:
+        printer.endLine();
+        break;
+      case Step::Kind::kFormFeed:
+        printer.formFeed();
+        break;
+    }
+  }
+}
+
+TEST(SystemPrinter, ReportTextIsPrintedAsGlyphsBetweenItsOwnLineEndsAndFormFeeds) {
+  struct Case {
+    std::string name;
+    std::vector<Step> steps;
+    std::string sent;
+  };
+  const std::vector<Case> cases = {
+      {"empty job", {}, ""},
+      {"box characters and accents", {text("\xC9\xCD\xBB caf\x82"), kEndLine}, "╔═╗ café\r\n"},
+      {"every control byte of the text is its glyph",
+       {text(std::string("\x00\x01\t\n\v\f\r\x1a\x1b\x7f", 10)), kEndLine},
+       " ☺○◙♂♀♪→←⌂\r\n"},
+      {"a form feed in a tariff name does not eject the sheet",
+       {text("Tariff\fSec. 4"), kEndLine, kFormFeed, kEndLine},
+       "Tariff♀Sec. 4\r\n\f"},
+      {"a form feed ending the text is a glyph: its line end stays",
+       {text("total\f"), kEndLine},
+       "total♀\r\n"},
+      {"page breaks keep their line ends but the last",
+       {text("page 1"), kEndLine, kFormFeed, kEndLine, text("page 2"), kEndLine, kFormFeed,
+        kEndLine},
+       "page 1\r\n\f\r\npage 2\r\n\f"},
+      {"an empty line after the last form feed is kept",
+       {kFormFeed, kEndLine, kEndLine},
+       "\f\r\n\r\n"},
+  };
+  testing::TempDir dir;
+  const auto variable = printerIs("cat > '" + (dir.path() / "job").string() + "'");
+  SystemPrinter printer;
+  for (const Case& c : cases) {
+    write(printer, c.steps);
+    EXPECT_EQ(printer.finishJob(), std::nullopt) << c.name;
+    EXPECT_EQ(dir.read("job"), c.sent) << c.name;
+  }
+}
+
 TEST(SystemPrinter, PipesEachJobToTheCommandAsItsOwnJob) {
   testing::TempDir dir;
   const std::string jobFile = (dir.path() / "job").string();
-  PrinterVariable variable("cat > '" + jobFile + "'; echo sent >> '" + jobFile + ".count'");
+  const auto variable = printerIs("cat > '" + jobFile + "'; echo sent >> '" + jobFile + ".count'");
   SystemPrinter printer;
 
-  printer.writeText("\xC9\xCD\xBB Tariff");
-  printer.endLine();
-  printer.writeText("\f");
-  printer.endLine();
-  printer.writeText("next page");
-  printer.endLine();
-  printer.writeText("\f");
-  printer.endLine();
+  write(printer, {text("first"), kEndLine, kFormFeed, kEndLine});
   EXPECT_EQ(printer.finishJob(), std::nullopt);
-  EXPECT_EQ(dir.read("job"), "╔═╗ Tariff\r\n\f\r\nnext page\r\n\f");
+  EXPECT_EQ(dir.read("job"), "first\r\n\f");
 
   printer.writeText("second");
   printer.endLine();
@@ -147,11 +201,11 @@ TEST(SystemPrinter, AFailedJobIsNotSentAgain) {
   const std::string jobFile = (dir.path() / "job").string();
   SystemPrinter printer;
   {
-    PrinterVariable variable("exit 1");
+    const auto failing = printerIs("exit 1");
     printer.writeText("lost");
     EXPECT_NE(printer.finishJob(), std::nullopt);
   }
-  PrinterVariable variable("cat > '" + jobFile + "'");
+  const auto variable = printerIs("cat > '" + jobFile + "'");
   printer.writeText("kept");
   EXPECT_EQ(printer.finishJob(), std::nullopt);
   EXPECT_EQ(dir.read("job"), "kept");
@@ -174,7 +228,7 @@ TEST(SystemPrinter, CommandKeepsTheEnvironmentAndGetsAPlainSigpipe) {
   const auto result = printWith("echo \"$ONA_TEST_MARK\" > '" + out +
                                     "'; grep -E '^Sig(Blk|Ign)' /proc/self/status >> '" + out +
                                     "'; [ -t 0 ] || echo stdin-not-a-terminal >> '" + out + "'",
-                                "");
+                                {});
   EXPECT_TRUE(sigpipeBlocked()) << "the caller's mask is given back";
   ::pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
   ::sigaction(SIGPIPE, &old, nullptr);
@@ -217,12 +271,12 @@ TEST(SystemPrinter, FailureNamesTheCommandHowItEndedAndItsFirstErrorLine) {
        "Printing failed: \"cat > /dev/null; kill -9 $$\" was ended by signal 9 (Killed)"},
   };
   for (const auto& [command, message] : cases) {
-    EXPECT_EQ(printWith(command, "a job\r\n"), message) << command;
+    EXPECT_EQ(printWith(command, {"a job"}), message) << command;
   }
 }
 
 TEST(SystemPrinter, ACommandThatDoesNotExistFails) {
-  const auto message = printWith("ona-no-such-spooler -d office", "a job\r\n");
+  const auto message = printWith("ona-no-such-spooler -d office", {"a job"});
   ASSERT_TRUE(message.has_value());
   const std::string start =
       "Printing failed: \"ona-no-such-spooler -d office\" exited with status 127: ";
@@ -234,12 +288,12 @@ TEST(SystemPrinter, ACommandThatDoesNotExistFails) {
 
 TEST(SystemPrinter, MessageIsOneLineOfScreenTextCutTo200Characters) {
   // UTF-8 from the command becomes code page 437; what the code page lacks becomes '?'.
-  EXPECT_EQ(printWith("printf 'caf\\303\\251 \\342\\234\\223\\tok\\n' >&2; exit 1", ""),
+  EXPECT_EQ(printWith("printf 'caf\\303\\251 \\342\\234\\223\\tok\\n' >&2; exit 1", {}),
             "Printing failed: \"printf 'caf\\303\\251 \\342\\234\\223\\tok\\n' >&2; exit 1\" "
             "exited with status 1: caf\x82 ? ok");
 
   const std::string longLine(300, 'x');
-  const auto message = printWith("echo " + longLine + " >&2; exit 1", "");
+  const auto message = printWith("echo " + longLine + " >&2; exit 1", {});
   ASSERT_TRUE(message.has_value());
   EXPECT_EQ(message->size(), kMaxPrinterMessage);
   EXPECT_TRUE(message->starts_with("Printing failed: \"echo xxx")) << *message;
@@ -248,7 +302,7 @@ TEST(SystemPrinter, MessageIsOneLineOfScreenTextCutTo200Characters) {
 
 TEST(SystemPrinter, LargeJobToACommandThatDoesNotReadIt) {
   Deadline deadline;
-  const std::string job = bigJob();
+  const BigJob job = bigJob();
   const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
       {"exit 0", std::nullopt},
       {"true", std::nullopt},
@@ -256,7 +310,7 @@ TEST(SystemPrinter, LargeJobToACommandThatDoesNotReadIt) {
       {"exit 5", "Printing failed: \"exit 5\" exited with status 5"},
   };
   for (const auto& [command, expected] : cases) {
-    EXPECT_EQ(printWith(command, job), expected) << command;
+    EXPECT_EQ(printWith(command, job.lines), expected) << command;
     // The broken pipe neither killed us nor left a signal waiting or a changed mask.
     EXPECT_FALSE(sigpipePending()) << command;
     EXPECT_FALSE(sigpipeBlocked()) << command;
@@ -266,19 +320,19 @@ TEST(SystemPrinter, LargeJobToACommandThatDoesNotReadIt) {
 TEST(SystemPrinter, LargeJobWhileTheCommandFloodsItsOutputs) {
   Deadline deadline;
   testing::TempDir dir;
-  const std::string job = bigJob();
+  const BigJob job = bigJob();
   // Both outputs fill up before the command reads a byte of its input.
   const std::string command = "head -c 1000000 /dev/zero; head -c 1000000 /dev/zero >&2; cat > '" +
                               (dir.path() / "job").string() + "'";
-  EXPECT_EQ(printWith(command, job), std::nullopt);
-  EXPECT_EQ(dir.read("job"), printJobText(job));
+  EXPECT_EQ(printWith(command, job.lines), std::nullopt);
+  EXPECT_EQ(dir.read("job"), job.sent);
 }
 
 TEST(SystemPrinter, NothingTheCommandSaysReachesTheScreen) {
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
-  const auto ok = printWith("cat > /dev/null; echo request id is office-42 '(1 file(s))'", "job");
-  const auto failed = printWith("echo lp: Error - no default destination >&2; exit 1", "job");
+  const auto ok = printWith("cat > /dev/null; echo request id is office-42 '(1 file(s))'", {"job"});
+  const auto failed = printWith("echo lp: Error - no default destination >&2; exit 1", {"job"});
   const std::string out = ::testing::internal::GetCapturedStdout();
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(ok, std::nullopt);

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 namespace ona::testing {
 
@@ -47,6 +49,22 @@ std::vector<std::string> TempDir::files() const {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+EnvironmentVariable::EnvironmentVariable(std::string name, const std::optional<std::string>& value)
+    : name_(std::move(name)) {
+  if (const char* old = std::getenv(name_.c_str())) saved_ = old;
+  set(value);
+}
+
+EnvironmentVariable::~EnvironmentVariable() { set(saved_); }
+
+void EnvironmentVariable::set(const std::optional<std::string>& value) const {
+  if (value) {
+    ::setenv(name_.c_str(), value->c_str(), 1);
+  } else {
+    ::unsetenv(name_.c_str());
+  }
 }
 
 std::string rule(const std::string& unit, int n) {
