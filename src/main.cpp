@@ -26,6 +26,10 @@ int main(int argc, char**) {
                stderr);
     return 2;
   }
+  if (auto problem = platform::terminalTypeProblem()) {
+    std::fprintf(stderr, "%s\n", problem->c_str());
+    return 2;
+  }
   platform::installTerminalGuard();
   shell::ProgramResult result;
   try {

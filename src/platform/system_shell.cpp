@@ -30,6 +30,10 @@ extern char** environ;
 namespace ona::platform {
 namespace {
 
+// How often to look whether a command on the terminal has ended or stopped, while
+// watching the terminal for a hangup.
+constexpr int kJobPollMs = 50;
+
 // The two command lines of the intro display, in the DOS form the program hands over.
 constexpr std::string_view kPageIntro = "MORE<INTRO";
 constexpr std::string_view kPrintIntro = "COPY INTRO PRN";
@@ -168,14 +172,31 @@ class InterruptsIgnored {
   struct sigaction savedQuit_ {};
 };
 
+// The terminal itself, for a command's standard input, output and error: whatever the
+// program's own descriptors are (standard error sent to a file, say), a pager reads its
+// keys and writes its pages there. Invalid when there is no terminal.
+UniqueFd openTerminal() {
+  UniqueFd fd(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (fd.valid() && fd.get() <= STDERR_FILENO) {
+    // dup2 onto itself would leave it close-on-exec in the command.
+    fd = UniqueFd(::fcntl(fd.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
+  }
+  return fd;
+}
+
 // The command starts as from a login shell: no signal blocked, none ignored. On a
 // terminal it runs as a job of its own, in its own process group and in the terminal's
 // foreground, as a shell would run it: Ctrl-C and Ctrl-Z reach it and not the program,
 // and the program can pass on a signal to the whole job.
 class SpawnSetup : public SpawnAttributes {
  public:
-  explicit SpawnSetup(const std::filesystem::path& directory) {
+  SpawnSetup(const std::filesystem::path& directory, const UniqueFd& terminal) {
     posix_spawn_file_actions_addchdir_np(actions(), directory.c_str());
+    if (terminal.valid()) {
+      for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        posix_spawn_file_actions_adddup2(actions(), terminal.get(), fd);
+      }
+    }
     short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
     if (::isatty(STDIN_FILENO) && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp()) {
       flags |= POSIX_SPAWN_SETPGROUP;
@@ -188,10 +209,18 @@ class SpawnSetup : public SpawnAttributes {
     posix_spawnattr_setsigmask(attr(), &none);
     sigset_t defaults;
     sigemptyset(&defaults);
-    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP}) sigaddset(&defaults, sig);
+    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGTSTP}) sigaddset(&defaults, sig);
     posix_spawnattr_setsigdefault(attr(), &defaults);
   }
 };
+
+// The job stopped (Ctrl-Z in the pager): the whole program stops with it, as any
+// program that runs a pager does, when a shell can resume it; on `fg` the job gets the
+// terminal back and goes on, and redraws itself. Without such a shell the job just goes on.
+void resumeStoppedJob(pid_t job) {
+  if (suspendToShell()) giveTerminalTo(job);
+  ::kill(-job, SIGCONT);
+}
 
 // Clears the terminal handed over to a command (the screen library has left it).
 void clearTerminal() {
@@ -286,9 +315,8 @@ void SystemShell::pageIntro() {
 }
 
 void SystemShell::printIntro() {
-  // The notice on the screen stays in view while the job is sent: asking about keys has
-  // the face draw what is pending.
-  console_.keyWaiting();
+  // The notice on the screen stays in view while the job is sent.
+  console_.showNow();
   const IntroFile intro = readIntro(directory_);
   if (!intro.error.empty()) {
     reportAndHold(screenText(intro.error));
@@ -307,7 +335,8 @@ SystemShell::Ending SystemShell::runOnTerminal(const std::string& commandLine,
   Ending ending;
   pid_t pid = -1;
   {
-    SpawnSetup setup(directory_);
+    const UniqueFd terminal = openTerminal();
+    SpawnSetup setup(directory_, terminal);
     const char* argv[] = {"sh", "-c", commandLine.c_str(), "sh", argument, nullptr};
     ending.spawnError = ::posix_spawn(&pid, "/bin/sh", setup.actions(), setup.attr(),
                                       const_cast<char* const*>(argv), environ);
@@ -315,13 +344,16 @@ SystemShell::Ending SystemShell::runOnTerminal(const std::string& commandLine,
   if (ending.spawnError == 0) {
     setForegroundJob(pid);
     for (;;) {
-      const pid_t got = ::waitpid(pid, &ending.status, WUNTRACED);
+      const pid_t got = ::waitpid(pid, &ending.status, WUNTRACED | WNOHANG);
       if (got == pid && WIFSTOPPED(ending.status)) {
-        // Stopped with Ctrl-Z: the program has no job control to offer; let it go on.
-        ::kill(-pid, SIGCONT);
+        resumeStoppedJob(pid);
         continue;
       }
-      if (got == pid || errno != EINTR) break;  // not ours to wait for: nothing to report
+      if (got == pid) break;
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) break;  // not ours to wait for: nothing to report
+      // A pager may not notice that its terminal has gone (util-linux more spins on it).
+      watchForHangup(kJobPollMs);
     }
     setForegroundJob(0);
     takeBackTerminal();

@@ -2,9 +2,14 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <term.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -18,6 +23,7 @@ namespace {
 constexpr auto kPresentInterval = std::chrono::milliseconds(40);
 constexpr auto kBeepSpacing = std::chrono::milliseconds(250);
 constexpr int kPollSliceMs = 100;
+constexpr int kEmptyReadsAtEnd = 3;
 
 KeyText scanKey(int code) { return KeyText{'\0', static_cast<char>(code)}; }
 
@@ -101,7 +107,45 @@ chtype lineDrawingFallback(unsigned char byte) {
   }
 }
 
+// Sends a terminal capability's string, if the terminal has it.
+void putCapability(const char* name) {
+  const char* value = tigetstr(const_cast<char*>(name));
+  if (value != nullptr && value != reinterpret_cast<char*>(-1)) putp(value);
+}
+
 }  // namespace
+
+std::optional<std::string> terminalTypeProblem() {
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0') {
+    return "ona-tariff: the terminal type is not set; set TERM to the type of your terminal "
+           "(for example TERM=xterm-256color)";
+  }
+  int error = 0;
+  if (setupterm(type, STDOUT_FILENO, &error) != OK) {
+    if (error == -1) {
+      return std::string(
+                 "ona-tariff: no terminal descriptions were found for the terminal "
+                 "type \"") +
+             type + "\"; install ncurses-base or ncurses-term, or set TERM to a known type";
+    }
+    return std::string("ona-tariff: unknown terminal type \"") + type +
+           "\" (TERM); set TERM to the type of your terminal (for example TERM=xterm-256color)";
+  }
+  const char* clear = tigetstr(const_cast<char*>("clear"));
+  const char* address = tigetstr(const_cast<char*>("cup"));
+  const auto missing = [](const char* cap) {
+    return cap == nullptr || cap == reinterpret_cast<char*>(-1);
+  };
+  const bool unusable = missing(clear) || missing(address);
+  del_curterm(cur_term);
+  if (unusable) {
+    return std::string("ona-tariff: the terminal type \"") + type +
+           "\" cannot clear the screen or place the cursor; run the program in a "
+           "full-screen terminal";
+  }
+  return std::nullopt;
+}
 
 TerminalFace::TerminalFace() {
   const char* codeset = nl_langinfo(CODESET);
@@ -205,12 +249,20 @@ void TerminalFace::screenChanged(const ScreenModel& screen) {
 }
 
 void TerminalFace::pollInput(int timeoutMs) {
-  timeout(timeoutMs);
-  for (;;) {
-    wint_t ch = 0;
-    const int rc = get_wch(&ch);
+  timeout(0);
+  wint_t ch = 0;
+  int rc = get_wch(&ch);  // what the screen library has buffered comes first
+  if (rc == ERR) {
+    if (!terminalReadable(timeoutMs)) return;
+    rc = get_wch(&ch);
+    if (rc == ERR) {
+      noteEmptyRead();
+      return;
+    }
+  }
+  emptyReads_ = 0;
+  for (;; rc = get_wch(&ch)) {
     if (rc == ERR) return;
-    timeout(0);  // after the first key, take only what is already there
     if (rc == KEY_CODE_YES) {
       if (ch == KEY_RESIZE) {
         repaint_ = true;
@@ -246,6 +298,26 @@ void TerminalFace::pollInput(int timeoutMs) {
     }
   }
 }
+
+// Waits up to timeoutMs (-1: no limit) for input on the terminal. A terminal that has
+// hung up (the window closed, the connection dropped) ends the program as SIGHUP does:
+// reading it again would only give end of file, for ever.
+bool TerminalFace::terminalReadable(int timeoutMs) {
+  pollfd terminal{STDIN_FILENO, POLLIN, 0};
+  const int ready = ::poll(&terminal, 1, timeoutMs);
+  if (ready <= 0) return false;  // nothing yet, or a signal (a resize) came first
+  if ((terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) hangUp();
+  return true;
+}
+
+// Readable, yet nothing to read: the end of the terminal's input. A partial character
+// can look the same once, so only a run of them counts.
+void TerminalFace::noteEmptyRead() {
+  if (int waiting = 0; ::ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting > 0) return;
+  if (++emptyReads_ >= kEmptyReadsAtEnd) hangUp();
+}
+
+void TerminalFace::hangUp() { endAsOnHangup(); }
 
 // A key the terminal library did not recognise arrives as Escape followed by the rest
 // of its sequence, already waiting. Such a sequence (CSI or SS3: "[" or "O", parameter
@@ -313,19 +385,23 @@ void TerminalFace::pause(const ScreenModel& screen, double seconds) {
 void TerminalFace::suspend() {
   if (lastScreen_ != nullptr) present(*lastScreen_);
   def_prog_mode();
-  if (const char* keypadOff = tigetstr(const_cast<char*>("rmkx"));
-      keypadOff != nullptr && keypadOff != reinterpret_cast<char*>(-1)) {
-    putp(keypadOff);
-  }
+  putCapability("rmkx");
   reset_shell_mode();
   std::fflush(stdout);
 }
 
 void TerminalFace::resume(const ScreenModel& screen) {
   reset_prog_mode();
-  if (const char* keypadOn = tigetstr(const_cast<char*>("smkx"));
-      keypadOn != nullptr && keypadOn != reinterpret_cast<char*>(-1)) {
-    putp(keypadOn);
+  // A pager with a screen of its own (less) leaves the alternate screen as it ends; the
+  // program's screen is the alternate one. Asked for again while on it, it stays as it is.
+  putCapability("smcup");
+  putCapability("smkx");
+  std::fflush(stdout);
+  // A resize while the command ran was signalled to the command's job, not to the program.
+  if (winsize size{}; ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 &&
+                      size.ws_col > 0 && (size.ws_row != LINES || size.ws_col != COLS)) {
+    resizeterm(size.ws_row, size.ws_col);
+    repaint_ = true;
   }
   // The screen's cells stay as the command left them until the program writes over
   // them; the screen library places the cursor absolutely on its next row change.

@@ -5,11 +5,17 @@
 #include <array>
 #include <chrono>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "platform/console.h"
 
 namespace ona::platform {
+
+// Why the terminal named by TERM cannot show the program's screen (its type unset or
+// unknown, or one that cannot clear the screen or place the cursor), as one line for
+// standard error; nothing when it can.
+std::optional<std::string> terminalTypeProblem();
 
 class TerminalFace : public ConsoleFace {
  public:
@@ -45,12 +51,16 @@ class TerminalFace : public ConsoleFace {
   void pollInput(int timeoutMs);
   void drainInput() { pollInput(0); }
   bool swallowEscapeSequence();
+  bool terminalReadable(int timeoutMs);
+  void noteEmptyRead();
+  [[noreturn]] void hangUp();
 
   std::deque<KeyText> keys_;
   const ScreenModel* lastScreen_ = nullptr;
   bool utf8_ = true;
   bool dirty_ = false;
   bool repaint_ = false;
+  int emptyReads_ = 0;
   // After a command has written on the terminal, its text stays where the program has
   // not written; rows the program changes are drawn whole, a clear screen clears it all.
   bool foreignText_ = false;

@@ -1,10 +1,12 @@
 #include "platform/terminal_guard.h"
 
 #include <curses.h>
+#include <poll.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,8 @@ struct SavedTerminal {
   termios settings{};
   char undo[256] = {};  // escape sequences: leave the alternate screen, show the cursor, ...
   std::size_t undoLength = 0;
+  char redo[64] = {};  // back to the alternate screen after a suspension
+  std::size_t redoLength = 0;
 };
 
 SavedTerminal saved;
@@ -28,14 +32,42 @@ volatile sig_atomic_t foregroundJob = 0;
 volatile sig_atomic_t backgroundJob = 0;
 SignalCleanup signalCleanup = nullptr;
 
-void appendCapability(const char* name) {
+template <std::size_t N>
+void appendCapability(const char* name, char (&sequence)[N], std::size_t& length) {
   char* value = tigetstr(const_cast<char*>(name));
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return;
-  const std::size_t length = std::strlen(value);
-  if (saved.undoLength + length >= sizeof saved.undo) return;
-  std::memcpy(saved.undo + saved.undoLength, value, length);
-  saved.undoLength += length;
+  const std::size_t more = std::strlen(value);
+  if (length + more >= N) return;
+  std::memcpy(sequence + length, value, more);
+  length += more;
 }
+
+void writeAll(const char* text, std::size_t length) {
+  while (length > 0) {
+    const ssize_t done = ::write(STDOUT_FILENO, text, length);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return;
+    text += done;
+    length -= static_cast<std::size_t>(done);
+  }
+}
+
+// Holds SIGTTOU back, so a process outside the terminal's foreground may change it.
+class TtouHeld {
+ public:
+  TtouHeld() {
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    ::sigprocmask(SIG_BLOCK, &ttou, &old_);
+  }
+  ~TtouHeld() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  TtouHeld(const TtouHeld&) = delete;
+  TtouHeld& operator=(const TtouHeld&) = delete;
+
+ private:
+  sigset_t old_{};
+};
 
 // A background process may not change the terminal unless SIGTTOU is held back.
 void reclaimTerminal() {
@@ -106,7 +138,11 @@ void installTerminalGuard() {
 
 void armTerminalGuard() {
   saved.undoLength = 0;
-  for (const char* cap : {"rmcup", "cnorm", "sgr0", "rmkx"}) appendCapability(cap);
+  for (const char* cap : {"rmcup", "cnorm", "sgr0", "rmkx"}) {
+    appendCapability(cap, saved.undo, saved.undoLength);
+  }
+  saved.redoLength = 0;
+  appendCapability("smcup", saved.redo, saved.redoLength);
   saved.armed = 1;
 }
 
@@ -119,5 +155,55 @@ void setForegroundJob(int processGroup) { foregroundJob = processGroup; }
 void setBackgroundJob(int processGroup) { backgroundJob = processGroup; }
 
 void takeBackTerminal() { reclaimTerminal(); }
+
+void endAsOnHangup() {
+  ::raise(SIGHUP);
+  std::_Exit(128 + SIGHUP);  // only if SIGHUP is blocked or ignored
+}
+
+void watchForHangup(int timeoutMs) {
+  pollfd terminal{STDIN_FILENO, 0, 0};  // no input asked for: what arrives is the job's
+  if (::poll(&terminal, 1, timeoutMs) > 0 &&
+      (terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    endAsOnHangup();
+  }
+}
+
+void giveTerminalTo(int processGroup) {
+  TtouHeld held;
+  if (::isatty(STDIN_FILENO)) ::tcsetpgrp(STDIN_FILENO, processGroup);
+}
+
+bool suspendToShell() {
+  // A job-control shell puts each job in a process group of its own; the group of the
+  // session's leader has no shell above it, and the kernel would not stop it anyway.
+  if (!::isatty(STDIN_FILENO) || ::getpgrp() == ::getsid(0)) return false;
+  TtouHeld held;
+  termios current{};
+  const bool haveCurrent = ::tcgetattr(STDIN_FILENO, &current) == 0;
+  reclaimTerminal();
+  if (saved.armed) writeAll(saved.undo, saved.undoLength);
+  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved.settings);
+
+  // The stop signal's own action for the whole job (the shell's `bash -c` included), not
+  // the screen library's handler, which would redraw the screen on continuing.
+  struct sigaction stopDefault {};
+  struct sigaction previous {};
+  stopDefault.sa_handler = SIG_DFL;
+  sigemptyset(&stopDefault.sa_mask);
+  ::sigaction(SIGTSTP, &stopDefault, &previous);
+  sigset_t tstp;
+  sigset_t mask;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &tstp, &mask);
+  ::kill(0, SIGTSTP);  // stops here until `fg`
+  ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+  ::sigaction(SIGTSTP, &previous, nullptr);
+
+  if (saved.armed) writeAll(saved.redo, saved.redoLength);
+  if (haveCurrent) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &current);
+  return true;
+}
 
 }  // namespace ona::platform

@@ -24,6 +24,25 @@ void setForegroundJob(int processGroup);
 // (0: none). A fatal signal ends it too, before the program exits.
 void setBackgroundJob(int processGroup);
 
+// Stops the whole program as a shell's job stops on Ctrl-Z, when a shell with job
+// control started it and can resume it: the terminal is first given back on its normal
+// screen and in the modes the shell had. Returns once the program is continued (with
+// `fg`), with the alternate screen and the terminal modes of before restored. Returns
+// false at once, changing nothing, when no shell could continue the program (it leads
+// its session's process group, as under tmux or ssh with a command line).
+bool suspendToShell();
+
+// Ends the program as SIGHUP does (temporary files removed, the terminal's job ended):
+// for a terminal that has hung up, where every read would give end of file for ever.
+[[noreturn]] void endAsOnHangup();
+
+// Waits up to timeoutMs for the terminal to hang up, and then ends the program with
+// endAsOnHangup(); returns when the time is up and the terminal is still there.
+void watchForHangup(int timeoutMs);
+
+// Makes a command's process group the terminal's foreground.
+void giveTerminalTo(int processGroup);
+
 // Makes the program's own process group the terminal's foreground again after a command.
 void takeBackTerminal();
 
