@@ -15,6 +15,8 @@ set -u
 
 E2E_POLL=0.05          # seconds between two looks at the pane
 E2E_TIMEOUT=10         # default seconds to wait for a screen state
+# Every wait's limit is multiplied by this (a sanitizer build runs several times slower).
+E2E_TIME_SCALE=${E2E_TIME_SCALE:-1}
 E2E_SESSION=e2e
 E2E_LOCALE=(LANG=C.UTF-8 LC_ALL=C.UTF-8)
 
@@ -158,12 +160,13 @@ screen_row() { capture | sed -n "${1}p"; }
 now_ms() { local t=${EPOCHREALTIME/[.,]/}; printf '%s\n' "${t:0:-3}"; }
 
 # wait_until <timeout-seconds> <command...>: polls the command until it succeeds; fails
-# once the timeout (whole or decimal seconds, e.g. 0.5) has passed.
+# once the timeout (whole or decimal seconds, e.g. 0.5, times E2E_TIME_SCALE) has passed.
 wait_until() {
   local timeout=$1
   shift
   local deadline
-  deadline=$(($(now_ms) + $(awk -v t="$timeout" 'BEGIN { printf "%d", t * 1000 }')))
+  deadline=$(($(now_ms) + $(awk -v t="$timeout" -v k="$E2E_TIME_SCALE" \
+    'BEGIN { printf "%d", t * k * 1000 }')))
   while :; do
     "$@" && return 0
     (($(now_ms) >= deadline)) && return 1
