@@ -17,14 +17,14 @@
 
 #include "bench_data.h"
 #include "data/reference_data.h"
-#include "platform/command_shell.h"
 #include "platform/console.h"
-#include "platform/printer.h"
-#include "platform/scripted_face.h"
+#include "program/program.h"
+#include "program/transfers.h"
 #include "report/report_entry_points.h"
 #include "select/lookup.h"
-#include "shell/program.h"
-#include "shell/transfers.h"
+#include "support/recording_printer.h"
+#include "support/recording_shell.h"
+#include "support/scripted_face.h"
 
 namespace fs = std::filesystem;
 using namespace ona;
@@ -92,32 +92,32 @@ struct LoadedProgram {
   platform::RecordingPrinter printer;
   platform::RecordingShell shell;
   platform::Platform platform;
-  std::optional<shell::Program> program;
+  std::optional<program::Program> program;
 
   explicit LoadedProgram(const fs::path& dir) : platform{console, printer, shell, dir} {
     auto data = data::loadReferenceData(platform);
     auto lookups = select::buildLookups(data);
-    program.emplace(shell::Program{
-        platform, std::move(data), std::move(lookups), report::buildTemplates(), {}});
+    program.emplace(program::Program{
+        platform, std::move(data), std::move(lookups), format::buildTemplates(), {}});
   }
 
   // Runs one report with the typed answers given; "3" picks the file destination.
-  void run(void (*report)(shell::Program&), const std::vector<std::string>& lines,
+  void run(void (*report)(program::Program&), const std::vector<std::string>& lines,
            const std::string& keys) {
     face = platform::ScriptedFace{};
     for (const auto& l : lines) face.line(l);
     face.keys(keys);
-    program->report = shell::ReportState{};
+    program->report = program::ReportState{};
     try {
       report(*program);
-    } catch (const shell::ReturnToMainMenu&) {
+    } catch (const program::ReturnToMainMenu&) {
     }
   }
 };
 
 struct ReportCase {
   const char* name;
-  void (*run)(shell::Program&);
+  void (*run)(program::Program&);
   std::vector<std::string> lines;  // typed answers: state, service code
 };
 

@@ -4,8 +4,10 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/scripted_face.h"
-#include "shell/run_program.h"
+#include "menu/run_program.h"
+#include "support/recording_printer.h"
+#include "support/recording_shell.h"
+#include "support/scripted_face.h"
 
 namespace {
 
@@ -19,7 +21,7 @@ void runScript(std::string_view detail, void (*script)(ona::platform::ScriptedFa
   platform::Platform platform{console, printer, shell, fuzz::scratchDirectory()};
   script(face);
   try {
-    shell::runProgram(platform);
+    menu::runProgram(platform);
   } catch (const platform::ScriptExhausted&) {
     // A dialog asked again (an improper state, say): the script simply ran out.
   }

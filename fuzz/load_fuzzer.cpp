@@ -4,9 +4,10 @@
 
 #include "data/reference_data.h"
 #include "fuzz_support.h"
-#include "platform/scripted_face.h"
 #include "select/lookup.h"
-#include "shell/transfers.h"
+#include "support/recording_printer.h"
+#include "support/recording_shell.h"
+#include "support/scripted_face.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace ona;
@@ -26,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const auto& first = loaded.tariffs.front();
       select::findStateTariff(lookups, first.stateCode, first.tariffCode);
     }
-  } catch (const shell::EndProgram& end) {
-    if (end.status != 1 && end.status != 2) __builtin_trap();
+  } catch (const data::LoadFailure& failure) {
+    if (failure.status != 1 && failure.status != 2) __builtin_trap();
   }
   return 0;
 }

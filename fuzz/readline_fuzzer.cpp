@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/console.h"
-#include "platform/scripted_face.h"
+#include "support/scripted_face.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace ona::platform;

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <exception>
 
+#include "menu/run_program.h"
 #include "platform/platform.h"
 #include "platform/system_printer.h"
 #include "platform/system_shell.h"
 #include "platform/terminal_face.h"
 #include "platform/terminal_guard.h"
-#include "shell/run_program.h"
 
 int main(int argc, char**) {
   using namespace ona;
@@ -31,14 +31,14 @@ int main(int argc, char**) {
     return 2;
   }
   platform::installTerminalGuard();
-  shell::ProgramResult result;
+  menu::ProgramResult result;
   try {
     platform::TerminalFace face;
     platform::Console console(face);
     platform::SystemPrinter printer;
     platform::SystemShell commandShell(face, console);
     platform::Platform platform{console, printer, commandShell, "."};
-    result = shell::runProgram(platform);
+    result = menu::runProgram(platform);
   } catch (const std::exception& error) {
     // The terminal has been given back by the time we get here.
     result = {3, std::string("ona-tariff: internal error: ") + error.what()};

@@ -1,14 +1,12 @@
 #include "data/reference_data.h"
 
-#include "shell/transfers.h"
-
 namespace ona::data {
 namespace {
 
 constexpr std::size_t kCheckedLines = 9;
 
 [[noreturn]] void cannotLoad(const std::string& what) {
-  throw shell::EndProgram{2, "ona-tariff: " + what};
+  throw LoadFailure{2, "ona-tariff: " + what};
 }
 
 // Reads a master file: one entry for every line, in file order, and the separator of
@@ -90,7 +88,7 @@ void formatFailure(platform::Console& console, DataFile file) {
   console.pause(10);
   // The screen is left as it is; the message is written again to standard error so it
   // can still be read once the terminal has been restored.
-  throw shell::EndProgram{1, first + "\n" + second + "\n\n" + terminates};
+  throw LoadFailure{1, first + "\n" + second + "\n\n" + terminates};
 }
 
 }  // namespace ona::data

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 #include "data/detail_file.h"
 #include "data/service_table.h"
@@ -22,12 +23,21 @@ struct ReferenceData {
 
 enum class DataFile { kTariffMaster, kServiceMaster, kDetail };
 
+// Start-up loading failed: the program is to end with this exit status (1: a file failed
+// its format check; 2: a file is missing, unreadable or empty) and this text for
+// standard error once the terminal has been restored. Thrown by loadReferenceData and
+// caught by the top-level loop.
+struct LoadFailure {
+  int status;
+  std::string message;
+};
+
 // Loads MASTER.TR, MASTER.SVC and the first line of DETAIL.TR from the platform's
-// directory. A failed format check shows the fatal screen and ends the program; a file
-// that is missing, unreadable or empty ends it with one line on standard error.
+// directory. A failed format check shows the fatal screen and throws LoadFailure; so does a
+// file that is missing, unreadable or empty, with one line for standard error.
 ReferenceData loadReferenceData(platform::Platform& platform);
 
-// The fatal screen for a file that failed its format check; ends the program.
+// The fatal screen for a file that failed its format check; throws LoadFailure.
 [[noreturn]] void formatFailure(platform::Console& console, DataFile file);
 
 }  // namespace ona::data

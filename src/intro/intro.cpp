@@ -1,7 +1,7 @@
 #include "intro/intro.h"
 
 #include "platform/cp437.h"
-#include "shell/transfers.h"
+#include "program/transfers.h"
 
 namespace ona::intro {
 namespace {
@@ -17,7 +17,7 @@ void askScreenOrPrinter(platform::Console& console) {
   console.writeLine("   the PC, turn on the printer now and enter `P' ; any other ");
 }
 
-void pageOnScreen(shell::Program& program) {
+void pageOnScreen(program::Program& program) {
   auto& console = program.console();
   console.clearScreen();
   console.moveCursor(5);
@@ -32,7 +32,7 @@ void pageOnScreen(shell::Program& program) {
   program.platform.shell.runCommand("MORE<INTRO");
 }
 
-void sendToPrinter(shell::Program& program) {
+void sendToPrinter(program::Program& program) {
   auto& console = program.console();
   console.clearScreen();
   console.moveCursor(6);
@@ -43,7 +43,7 @@ void sendToPrinter(shell::Program& program) {
 
 }  // namespace
 
-void showIntro(shell::Program& program) {
+void showIntro(program::Program& program) {
   auto& console = program.console();
   askScreenOrPrinter(console);
   const std::string answer = platform::upperCase(
@@ -61,7 +61,7 @@ void showIntro(shell::Program& program) {
   console.waitUntilKeyWaiting();
   console.clearScreen();
   console.readKey();
-  throw shell::ReturnToMainMenu{};
+  throw program::ReturnToMainMenu{};
 }
 
 }  // namespace ona::intro

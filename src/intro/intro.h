@@ -2,12 +2,12 @@
 // of two fixed command lines to the command shell.
 #pragma once
 
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace ona::intro {
 
 // Asks whether to page or print INTRO, has the shell do it, then waits for a key and
 // returns to the main menu.
-[[noreturn]] void showIntro(shell::Program& program);
+[[noreturn]] void showIntro(program::Program& program);
 
 }  // namespace ona::intro

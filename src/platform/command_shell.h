@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace ona::platform {
 
@@ -12,16 +11,6 @@ class CommandShell {
   // Runs the command line on the program's screen and waits for it; the program goes on
   // whatever the outcome.
   virtual void runCommand(const std::string& commandLine) = 0;
-};
-
-// A shell that only records the command lines it is given.
-class RecordingShell : public CommandShell {
- public:
-  void runCommand(const std::string& commandLine) override { commands_.push_back(commandLine); }
-  const std::vector<std::string>& commands() const { return commands_; }
-
- private:
-  std::vector<std::string> commands_;
 };
 
 }  // namespace ona::platform

@@ -1,7 +1,10 @@
 #include "platform/cp437.h"
 
 #include <array>
+#include <cwchar>
 #include <unordered_map>
+
+#include "platform/utf8.h"
 
 namespace ona::platform {
 namespace {
@@ -48,6 +51,33 @@ const std::unordered_map<char32_t, unsigned char>& reverseTable() {
   return table;
 }
 
+// The screen character of one character of system text.
+char screenCharacter(char32_t code) {
+  if (code < 0x20 || code == 0x7F) return ' ';
+  const std::optional<unsigned char> byte = unicodeToCp437(code);
+  return byte ? static_cast<char>(*byte) : '?';
+}
+
+// Text in the locale's character set when that is not UTF-8, as the C library reads it.
+std::string localeScreenText(std::string_view text) {
+  std::string out;
+  std::mbstate_t state{};
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    wchar_t wide = 0;
+    const std::size_t length = std::mbrtowc(&wide, text.data() + pos, text.size() - pos, &state);
+    if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2)) {
+      out.push_back('?');
+      ++pos;
+      state = std::mbstate_t{};
+      continue;
+    }
+    pos += length == 0 ? 1 : length;
+    out.push_back(screenCharacter(static_cast<char32_t>(wide)));
+  }
+  return out;
+}
+
 }  // namespace
 
 char32_t cp437ToUnicode(unsigned char byte) {
@@ -63,24 +93,6 @@ std::optional<unsigned char> unicodeToCp437(char32_t code) {
   auto it = table.find(code);
   if (it == table.end()) return std::nullopt;
   return it->second;
-}
-
-void appendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
 }
 
 std::string cp437ToUtf8(std::string_view text) {
@@ -103,6 +115,18 @@ std::string cp437ToUtf8Text(std::string_view text) {
     } else {
       appendUtf8(out, cp437ToUnicode(static_cast<unsigned char>(c)));
     }
+  }
+  return out;
+}
+
+std::string screenText(std::string_view text, SystemCharset charset) {
+  if (charset == SystemCharset::kLocale && !utf8Locale()) return localeScreenText(text);
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::optional<char32_t> code = decodeUtf8(text, pos);
+    out.push_back(code ? screenCharacter(*code) : '?');
   }
   return out;
 }

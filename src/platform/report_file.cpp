@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <optional>
 #include <random>
@@ -22,36 +21,6 @@ constexpr int kNameAttempts = 100;
 // counts them.
 constexpr int kMaxLinks = 40;
 constexpr const char* kDanglingLink = "it is a symbolic link to a missing file";
-
-// Fixed storage, so the fatal-signal handler can remove the temporary file with one
-// async-signal-safe unlink.
-char cleanupPath[4096];
-volatile sig_atomic_t cleanupArmed = 0;
-const void* cleanupOwner = nullptr;
-
-void unlinkOnSignal() {
-  if (cleanupArmed) ::unlink(cleanupPath);
-}
-
-// False when the name does not fit the handler's storage.
-bool registerCleanup(const void* owner, const std::filesystem::path& path) {
-  const std::string& text = path.native();
-  if (text.size() >= sizeof cleanupPath) return false;
-  cleanupArmed = 0;
-  std::memcpy(cleanupPath, text.c_str(), text.size() + 1);
-  cleanupOwner = owner;
-  cleanupArmed = 1;
-  setSignalCleanup(unlinkOnSignal);
-  return true;
-}
-
-void unregisterCleanup(const void* owner) {
-  if (cleanupOwner != owner) return;
-  setSignalCleanup(nullptr);
-  cleanupArmed = 0;
-  cleanupPath[0] = '\0';
-  cleanupOwner = nullptr;
-}
 
 std::string randomSuffix() {
   static constexpr char kLetters[] =
@@ -140,7 +109,7 @@ ReportFile::ReportFile(const std::filesystem::path& directory)
     if (fd_.valid()) {
       tempPath_ = std::move(candidate);
       // A temporary the signal handler could not remove is not made at all.
-      if (!registerCleanup(this, tempPath_)) fail("create", ENAMETOOLONG);
+      if (const int error = registerTemporary(tempPath_.native())) fail("create", error);
       // At once, so the report is never readable by more users than the earlier one was.
       if (existing) {
         if (const int error = keepAttributes(fd_.get(), *existing)) fail("write", error);
@@ -190,7 +159,7 @@ void ReportFile::commit() {
   if (::fsync(fd_.get()) != 0) fail("write", errno);
   if (::close(fd_.release()) != 0) fail("write", errno);
   if (::rename(tempPath_.c_str(), target_.c_str()) != 0) fail("write", errno);
-  unregisterCleanup(this);
+  unregisterTemporary(tempPath_.native());
   tempPath_.clear();
   committed_ = true;
   // So the new name survives a crash too; not every file system can sync a directory.
@@ -201,7 +170,7 @@ void ReportFile::commit() {
 void ReportFile::removeTemporary() {
   fd_.reset();
   if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
-  unregisterCleanup(this);
+  unregisterTemporary(tempPath_.native());
   tempPath_.clear();
 }
 

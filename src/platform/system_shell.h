@@ -6,9 +6,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/child_process.h"
 #include "platform/command_shell.h"
 #include "platform/console.h"
 
@@ -47,16 +49,11 @@ class SystemShell : public CommandShell {
   void runCommand(const std::string& commandLine) override;
 
  private:
-  struct Ending {
-    int spawnError = 0;
-    int status = 0;
-  };
-
   void pageIntro();
   void printIntro();
-  // Runs the command line with /bin/sh -c on the terminal, with `argument` (if not null)
-  // as its $1, and waits for it.
-  Ending runOnTerminal(const std::string& commandLine, const char* argument);
+  // Runs the command line with /bin/sh -c as a terminal job, with `argument` (if any) as
+  // its $1, and waits for it.
+  ChildResult runOnTerminal(const std::string& commandLine, std::optional<std::string> argument);
   // A report of the shell's on the screen, below the cursor's row; the text is in the
   // system's character set.
   void report(std::string_view systemText);

@@ -1,7 +1,6 @@
 #include "platform/terminal_face.h"
 
 #include <curses.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <term.h>
@@ -10,12 +9,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <thread>
 
 #include "platform/cp437.h"
 #include "platform/terminal_guard.h"
+#include "platform/utf8.h"
 
 namespace ona::platform {
 namespace {
@@ -148,8 +147,7 @@ std::optional<std::string> terminalTypeProblem() {
 }
 
 TerminalFace::TerminalFace() {
-  const char* codeset = nl_langinfo(CODESET);
-  utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  utf8_ = utf8Locale();
   set_escdelay(25);  // Escape alone is taken at once, not after a second
   initscr();
   armTerminalGuard();

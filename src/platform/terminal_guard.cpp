@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -30,7 +31,13 @@ SavedTerminal saved;
 volatile sig_atomic_t restoring = 0;
 volatile sig_atomic_t foregroundJob = 0;
 volatile sig_atomic_t backgroundJob = 0;
-SignalCleanup signalCleanup = nullptr;
+
+// A file to remove on a fatal signal. The handler reads `path` only while `armed`.
+struct TemporarySlot {
+  volatile sig_atomic_t armed = 0;
+  char path[kTemporaryPathSize] = {};
+};
+TemporarySlot temporaries[kTemporaryPathSlots];
 
 template <std::size_t N>
 void appendCapability(const char* name, char (&sequence)[N], std::size_t& length) {
@@ -80,7 +87,8 @@ void reclaimTerminal() {
   ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
-// Async-signal-safe: only kill(2), sigprocmask(2), write(2), tcsetpgrp(3), tcsetattr(3).
+// Async-signal-safe: only kill(2), unlink(2), sigprocmask(2), write(2), tcsetpgrp(3),
+// tcsetattr(3).
 void restoreNow(int sig) {
   if (restoring) return;
   restoring = 1;
@@ -93,7 +101,9 @@ void restoreNow(int sig) {
     ::kill(-job, SIGTERM);
     ::kill(-job, SIGCONT);
   }
-  if (SignalCleanup cleanup = signalCleanup) cleanup();
+  for (const TemporarySlot& slot : temporaries) {
+    if (slot.armed) ::unlink(slot.path);
+  }
   if (saved.armed) {
     ssize_t ignored = ::write(STDOUT_FILENO, saved.undo, saved.undoLength);
     (void)ignored;
@@ -148,7 +158,30 @@ void armTerminalGuard() {
 
 void disarmTerminalGuard() { saved.armed = 0; }
 
-void setSignalCleanup(SignalCleanup cleanup) { signalCleanup = cleanup; }
+int registerTemporary(std::string_view path) {
+  if (path.size() >= kTemporaryPathSize) return ENAMETOOLONG;
+  for (TemporarySlot& slot : temporaries) {
+    if (slot.armed) continue;
+    std::memcpy(slot.path, path.data(), path.size());
+    slot.path[path.size()] = '\0';
+    // The name is complete before a handler can see the slot armed.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    slot.armed = 1;
+    return 0;
+  }
+  return EMFILE;
+}
+
+void unregisterTemporary(std::string_view path) {
+  for (TemporarySlot& slot : temporaries) {
+    if (slot.armed && path == slot.path) {
+      slot.armed = 0;
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+      slot.path[0] = '\0';
+      return;
+    }
+  }
+}
 
 void setForegroundJob(int processGroup) { foregroundJob = processGroup; }
 

@@ -3,6 +3,9 @@
 // SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL).
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 namespace ona::platform {
 
 // Installs the signal handlers and the terminate handler. Call once, before the
@@ -46,10 +49,18 @@ void giveTerminalTo(int processGroup);
 // Makes the program's own process group the terminal's foreground again after a command.
 void takeBackTerminal();
 
-// A function run, before the terminal is restored, when a fatal signal ends the
-// program (for example to remove a half-written temporary file). It must be
-// async-signal-safe. One at a time; nullptr removes it.
-using SignalCleanup = void (*)();
-void setSignalCleanup(SignalCleanup cleanup);
+// Files removed when a fatal signal ends the program, before the terminal is restored,
+// such as a half-written temporary file: a few fixed slots, each holding a name shorter
+// than kTemporaryPathSize. An absolute name is found whatever the working directory.
+inline constexpr std::size_t kTemporaryPathSlots = 4;
+inline constexpr std::size_t kTemporaryPathSize = 4096;
+
+// Registers a file to remove; 0, or ENAMETOOLONG when the name does not fit a slot and
+// EMFILE when every slot is taken.
+int registerTemporary(std::string_view path);
+
+// The file is no longer the program's to remove (it is gone, or renamed into place).
+// A name that is not registered is ignored.
+void unregisterTemporary(std::string_view path);
 
 }  // namespace ona::platform

@@ -2,10 +2,10 @@
 // in the order of the detail file, each state's references grouped by service.
 #pragma once
 
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace ona::report {
 
-[[noreturn]] void runAllStatesReport(shell::Program& program);
+[[noreturn]] void runAllStatesReport(program::Program& program);
 
 }  // namespace ona::report

@@ -1,16 +1,17 @@
 #include "report/output_menu.h"
 
-#include "report/format_using.h"
-#include "shell/transfers.h"
+#include "format/format_using.h"
+#include "format/templates.h"
+#include "program/transfers.h"
 
 namespace ona::report {
 
-void chooseOutput(shell::Program& program) {
+program::OutputChoice chooseOutput(program::Program& program) {
   auto& console = program.console();
   const std::string edge = R"(                    !\                                        \!)";
   const std::string side = "                    !                                          !";
-  const std::string rule(42, kBoxHorizontal);
-  const std::string_view vertical(&kBoxVertical, 1);
+  const std::string rule(42, format::kBoxHorizontal);
+  const std::string_view vertical(&format::kBoxVertical, 1);
   struct MenuText {
     int row;
     int column;
@@ -25,11 +26,11 @@ void chooseOutput(shell::Program& program) {
   for (;;) {
     console.clearScreen();
     console.moveCursor(3);
-    console.writeLine(formatUsing(
-        edge, {std::string_view(&kBoxTopLeft, 1), rule, std::string_view(&kBoxTopRight, 1)}));
-    for (int i = 0; i < 16; ++i) console.writeLine(formatUsing(side, {vertical, vertical}));
-    console.writeLine(formatUsing(
-        edge, {std::string_view(&kBoxBottomLeft, 1), rule, std::string_view(&kBoxBottomRight, 1)}));
+    console.writeLine(format::formatUsing(edge, {std::string_view(&format::kBoxTopLeft, 1), rule,
+                                                 std::string_view(&format::kBoxTopRight, 1)}));
+    for (int i = 0; i < 16; ++i) console.writeLine(format::formatUsing(side, {vertical, vertical}));
+    console.writeLine(format::formatUsing(edge, {std::string_view(&format::kBoxBottomLeft, 1), rule,
+                                                 std::string_view(&format::kBoxBottomRight, 1)}));
     for (const auto& t : texts) {
       console.moveCursor(t.row, t.column);
       console.writeLine(t.text);
@@ -37,19 +38,10 @@ void chooseOutput(shell::Program& program) {
     console.waitUntilKeyWaiting();
     console.clearScreen();
     const platform::KeyText key = console.readKey();
-    if (key == "1") {
-      program.report.outputChoice = shell::OutputChoice::kScreen;
-      return;
-    }
-    if (key == "2") {
-      program.report.outputChoice = shell::OutputChoice::kPrinter;
-      return;
-    }
-    if (key == "3") {
-      program.report.outputChoice = shell::OutputChoice::kFile;
-      return;
-    }
-    if (key == "4") throw shell::QuitRequested{};
+    if (key == "1") return program::OutputChoice::kScreen;
+    if (key == "2") return program::OutputChoice::kPrinter;
+    if (key == "3") return program::OutputChoice::kFile;
+    if (key == "4") throw program::QuitRequested{};
   }
 }
 

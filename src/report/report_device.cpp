@@ -1,5 +1,7 @@
 #include "report/report_device.h"
 
+#include "format/templates.h"
+#include "report/paging.h"
 #include "report/word_wrap.h"
 
 namespace ona::report {
@@ -11,42 +13,40 @@ constexpr int kFailureIndent = 3;
 constexpr std::size_t kScreenColumns = 80;
 }  // namespace
 
-ReportDevice::ReportDevice(shell::Program& program) : program_(program) {
-  switch (program.report.outputChoice) {
-    case shell::OutputChoice::kPrinter:
-      choice_ = Choice::kPrinter;
-      break;
-    case shell::OutputChoice::kFile:
-      choice_ = Choice::kFile;
-      break;
-    default:
-      choice_ = Choice::kScreen;
-      break;
+ReportDevice::ReportDevice(program::Program& program, program::OutputChoice choice, ReportKind kind)
+    : program_(program), choice_(choice), kind_(kind) {}
+
+ReportDevice::~ReportDevice() {
+  if (choice_ == program::OutputChoice::kPrinter && !closed_) {
+    program_.platform.printer.discardJob();
   }
 }
 
-ReportDevice::~ReportDevice() {
-  if (choice_ == Choice::kPrinter && !closed_) program_.platform.printer.discardJob();
-}
-
-void ReportDevice::open(ReportKind kind) {
+void ReportDevice::open() {
   auto& console = program_.console();
-  if (choice_ == Choice::kScreen) return;
+  if (choice_ == program::OutputChoice::kScreen) {
+    if (kind_ == ReportKind::kAllStates) console.clearScreen();
+    if (kind_ == ReportKind::kServiceInState) {
+      console.clearScreen();
+      console.moveCursor(2);
+    }
+    return;
+  }
   console.clearScreen();
-  if (choice_ == Choice::kPrinter) {
+  if (choice_ == program::OutputChoice::kPrinter) {
     console.moveCursor(10, 22);
     console.writeLine("   Output Is Sent to Printer");
     // The report is gathered before it goes to the spooler; the notice shows meanwhile.
     console.showNow();
     return;
   }
-  if (kind == ReportKind::kAllStates) {
+  if (kind_ == ReportKind::kAllStates) {
     console.moveCursor(10, 10);
     console.writeLine("   Output Is Being Written to File Named  `REPORT.OUT'");
   } else {
     console.moveCursor(10, 15);
     console.writeLine("   Output Is Sent to File Named  `REPORT.OUT'");
-    if (kind == ReportKind::kServiceInState) console.pause(1.5);
+    if (kind_ == ReportKind::kServiceInState) console.pause(1.5);
   }
   try {
     file_.emplace(program_.platform.directory);
@@ -57,13 +57,13 @@ void ReportDevice::open(ReportKind kind) {
 
 void ReportDevice::write(std::string_view text) {
   switch (choice_) {
-    case Choice::kScreen:
+    case program::OutputChoice::kScreen:
       program_.console().writeText(text);
       break;
-    case Choice::kPrinter:
+    case program::OutputChoice::kPrinter:
       program_.platform.printer.writeText(text);
       break;
-    case Choice::kFile:
+    case program::OutputChoice::kFile:
       if (!file_) return;
       try {
         file_->write(text);
@@ -76,13 +76,13 @@ void ReportDevice::write(std::string_view text) {
 
 void ReportDevice::endLine() {
   switch (choice_) {
-    case Choice::kScreen:
+    case program::OutputChoice::kScreen:
       program_.console().endLine();
       break;
-    case Choice::kPrinter:
+    case program::OutputChoice::kPrinter:
       program_.platform.printer.endLine();
       break;
-    case Choice::kFile:
+    case program::OutputChoice::kFile:
       if (!file_) return;
       try {
         file_->endLine();
@@ -94,12 +94,12 @@ void ReportDevice::endLine() {
 }
 
 void ReportDevice::formFeed() {
-  if (choice_ == Choice::kPrinter) program_.platform.printer.formFeed();
+  if (choice_ == program::OutputChoice::kPrinter) program_.platform.printer.formFeed();
 }
 
 void ReportDevice::close() {
   closed_ = true;
-  if (choice_ == Choice::kPrinter) {
+  if (choice_ == program::OutputChoice::kPrinter) {
     auto& printer = program_.platform.printer;
     printer.formFeed();
     printer.endLine();
@@ -108,7 +108,7 @@ void ReportDevice::close() {
     if (auto failure = printer.finishJob()) showFailure(*failure);
     return;
   }
-  if (choice_ != Choice::kFile) return;
+  if (choice_ != program::OutputChoice::kFile) return;
   if (file_) {
     // Putting REPORT.OUT in place waits for the disk.
     program_.console().showNow();
@@ -120,6 +120,56 @@ void ReportDevice::close() {
     file_.reset();
   }
   if (fileError_) showFailure(*fileError_);
+}
+
+std::string ReportDevice::rule(std::size_t width) const {
+  return std::string(width, toScreen() ? format::kSingleLine : '-');
+}
+
+void ReportDevice::writeCountedLine(std::string_view text) {
+  writeLine(text);
+  countLine();
+}
+
+void ReportDevice::startRecord(bool emptyLineFirst) {
+  if (emptyLineFirst) endLine();
+  switch (choice_) {
+    case program::OutputChoice::kScreen:
+      if (emptyLineFirst && kind_ == ReportKind::kAllStates) ++lineCount_;
+      countLine();
+      break;
+    case program::OutputChoice::kPrinter:
+      if (emptyLineFirst) countLine();
+      break;
+    case program::OutputChoice::kFile:
+      break;
+  }
+}
+
+// The service and state reports pause the screen at every multiple of 18 and break the
+// printer's page at every multiple of 59. The all-states report pauses when the count
+// divided by 25 leaves 0 or 1, and breaks the page at multiples of 59 too, each with
+// its own continuation lines.
+void ReportDevice::countLine() {
+  const bool allStates = kind_ == ReportKind::kAllStates;
+  switch (choice_) {
+    case program::OutputChoice::kScreen:
+      if (allStates) {
+        const long remainder = ++lineCount_ % 25;
+        if (remainder == 0 || remainder == 1) lineCount_ += screenPagePauseContinued(program_);
+      } else if (++lineCount_ % 18 == 0) {
+        screenPagePause(program_);
+      }
+      break;
+    case program::OutputChoice::kPrinter:
+      if (++lineCount_ % 59 == 0) {
+        lineCount_ += allStates ? allStatesPrinterPageBreak(program_, *this)
+                                : printerPageBreak(program_, *this);
+      }
+      break;
+    case program::OutputChoice::kFile:
+      break;
+  }
 }
 
 void ReportDevice::fileFailed(const platform::FileError& error) {

@@ -1,13 +1,17 @@
 // Where a report goes: the screen, the printer (one print job per report) or
-// REPORT.OUT (written aside and put in place only when complete).
+// REPORT.OUT (written aside and put in place only when complete). The destination draws
+// the report's rules in its own characters and counts the report's lines by its own
+// paging: the screen pauses, the printer breaks its pages, REPORT.OUT is never paged.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/report_file.h"
-#include "shell/program.h"
+#include "program/output_choice.h"
+#include "program/program.h"
 
 namespace ona::report {
 
@@ -15,18 +19,18 @@ enum class ReportKind { kService, kState, kServiceInState, kAllStates };
 
 class ReportDevice {
  public:
-  explicit ReportDevice(shell::Program& program);
+  ReportDevice(program::Program& program, program::OutputChoice choice, ReportKind kind);
   // A report left before close() (the detail file gone, say) prints nothing.
   ~ReportDevice();
   ReportDevice(const ReportDevice&) = delete;
   ReportDevice& operator=(const ReportDevice&) = delete;
 
-  bool toScreen() const { return choice_ == Choice::kScreen; }
-  bool toPrinter() const { return choice_ == Choice::kPrinter; }
-  bool toFile() const { return choice_ == Choice::kFile; }
+  bool toScreen() const { return choice_ == program::OutputChoice::kScreen; }
+  bool toFile() const { return choice_ == program::OutputChoice::kFile; }
 
-  // Announces the destination and opens it.
-  void open(ReportKind kind);
+  // Announces the destination and opens it. On the screen the all-states report starts
+  // on a cleared screen, the service-in-state report on row 2 of one.
+  void open();
   void write(std::string_view text);
   void endLine();
   void writeLine(std::string_view text) {
@@ -41,14 +45,32 @@ class ReportDevice {
   // so the notice stands while the job prints. A failure is shown on the screen.
   void close();
 
- private:
-  enum class Choice { kScreen, kPrinter, kFile };
+  // A rule `width` units long: the single box line on the screen, hyphens on paper and
+  // in REPORT.OUT.
+  std::string rule(std::size_t width) const;
 
+  // The page's line count once the report's heading is written: the heading counts as
+  // this many lines.
+  void startCounting(long lines) { lineCount_ = lines; }
+  // A line of the report that counts towards its page; the screen may pause after it
+  // and the printer start a new page.
+  void writeCountedLine(std::string_view text);
+  // A record of the state or all-states report starts here; `emptyLineFirst` writes the
+  // empty line that separates it from the group before. The screen counts one place
+  // for every record whether or not that line is written, and in the all-states report
+  // a written one besides, without a page check (the next count catches it); the
+  // printer counts only the empty line it gets.
+  void startRecord(bool emptyLineFirst);
+
+ private:
+  void countLine();
   void fileFailed(const platform::FileError& error);
   void showFailure(const std::string& message);
 
-  shell::Program& program_;
-  Choice choice_;
+  program::Program& program_;
+  program::OutputChoice choice_;
+  ReportKind kind_;
+  long lineCount_ = 0;
   std::optional<platform::ReportFile> file_;
   std::optional<std::string> fileError_;
   bool closed_ = false;

@@ -1,49 +1,50 @@
 #include "report/service_in_state_report.h"
 
-#include "report/format_using.h"
+#include "dialog/open_detail.h"
+#include "dialog/service_dialog.h"
+#include "dialog/state_dialog.h"
+#include "format/format_using.h"
 #include "report/output_menu.h"
 #include "report/paging.h"
 #include "report/report_device.h"
 #include "report/state_block.h"
 #include "select/lookup.h"
-#include "select/open_detail.h"
-#include "select/service_dialog.h"
-#include "select/state_dialog.h"
 
 namespace ona::report {
 namespace {
 
-void writeHeading(shell::Program& program, ReportDevice& device) {
+void writeHeading(program::Program& program, ReportDevice& device) {
   const auto& t = program.templates;
   const auto& header = program.data.header;
   const auto& service = program.selectedService();
-  device.writeLine(formatUsing(t.holdingCompany, {header.holdingCompanyName}));
+  device.writeLine(format::formatUsing(t.holdingCompany, {header.holdingCompanyName}));
   device.endLine();
-  device.writeLine(formatUsing(t.companyStatus, {header.companyName, header.statusDate}));
+  device.writeLine(format::formatUsing(t.companyStatus, {header.companyName, header.statusDate}));
   device.endLine();
   device.writeLine(std::string(32, ' ') + program.report.currentArea->areaName);
   device.endLine();
-  device.writeLine(formatUsing(t.serviceCodeTitle, {program.report.selectedServiceCode}));
+  device.writeLine(format::formatUsing(t.serviceCodeTitle, {program.report.selectedServiceCode}));
   device.endLine();
-  device.writeLine(formatUsing(t.productName, {service.productName}));
-  device.writeLine(formatUsing(t.productGeneric, {service.genericName}));
-  device.writeLine(formatUsing(t.tariffRule, {device.toScreen() ? t.singleRule50 : t.dashRule50}));
+  device.writeLine(format::formatUsing(t.productName, {service.productName}));
+  device.writeLine(format::formatUsing(t.productGeneric, {service.genericName}));
+  device.writeLine(format::formatUsing(t.tariffRule, {device.rule(50)}));
   device.endLine();
 }
 
 // One line per filled slot, up to the first empty one.
-void writeTariffs(shell::Program& program, ReportDevice& device, const data::TariffRefRecord& ref) {
+void writeTariffs(program::Program& program, ReportDevice& device,
+                  const data::TariffRefRecord& ref) {
   const auto& state = program.report.currentArea->stateCode;
   select::NameResolver names(program.data, program.lookups);
   for (const auto& slot : ref.tariffCodeSlot) {
     if (!data::slotFilled(slot)) return;
     const std::string_view name = names.tariffName(state, slot);
-    device.writeLine(formatUsing(program.templates.tariffRow, {name}));
+    device.writeLine(format::formatUsing(program.templates.tariffRow, {name}));
     program.report.referenceFound = true;
   }
 }
 
-void writeNoTariffNotice(shell::Program& program, ReportDevice& device) {
+void writeNoTariffNotice(program::Program& program, ReportDevice& device) {
   if (device.toScreen()) {
     program.console().moveCursor(15, 9);
     device.writeLine("        No effective tariff for this service in this state.");
@@ -55,21 +56,17 @@ void writeNoTariffNotice(shell::Program& program, ReportDevice& device) {
 
 }  // namespace
 
-void runServiceInStateReport(shell::Program& program) {
+void runServiceInStateReport(program::Program& program) {
   auto& state = program.report;
-  select::selectState(program);
-  const std::string code = select::selectServiceCode(program);
-  select::findSelectedService(program, code);
-  chooseOutput(program);
-  data::DetailFile detail = select::openDetailFile(program);
-  ReportDevice device(program);
+  dialog::selectState(program);
+  const std::string code = dialog::selectServiceCode(program);
+  dialog::findSelectedService(program, code);
+  const program::OutputChoice choice = chooseOutput(program);
+  data::DetailFile detail = dialog::openDetailFile(program);
+  ReportDevice device(program, choice, ReportKind::kServiceInState);
   // A state gone from the file, or standing on its last line: nothing is written.
   if (findStateBlock(program, detail) && !detail.atEnd()) {
-    if (device.toScreen()) {
-      program.console().clearScreen();
-      program.console().moveCursor(2);
-    }
-    device.open(ReportKind::kServiceInState);
+    device.open();
     writeHeading(program, device);
     while (const auto ref = readBlockRecord(detail)) {
       if (ref->serviceCode == state.selectedServiceCode) writeTariffs(program, device, *ref);

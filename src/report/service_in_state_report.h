@@ -2,10 +2,10 @@
 // state's block of the detail file. Never paged.
 #pragma once
 
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace ona::report {
 
-[[noreturn]] void runServiceInStateReport(shell::Program& program);
+[[noreturn]] void runServiceInStateReport(program::Program& program);
 
 }  // namespace ona::report

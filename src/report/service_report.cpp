@@ -1,54 +1,46 @@
 #include "report/service_report.h"
 
 #include "data/detail_file.h"
-#include "report/format_using.h"
+#include "dialog/open_detail.h"
+#include "dialog/service_dialog.h"
+#include "format/format_using.h"
 #include "report/output_menu.h"
 #include "report/paging.h"
 #include "report/report_device.h"
-#include "select/open_detail.h"
-#include "select/service_dialog.h"
 
 namespace ona::report {
 namespace {
 
-void writeHeader(shell::Program& program, ReportDevice& device) {
+void writeHeader(program::Program& program, ReportDevice& device) {
   const auto& t = program.templates;
   const auto& service = program.selectedService();
   const auto& header = program.data.header;
   device.endLine();
-  device.writeLine(formatUsing(t.productReport, {service.productName, service.classification}));
-  device.writeLine(formatUsing(t.serviceGeneric, {service.genericName}));
+  device.writeLine(
+      format::formatUsing(t.productReport, {service.productName, service.classification}));
+  device.writeLine(format::formatUsing(t.serviceGeneric, {service.genericName}));
   device.endLine();
-  device.writeLine(formatUsing(t.holdingCompany, {header.holdingCompanyName}));
+  device.writeLine(format::formatUsing(t.holdingCompany, {header.holdingCompanyName}));
   device.endLine();
-  device.writeLine(formatUsing(t.companyStatus, {header.companyName, header.statusDate}));
+  device.writeLine(format::formatUsing(t.companyStatus, {header.companyName, header.statusDate}));
   device.endLine();
   device.writeLine(t.stateTariffHeading);
-  if (device.toScreen()) {
-    device.writeLine(formatUsing(t.stateTariffRule, {t.singleRule5, t.singleRule50}));
-  } else {
-    device.writeLine(formatUsing(t.stateTariffRule, {t.dashRule5, t.dashRule50}));
-  }
+  device.writeLine(format::formatUsing(t.stateTariffRule, {device.rule(5), device.rule(50)}));
 }
 
-void writeReferences(shell::Program& program, ReportDevice& device,
+void writeReferences(program::Program& program, ReportDevice& device,
                      const data::TariffRefRecord& ref) {
   const auto& state = program.report.currentArea->stateCode;
   select::NameResolver names(program.data, program.lookups);
   for (const auto& slot : ref.tariffCodeSlot) {
     if (!data::slotFilled(slot)) return;
     const std::string_view name = names.tariffName(state, slot);
-    device.writeLine(formatUsing(program.templates.stateTariffRow, {state, name}));
     program.report.referenceFound = true;
-    if (device.toScreen()) {
-      countScreenLine(program);
-    } else if (device.toPrinter()) {
-      countPrinterLine(program, device);
-    }
+    device.writeCountedLine(format::formatUsing(program.templates.stateTariffRow, {state, name}));
   }
 }
 
-void writeNoTariffMessage(shell::Program& program, ReportDevice& device) {
+void writeNoTariffMessage(program::Program& program, ReportDevice& device) {
   if (device.toScreen()) {
     program.console().moveCursor(15, 20);
     device.writeLine(" No effective tariff for this service.");
@@ -60,16 +52,15 @@ void writeNoTariffMessage(shell::Program& program, ReportDevice& device) {
 
 }  // namespace
 
-void runServiceReport(shell::Program& program) {
+void runServiceReport(program::Program& program) {
   auto& state = program.report;
-  const std::string code = select::selectServiceCode(program);
-  select::findSelectedService(program, code);
-  data::DetailFile detail = select::openDetailFile(program);
-  chooseOutput(program);
-  ReportDevice device(program);
-  device.open(ReportKind::kService);
+  const std::string code = dialog::selectServiceCode(program);
+  dialog::findSelectedService(program, code);
+  data::DetailFile detail = dialog::openDetailFile(program);
+  ReportDevice device(program, chooseOutput(program), ReportKind::kService);
+  device.open();
   writeHeader(program, device);
-  state.pageLineCount = 8;
+  device.startCounting(8);
 
   // Every line of the file: "AREA" lines set the state, "TREF" lines of the selected
   // service give one line per filled slot. "TREF" lines before any "AREA" line belong

@@ -2,10 +2,10 @@
 // the detail file.
 #pragma once
 
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace ona::report {
 
-[[noreturn]] void runServiceReport(shell::Program& program);
+[[noreturn]] void runServiceReport(program::Program& program);
 
 }  // namespace ona::report

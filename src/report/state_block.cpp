@@ -2,7 +2,7 @@
 
 namespace ona::report {
 
-bool findStateBlock(shell::Program& program, data::DetailFile& detail) {
+bool findStateBlock(program::Program& program, data::DetailFile& detail) {
   auto& state = program.report;
   state.currentArea.reset();
   if (!detail.atEnd()) detail.skipLine();  // the header line

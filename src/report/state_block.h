@@ -5,14 +5,14 @@
 #include <optional>
 
 #include "data/detail_file.h"
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace ona::report {
 
 // The selected state's block, as the state and service-in-state reports read it.
 // Skips the header line and passes over every line before the state's first "AREA"
 // line, which becomes currentArea; false when the file ends first.
-bool findStateBlock(shell::Program& program, data::DetailFile& detail);
+bool findStateBlock(program::Program& program, data::DetailFile& detail);
 // The block's next "TREF" record; none at the end of the file or at a line of another
 // tag, which ends the block (read no further after that).
 std::optional<data::TariffRefRecord> readBlockRecord(data::DetailFile& detail);

@@ -2,10 +2,10 @@
 // of the state's block of the detail file.
 #pragma once
 
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace ona::report {
 
-[[noreturn]] void runStateReport(shell::Program& program);
+[[noreturn]] void runStateReport(program::Program& program);
 
 }  // namespace ona::report

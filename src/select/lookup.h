@@ -59,12 +59,6 @@ std::size_t findReferencedService(const Lookups& lookups, std::string_view servi
 std::size_t findStateTariff(const Lookups& lookups, std::string_view stateCode,
                             std::string_view tariffCodeSlot);
 
-// The scans the indexes stand for, kept as their reference.
-std::size_t findReferencedServiceLinear(const data::ServiceTable& services,
-                                        std::string_view serviceCode);
-std::size_t findStateTariffLinear(const data::TariffTable& tariffs, std::string_view stateCode,
-                                  std::string_view tariffCodeSlot);
-
 // What a report prints for a reference: the name found in the tables, or a notice
 // naming the code that could not be resolved. A name given out stays valid until the
 // next name of the same kind is asked for.

@@ -34,7 +34,7 @@ struct IntroRun {
   platform::Platform platform{r.console, r.printer, shell, r.dir.path()};
 
   IntroRun() { r.writeDefaultData(); }
-  shell::ProgramResult run() { return shell::runProgram(platform); }
+  menu::ProgramResult run() { return menu::runProgram(platform); }
 };
 
 const std::string kQuestion = screen({

@@ -164,6 +164,30 @@ TEST(IntroSystemShell, APagerThatFailsIsReportedOneStoppedByTheBreakKeyIsNot) {
   }
 }
 
+// What the shell reports is the system's text in the locale's character set: a pager
+// named in UTF-8 is shown by its characters in a UTF-8 locale, and in the C locale, where
+// those bytes are no characters, as a '?' for each.
+TEST(IntroSystemShell, AReportReadsTheSystemsTextInTheLocalesCharacterSet) {
+  struct Case {
+    const char* locale;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"C.UTF-8", "The pager \"false #café\" ended with exit status 1."},
+      {"C", "The pager \"false #caf??\" ended with exit status 1."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    Locale locale(c.locale);
+    ShellRun run;
+    run.dir.write("INTRO", kIntro);
+    Variable pager("PAGER", "false #café");
+    run.console.clearScreen();
+    run.shell.runCommand("MORE<INTRO");
+    EXPECT_EQ(run.face.lastScreen(), screen({"", c.shown}));
+  }
+}
+
 int interruptsSeen = 0;
 void countInterrupt(int) { ++interruptsSeen; }
 

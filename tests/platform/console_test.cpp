@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/cp437.h"
-#include "platform/scripted_face.h"
+#include "support/scripted_face.h"
 
 namespace ona::platform {
 namespace {

@@ -300,6 +300,28 @@ TEST(SystemPrinter, MessageIsOneLineOfScreenTextCutTo200Characters) {
   EXPECT_EQ(message->find_first_of("\r\n"), std::string::npos);
 }
 
+TEST(SystemPrinter, BytesOfTheCommandsOutputThatAreNoUtf8AreEachAQuestionMark) {
+  struct Case {
+    std::string name;
+    std::string bytes;  // as printf escapes
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"a stray continuation byte", "\\200", "?"},
+      {"a sequence cut short", "\\303", "?"},
+      {"an overlong line feed", "\\340\\200\\212", "???"},
+      {"an overlong letter", "\\360\\200\\201\\201", "????"},
+      {"a surrogate", "\\355\\240\\200", "???"},
+      {"beyond U+10FFFF", "\\364\\220\\200\\200", "????"},
+  };
+  for (const Case& c : cases) {
+    const std::string command = "printf 'a" + c.bytes + "b' >&2; exit 1";
+    EXPECT_EQ(printWith(command, {}),
+              "Printing failed: \"" + command + "\" exited with status 1: a" + c.shown + "b")
+        << c.name;
+  }
+}
+
 TEST(SystemPrinter, LargeJobToACommandThatDoesNotReadIt) {
   Deadline deadline;
   const BigJob job = bigJob();

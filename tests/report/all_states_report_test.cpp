@@ -173,7 +173,7 @@ TEST(AllStatesReport, FileProgressLineKeepsTheTailOfALongerName) {
   face.keys("5");
   face.keys("3");
   face.keys("q");
-  EXPECT_EQ(shell::runProgram(platform).status, 0);
+  EXPECT_EQ(menu::runProgram(platform).status, 0);
   const std::string blank29(29, ' ');
   const auto at13 = [&](const std::string& row13) {
     return screen({"", "", "", "", "", "", "", "", "", kNotice, "", "", row13});

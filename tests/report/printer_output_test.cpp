@@ -149,7 +149,7 @@ TEST(PrinterOutput, ControlBytesOfTheDataArePrintedAsCharactersAndKeptInTheFile)
     r.face.line("NY");
     r.face.keys("2");
     r.face.keys("q");
-    EXPECT_EQ(shell::runProgram(withSpooler).status, 0);
+    EXPECT_EQ(menu::runProgram(withSpooler).status, 0);
     std::string sent;
     for (const std::string& line : controlByteReport(true)) {
       sent += (line == "\f" ? line : glyphs(line)) + "\r\n";

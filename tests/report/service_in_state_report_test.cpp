@@ -219,7 +219,7 @@ TEST(ServiceInStateReport, FileNoticePausesBeforeTheReportFileIsCreated) {
   platform::RecordingShell shell;
   platform::Platform platform{console, printer, shell, dir.path()};
   script(face, "3");
-  EXPECT_EQ(shell::runProgram(platform).status, 0);
+  EXPECT_EQ(menu::runProgram(platform).status, 0);
   EXPECT_EQ(face.sounds(), (std::vector<std::string>{"pause 1.5", "pause 1"}));
   // At the pause the notice stands alone and nothing has been written yet.
   EXPECT_EQ(face.seen().at(0), (std::vector<std::string>{"DETAIL.TR", "MASTER.SVC", "MASTER.TR"}));

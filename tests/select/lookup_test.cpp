@@ -6,6 +6,8 @@
 #include <memory>
 #include <random>
 
+#include "support/linear_lookup.h"
+
 namespace ona::select {
 namespace {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/command_shell.h"
+#include "menu/run_program.h"
 #include "platform/console.h"
 #include "platform/platform.h"
-#include "platform/printer.h"
-#include "platform/scripted_face.h"
-#include "shell/run_program.h"
+#include "support/recording_printer.h"
+#include "support/recording_shell.h"
+#include "support/scripted_face.h"
 
 namespace ona::testing {
 
@@ -93,7 +93,7 @@ struct ScriptedRun {
 
   // Writes a small, valid data set.
   void writeDefaultData();
-  shell::ProgramResult run() { return shell::runProgram(platform); }
+  menu::ProgramResult run() { return menu::runProgram(platform); }
 };
 
 // 25 rows of screen text from a literal block: a line per row, short blocks padded with

@@ -1,0 +1,90 @@
+#include "dialog/service_dialog.h"
+
+#include "dialog/open_detail.h"
+#include "format/format_using.h"
+#include "platform/cp437.h"
+#include "program/transfers.h"
+
+namespace ona::dialog {
+namespace {
+
+void drawServiceDialog(platform::Console& console) {
+  console.clearScreen();
+  console.moveCursor(6, 1);
+  for (const char* line : {
+           "                     SELECT 4-DIGIT ONA SERVICE CODE:",
+           "                     --------------------------------",
+           "",
+           "       OTHER OPTIONS:",
+           "        IF YOU WISH TO SEE A PAGED DISPLAY OF THE",
+           "             ONA SERVICES AND ASSOCIATED CODES, ENTER      CODE",
+           "",
+           "        IF YOU WISH TO RETURN TO THE MAIN MENU, ENTER      MENU",
+       }) {
+    console.writeLine(line);
+  }
+}
+
+bool pausesAfter(std::size_t entry) { return entry == 17 || (entry > 20 && entry % 19 == 0); }
+
+}  // namespace
+
+std::string selectServiceCode(program::Program& program) {
+  auto& console = program.console();
+  auto& selected = program.report.selectedServiceCode;
+  for (;;) {
+    selected.clear();
+    drawServiceDialog(console);
+    console.moveCursor(6, 59);
+    const std::string entry = console.readLine(" ", false);
+    console.clearScreen();
+    selected = platform::upperCase(entry);
+    if (selected == "CODE") {
+      showServiceCodeList(program);
+      continue;
+    }
+    if (selected == "MENU") throw program::ReturnToMainMenu{};
+    if (selected.size() >= 4) return selected;
+  }
+}
+
+void showServiceCodeList(program::Program& program) {
+  auto& console = program.console();
+  const std::string templ =
+      R"( \  \     \                      \   \ \       \\      \                      \)";
+  console.clearScreen();
+  console.endLine();
+  console.writeLine("  ONA Svc.     Generic              Classi-    Nat.         Regional");
+  console.writeLine("   Code       Service Name          fication  or Reg.     Product Name");
+  console.writeLine("  -------------------------------------------------------------------------");
+  const auto& services = program.data.services;
+  for (std::size_t i = 0; i < services.size(); ++i) {
+    const auto& s = services[i];
+    console.writeLine(format::formatUsing(
+        templ, {s.serviceCode, s.genericName, s.classification, s.scope, s.productName}));
+    if (pausesAfter(i + 1)) {
+      console.moveCursor(23);
+      console.writeLine(
+          "  ----press C to cease listing codes, any other key to continue listing----");
+      if (platform::answerKey(console) == "C") return;
+      console.endLine();
+    }
+  }
+  console.moveCursor(23);
+  console.writeLine("      ----press `Q' to quit program, any other key to continue----");
+  if (platform::answerKey(console) == "Q") throw program::QuitRequested{};
+}
+
+std::size_t findSelectedService(program::Program& program, const std::string& code) {
+  const auto& services = program.data.services;
+  for (std::size_t i = 0; i < services.size(); ++i) {
+    if (services[i].serviceCode == code) {
+      program.report.selectedServiceIndex = i + 1;
+      return i + 1;
+    }
+  }
+  returnToMenuWithNotice(program,
+                         "       NO MATCH IN SERVICE MASTER FILE FOR ONA SERVICE CODE " + code);
+}
+
+}  // namespace ona::dialog

@@ -1,0 +1,154 @@
+#include "dialog/state_dialog.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "dialog/open_detail.h"
+#include "format/format_using.h"
+#include "platform/cp437.h"
+#include "program/transfers.h"
+
+namespace ona::dialog {
+namespace {
+
+// One "AREA" line of the detail file, fields as cut.
+struct ListedState {
+  std::string code;
+  std::string name;
+};
+
+// Reads the states afresh from the file, in file order, duplicates kept.
+std::vector<ListedState> readListedStates(program::Program& program) {
+  std::vector<ListedState> states;
+  data::DetailFile detail = openDetailFile(program);
+  if (!detail.atEnd()) detail.skipLine();  // the header line
+  const auto isArea = [](const data::DetailLine& line) {
+    return line.kind == data::DetailLineKind::kArea;
+  };
+  while (const auto line = detail.readUntil(isArea)) {
+    const data::AreaView area = line->area();
+    states.push_back({std::string(area.stateCode), std::string(area.areaName)});
+  }
+  detail.close();
+  return states;
+}
+
+// Up to this many states the list is one state a line under the wide headings, and the
+// screen scrolls by one line for the 21st.
+constexpr std::size_t kMostStatesOneALine = 21;
+
+// The abbreviation in columns 27-28, "--" in 40-41, the first 15 characters of the
+// area name from column 48.
+constexpr char kListLine[] = R"(                          \\           _-_-      \             \)";
+
+void drawOneALine(platform::Console& console, const std::vector<ListedState>& states) {
+  console.writeLine("                 STATE ABBREVIATION    --      STATE");
+  console.writeLine("                 ------------------            -----------");
+  for (const ListedState& state : states) {
+    console.writeLine(format::formatUsing(kListLine, {state.code, state.name}));
+  }
+}
+
+// More states than that go in three columns of up to 19 rows (rows 4 to 22), read down
+// then across, so that the headings and the prompt stay on the screen; past 57 states
+// the list is shown a page at a time.
+constexpr std::size_t kColumns = 3;
+constexpr std::size_t kColumnRows = 19;
+constexpr std::size_t kPageStates = kColumns * kColumnRows;
+
+// Each column is one entry wide (21 characters) and starts in column 5, 31 or 57, so
+// five blanks stand between the columns and the last ends in column 77.
+constexpr std::size_t kColumnStart[kColumns] = {4, 30, 56};
+constexpr char kColumnEntry[] = R"(\\ _-_- \             \)";
+constexpr char kColumnHeading[] = "ST -- STATE";
+constexpr char kColumnRule[] = "--    ---------------";
+
+// Places each text at the start of its column.
+std::string inColumns(const std::vector<std::string>& texts) {
+  std::string row;
+  for (std::size_t column = 0; column < texts.size(); ++column) {
+    row.resize(kColumnStart[column], ' ');
+    row += texts[column];
+  }
+  return row;
+}
+
+// Draws the headings and the states first..first+count-1 of the list in columns. A
+// page that is not full has as few rows as its states need, its columns kept level.
+void drawColumnPage(platform::Console& console, const std::vector<ListedState>& states,
+                    std::size_t first, std::size_t count) {
+  const std::size_t rows = (count + kColumns - 1) / kColumns;
+  const std::size_t columns = (count + rows - 1) / rows;
+  console.writeLine(inColumns(std::vector<std::string>(columns, kColumnHeading)));
+  console.writeLine(inColumns(std::vector<std::string>(columns, kColumnRule)));
+  for (std::size_t row = 0; row < rows; ++row) {
+    std::vector<std::string> entries;
+    for (std::size_t index = row; index < count; index += rows) {
+      const ListedState& state = states[first + index];
+      entries.push_back(format::formatUsing(kColumnEntry, {state.code, state.name}));
+    }
+    console.writeLine(inColumns(entries));
+  }
+}
+
+// Shows the list from row 2, page by page, and leaves the cursor on the row for the
+// prompt, one empty line below the last state.
+void drawStateList(platform::Console& console, const std::vector<ListedState>& states) {
+  console.clearScreen();
+  console.moveCursor(2);
+  if (states.size() <= kMostStatesOneALine) {
+    drawOneALine(console, states);
+    console.endLine();
+    return;
+  }
+  const std::size_t pages = (states.size() + kPageStates - 1) / kPageStates;
+  for (std::size_t page = 1;; ++page) {
+    const std::size_t first = (page - 1) * kPageStates;
+    drawColumnPage(console, states, first, std::min(kPageStates, states.size() - first));
+    console.endLine();
+    if (page == pages) return;
+    console.writeLine("     - - page " + std::to_string(page) + " of " + std::to_string(pages) +
+                      ": press any key for more states - -");
+    platform::answerKey(console);  // clears the screen for the next page
+    console.moveCursor(2);
+  }
+}
+
+}  // namespace
+
+std::string selectState(program::Program& program) {
+  auto& console = program.console();
+  for (;;) {
+    const std::vector<ListedState> states = readListedStates(program);
+    drawStateList(console, states);
+    if (states.empty()) {
+      // No abbreviation could ever be accepted: the only way on is back to the menu.
+      console.beep();
+      console.writeLine("             * * * No States Listed in DETAIL.TR * * *");
+      console.pause(2);
+      throw program::ReturnToMainMenu{};
+    }
+    const std::string typed =
+        platform::upperCase(console.readLine("     SELECT STATE ABBREVIATION ", true));
+    const bool listed = std::any_of(states.begin(), states.end(),
+                                    [&](const ListedState& state) { return state.code == typed; });
+    if (listed) {
+      program.report.selectedStateCode = typed;
+      return typed;
+    }
+    console.beep();
+    if (states.size() <= kMostStatesOneALine) {
+      console.endLine();
+      console.writeLine("             * * * Improper Selection * * *");
+    } else {
+      // Right under the typed line and without a line end, so that nothing scrolls
+      // even when the prompt stands on row 24.
+      console.writeText("             * * * Improper Selection * * *");
+    }
+    console.pause(2);
+  }
+}
+
+}  // namespace ona::dialog

@@ -1,0 +1,41 @@
+// The program's context: the platform, the data loaded at start-up, the templates and
+// the per-report state. One value of it is passed by reference to every procedure.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "data/reference_data.h"
+#include "format/templates.h"
+#include "platform/platform.h"
+#include "select/lookup.h"
+
+namespace ona::program {
+
+// State that lives for one report; cleared at every return to the main menu.
+struct ReportState {
+  std::string previousProduct;
+  std::string previousServiceCode;
+  bool referenceFound = false;
+  // The "AREA" record most recently read in the running pass; none before the first.
+  std::optional<data::AreaRecord> currentArea;
+  std::string selectedServiceCode;
+  std::size_t selectedServiceIndex = 0;
+  std::string selectedStateCode;
+};
+
+struct Program {
+  platform::Platform& platform;
+  data::ReferenceData data;
+  select::Lookups lookups;
+  format::Templates templates;
+  ReportState report;
+
+  platform::Console& console() { return platform.console; }
+  // The service the user selected; valid once the service lookup has found it.
+  const data::ServiceEntry& selectedService() const {
+    return data.services[report.selectedServiceIndex - 1];
+  }
+};
+
+}  // namespace ona::program

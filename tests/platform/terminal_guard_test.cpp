@@ -1,0 +1,53 @@
+#include "platform/terminal_guard.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "support/scripted_run.h"
+
+namespace ona::platform {
+namespace {
+
+// Every slot taken, one given up and taken again, one name turned away: the signal
+// removes the files registered at that moment, and only those.
+TEST(TerminalGuard, AFatalSignalRemovesEveryRegisteredFileAndNoOther) {
+  testing::TempDir dir;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < kTemporaryPathSlots; ++i)
+    names.push_back("temporary" + std::to_string(i));
+  for (const char* name : {"given-up", "turned-away", "taken-again"}) names.emplace_back(name);
+  for (const std::string& name : names) dir.write(name, "x");
+  const auto path = [&dir](const std::string& name) { return (dir.path() / name).string(); };
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    installTerminalGuard();
+    if (registerTemporary(path("given-up")) != 0) ::_exit(1);
+    for (std::size_t i = 1; i < kTemporaryPathSlots; ++i) {
+      if (registerTemporary(path(names[i])) != 0) ::_exit(1);
+    }
+    if (registerTemporary(path("turned-away")) != EMFILE) ::_exit(3);
+    unregisterTemporary(path("given-up"));
+    unregisterTemporary(path("never-registered"));
+    if (registerTemporary(path("taken-again")) != 0) ::_exit(4);
+    if (registerTemporary(path(names[0])) != EMFILE) ::_exit(5);
+    if (registerTemporary(std::string(kTemporaryPathSize, 'x')) != ENAMETOOLONG) ::_exit(6);
+    ::kill(::getpid(), SIGTERM);
+    ::_exit(7);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(dir.files(), (std::vector<std::string>{"given-up", "temporary0", "turned-away"}));
+}
+
+}  // namespace
+}  // namespace ona::platform

@@ -1,0 +1,115 @@
+#include "support/scripted_face.h"
+
+#include <sstream>
+
+namespace ona::platform {
+
+void ScriptedFace::key(const KeyText& k) { script_.push_back({k, false, {}}); }
+
+void ScriptedFace::keys(const std::string& text) {
+  for (char c : text) key(KeyText(1, c));
+}
+
+void ScriptedFace::line(const std::string& text) {
+  keys(text);
+  key(KeyText(1, kEnterKey));
+}
+
+void ScriptedFace::typeAhead(const KeyText& k) { script_.push_back({k, true, {}}); }
+
+void ScriptedFace::then(std::function<void()> action) {
+  script_.push_back({"", false, std::move(action)});
+}
+
+void ScriptedFace::runActions() {
+  while (!script_.empty() && script_.front().action) {
+    auto action = std::move(script_.front().action);
+    script_.pop_front();
+    action();
+  }
+}
+
+std::vector<std::string> ScriptedFace::screens() const {
+  std::vector<std::string> out;
+  for (const auto& e : events_) {
+    if (e.kind == ScriptEvent::Kind::kScreen) out.push_back(e.screen);
+  }
+  return out;
+}
+
+std::vector<std::string> ScriptedFace::clearedScreens() const {
+  std::vector<std::string> out;
+  for (const auto& e : events_) {
+    if (e.kind == ScriptEvent::Kind::kCleared) out.push_back(e.screen);
+  }
+  return out;
+}
+
+std::vector<std::string> ScriptedFace::shownScreens() const {
+  std::vector<std::string> out;
+  for (const auto& e : events_) {
+    if (e.kind == ScriptEvent::Kind::kShown) out.push_back(e.screen);
+  }
+  return out;
+}
+
+std::vector<std::string> ScriptedFace::sounds() const {
+  std::vector<std::string> out;
+  for (const auto& e : events_) {
+    if (e.kind == ScriptEvent::Kind::kBeep) {
+      out.push_back("beep");
+    } else if (e.kind == ScriptEvent::Kind::kPause) {
+      std::ostringstream text;
+      text << "pause " << e.seconds;
+      out.push_back(text.str());
+    }
+  }
+  return out;
+}
+
+void ScriptedFace::screenChanged(const ScreenModel& screen) { model_ = &screen; }
+
+void ScriptedFace::beforeClear(const ScreenModel& screen) {
+  std::string shown = screen.dump();
+  if (shown.find_first_not_of('\n') != std::string::npos) {
+    events_.push_back({ScriptEvent::Kind::kCleared, std::move(shown), 0});
+  }
+}
+
+bool ScriptedFace::keyWaiting(const ScreenModel&) {
+  return !script_.empty() && (released_ || script_.front().ahead);
+}
+
+KeyText ScriptedFace::takeKey() {
+  if (script_.empty() || !(released_ || script_.front().ahead)) return "";
+  KeyText k = script_.front().key;
+  script_.pop_front();
+  released_ = false;
+  return k;
+}
+
+void ScriptedFace::waitForKey(const ScreenModel& screen, Wait why) {
+  runActions();
+  model_ = &screen;
+  if (why != Wait::kLineKey) events_.push_back({ScriptEvent::Kind::kScreen, screen.dump(), 0});
+  if (script_.empty()) {
+    throw ScriptExhausted("the script has no more keys, but the program waits for " +
+                          std::string(why == Wait::kKey ? "a key" : "a typed line") +
+                          "; the screen shows:\n" + screen.dump());
+  }
+  released_ = true;
+}
+
+void ScriptedFace::beep() { events_.push_back({ScriptEvent::Kind::kBeep, "", 0}); }
+
+void ScriptedFace::pause(const ScreenModel& screen, double seconds) {
+  model_ = &screen;
+  events_.push_back({ScriptEvent::Kind::kPause, "", seconds});
+}
+
+void ScriptedFace::showNow(const ScreenModel& screen) {
+  model_ = &screen;
+  events_.push_back({ScriptEvent::Kind::kShown, screen.dump(), 0});
+}
+
+}  // namespace ona::platform
