@@ -94,7 +94,8 @@ struct LoadedProgram {
   platform::Platform platform;
   std::optional<program::Program> program;
 
-  explicit LoadedProgram(const fs::path& dir) : platform{console, printer, shell, dir} {
+  explicit LoadedProgram(const fs::path& dir)
+      : platform{console, printer, shell, platform::systemFiles(), dir} {
     auto data = data::loadReferenceData(platform);
     auto lookups = select::buildLookups(data);
     program.emplace(program::Program{
@@ -146,7 +147,7 @@ void BM_Startup(benchmark::State& state) {
   platform::Console console(face);
   platform::RecordingPrinter printer;
   platform::RecordingShell shell;
-  platform::Platform platform{console, printer, shell, d.path};
+  platform::Platform platform{console, printer, shell, platform::systemFiles(), d.path};
   for (auto _ : state) {
     const auto data = data::loadReferenceData(platform);
     benchmark::DoNotOptimize(data.tariffs.size());

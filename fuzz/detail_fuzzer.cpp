@@ -1,6 +1,9 @@
 // Every report, on every destination that needs no user, over an arbitrary DETAIL.TR
 // with valid master files: no crash, no hang, and the program still reaches its end.
+// Each input runs one of the reports, picked by a hash of its bytes, so that a session
+// costs one program run (the files are in memory, and the screens are not kept).
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "fuzz_support.h"
@@ -11,14 +14,32 @@
 
 namespace {
 
+// FNV-1a: the same input always picks the same report, and the seeds spread over them.
+std::uint32_t inputHash(const std::uint8_t* data, std::size_t size) {
+  std::uint32_t hash = 2166136261u;
+  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 16777619u;
+  return hash;
+}
+
+constexpr std::string_view kTariffs =
+    "NY:001 General Exchange Sec. 1\r\nNY:002 Access Sec. 2\r\nPA:001 Exchange Sec. 4\r\nny:003 "
+    "Lower\r\n";
+constexpr std::string_view kServices =
+    "1010:Generic one              BSA N Product one\r\n2020:Generic two             BSE R "
+    "Product two\r\n";
+
 void runScript(std::string_view detail, void (*script)(ona::platform::ScriptedFace&)) {
   using namespace ona;
-  fuzz::writeFile("DETAIL.TR", detail);
+  fuzz::DataFiles files;
+  files.write("MASTER.TR", kTariffs);
+  files.write("MASTER.SVC", kServices);
+  files.write("DETAIL.TR", detail);
   platform::ScriptedFace face;
+  face.keepScreens(false);
   platform::Console console(face);
   platform::RecordingPrinter printer;
   platform::RecordingShell shell;
-  platform::Platform platform{console, printer, shell, fuzz::scratchDirectory()};
+  platform::Platform platform{console, printer, shell, files.files, files.directory};
   script(face);
   try {
     menu::runProgram(platform);
@@ -31,16 +52,6 @@ void runScript(std::string_view detail, void (*script)(ona::platform::ScriptedFa
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace ona;
-  static const bool written = [] {
-    fuzz::writeFile("MASTER.TR",
-                    "NY:001 General Exchange Sec. 1\r\nNY:002 Access Sec. 2\r\nPA:001 "
-                    "Exchange Sec. 4\r\nny:003 Lower\r\n");
-    fuzz::writeFile("MASTER.SVC",
-                    "1010:Generic one              BSA N Product one\r\n2020:Generic two "
-                    "            BSE R Product two\r\n");
-    return true;
-  }();
-  (void)written;
   const std::string detail = "COMP Holding             Company\r\n" +
                              std::string(reinterpret_cast<const char*>(data), size);
   using Face = platform::ScriptedFace;
@@ -91,6 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int i = 0; i < 50; ++i) f.keys(" ");
       },
   };
-  for (auto script : scripts) runScript(detail, script);
+  runScript(detail, scripts[inputHash(data, size) % std::size(scripts)]);
   return 0;
 }

@@ -1,4 +1,5 @@
-// Shared pieces of the fuzz targets: a data directory and a scripted program run.
+// Shared pieces of the fuzz targets: a data directory in memory and the splitting of an
+// input into parts.
 #pragma once
 
 #include <cstddef>
@@ -8,11 +9,20 @@
 #include <string_view>
 #include <vector>
 
+#include "support/memory_files.h"
+
 namespace ona::fuzz {
 
-// A directory of its own for this process, emptied for each input.
-const std::filesystem::path& scratchDirectory();
-void writeFile(const std::string& name, std::string_view bytes);
+// In-memory files holding an empty data directory, made afresh for each input.
+struct DataFiles {
+  DataFiles() { files.makeDirectory(directory); }
+  void write(const std::string& name, std::string_view bytes) {
+    files.writeFile(directory / name, bytes);
+  }
+
+  platform::MemoryFiles files;
+  std::filesystem::path directory = "/data";
+};
 
 // Splits the input at the first `parts - 1` occurrences of the byte sequence "\xff\xfe".
 std::vector<std::string_view> splitInput(const std::uint8_t* data, std::size_t size, int parts);

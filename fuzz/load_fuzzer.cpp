@@ -12,14 +12,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace ona;
   const auto parts = fuzz::splitInput(data, size, 3);
-  fuzz::writeFile("MASTER.TR", parts[0]);
-  fuzz::writeFile("MASTER.SVC", parts[1]);
-  fuzz::writeFile("DETAIL.TR", parts[2]);
+  fuzz::DataFiles files;
+  files.write("MASTER.TR", parts[0]);
+  files.write("MASTER.SVC", parts[1]);
+  files.write("DETAIL.TR", parts[2]);
   platform::ScriptedFace face;
   platform::Console console(face);
   platform::RecordingPrinter printer;
   platform::RecordingShell shell;
-  platform::Platform platform{console, printer, shell, fuzz::scratchDirectory()};
+  platform::Platform platform{console, printer, shell, files.files, files.directory};
   try {
     const auto loaded = data::loadReferenceData(platform);
     const auto lookups = select::buildLookups(loaded);

@@ -39,7 +39,10 @@ bool slotFilled(std::string_view slot) {
   return false;
 }
 
-DetailFile::DetailFile(const std::filesystem::path& directory, std::size_t piece)
-    : reader_(directory / kDetailFileName, false, piece) {}
+DetailFile::DetailFile(platform::Files& files, const std::filesystem::path& directory,
+                       std::size_t piece, platform::TextFileReader::ReadFailure onReadFailure)
+    : reader_(files, directory / kDetailFileName, false, piece) {
+  reader_.onReadFailure(std::move(onReadFailure));
+}
 
 }  // namespace ona::data

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "data/fixed_columns.h"
+#include "platform/files.h"
 #include "platform/text_file.h"
 
 namespace ona::data {
@@ -105,8 +106,11 @@ bool slotFilled(std::string_view slot);
 // The detail file open for one pass, from its first line.
 class DetailFile {
  public:
-  explicit DetailFile(const std::filesystem::path& directory,
-                      std::size_t piece = platform::TextFileReader::kDefaultPiece);
+  // Opens the file; throws platform::FileError if it cannot. A read that fails later
+  // calls `onReadFailure` (if given) before its FileError is thrown.
+  DetailFile(platform::Files& files, const std::filesystem::path& directory,
+             std::size_t piece = platform::TextFileReader::kDefaultPiece,
+             platform::TextFileReader::ReadFailure onReadFailure = {});
 
   bool atEnd() { return reader_.atEnd(); }
   // Reads the next line and classifies it.

@@ -17,7 +17,7 @@ std::vector<Entry> loadMaster(platform::Platform& platform, ReferenceData& data,
                               const char* fileName, Field separator, DataFile which, Parse parse) {
   std::shared_ptr<const platform::FileBytes> bytes;
   try {
-    bytes = platform::readFile(platform.directory / fileName);
+    bytes = platform::readFile(platform.files, platform.directory / fileName);
   } catch (const platform::FileError& error) {
     cannotLoad(error.what());
   }
@@ -38,7 +38,7 @@ std::vector<Entry> loadMaster(platform::Platform& platform, ReferenceData& data,
 
 DetailHeader loadDetailHeader(platform::Platform& platform) {
   try {
-    platform::TextFileReader reader(platform.directory / kDetailFileName, true);
+    platform::TextFileReader reader(platform.files, platform.directory / kDetailFileName, true);
     if (reader.atEnd()) cannotLoad(std::string(kDetailFileName) + " has no first line");
     const std::string line = reader.readLine();
     if (cutView(line, kTag) != kHeaderTag) formatFailure(platform.console, DataFile::kDetail);

@@ -6,7 +6,13 @@ namespace ona::dialog {
 
 data::DetailFile openDetailFile(program::Program& program) {
   try {
-    return data::DetailFile(program.platform.directory);
+    // Unreadable later in the pass, it is left the same way.
+    return data::DetailFile(
+        program.platform.files, program.platform.directory, platform::TextFileReader::kDefaultPiece,
+        [&program](const platform::FileError& error) {
+          program.console().clearScreen();
+          returnToMenuWithNotice(program, "       CANNOT READ DETAIL.TR: " + error.reason());
+        });
   } catch (const platform::FileError& error) {
     program.console().clearScreen();
     returnToMenuWithNotice(program, "       CANNOT OPEN DETAIL.TR: " + error.reason());

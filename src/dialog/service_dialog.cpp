@@ -48,20 +48,30 @@ std::string selectServiceCode(program::Program& program) {
   }
 }
 
+const std::vector<std::string>& serviceCodeListHeading() {
+  static const std::vector<std::string> heading = {
+      "  ONA Svc.     Generic              Classi-    Nat.         Regional",
+      "   Code       Service Name          fication  or Reg.     Product Name",
+      "  -------------------------------------------------------------------------",
+  };
+  return heading;
+}
+
+std::string serviceCodeListLine(const data::ServiceEntry& s) {
+  constexpr char kTemplate[] =
+      R"( \  \     \                      \   \ \       \\      \                      \)";
+  return format::formatUsing(
+      kTemplate, {s.serviceCode, s.genericName, s.classification, s.scope, s.productName});
+}
+
 void showServiceCodeList(program::Program& program) {
   auto& console = program.console();
-  const std::string templ =
-      R"( \  \     \                      \   \ \       \\      \                      \)";
   console.clearScreen();
   console.endLine();
-  console.writeLine("  ONA Svc.     Generic              Classi-    Nat.         Regional");
-  console.writeLine("   Code       Service Name          fication  or Reg.     Product Name");
-  console.writeLine("  -------------------------------------------------------------------------");
+  for (const std::string& line : serviceCodeListHeading()) console.writeLine(line);
   const auto& services = program.data.services;
   for (std::size_t i = 0; i < services.size(); ++i) {
-    const auto& s = services[i];
-    console.writeLine(format::formatUsing(
-        templ, {s.serviceCode, s.genericName, s.classification, s.scope, s.productName}));
+    console.writeLine(serviceCodeListLine(services[i]));
     if (pausesAfter(i + 1)) {
       console.moveCursor(23);
       console.writeLine(
@@ -83,8 +93,11 @@ std::size_t findSelectedService(program::Program& program, const std::string& co
       return i + 1;
     }
   }
-  returnToMenuWithNotice(program,
-                         "       NO MATCH IN SERVICE MASTER FILE FOR ONA SERVICE CODE " + code);
+  returnToMenuWithNotice(program, "       " + noMatchNotice(code));
+}
+
+std::string noMatchNotice(std::string_view code) {
+  return "NO MATCH IN SERVICE MASTER FILE FOR ONA SERVICE CODE " + std::string(code);
 }
 
 }  // namespace ona::dialog

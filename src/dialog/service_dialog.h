@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "program/program.h"
 
@@ -17,8 +19,17 @@ std::string selectServiceCode(program::Program& program);
 // its end quits.
 void showServiceCodeList(program::Program& program);
 
+// The code list's headings (two lines and a rule) and the line of one service in its
+// columns: code, generic name, classification, national or regional flag, product name.
+const std::vector<std::string>& serviceCodeListHeading();
+std::string serviceCodeListLine(const data::ServiceEntry& service);
+
 // The position of the first service with this code; on no match, the notice and the
 // main menu.
 std::size_t findSelectedService(program::Program& program, const std::string& code);
+
+// The notice for a code no service has, as it stands on the screen without its
+// indentation.
+std::string noMatchNotice(std::string_view code);
 
 }  // namespace ona::dialog

@@ -13,24 +13,10 @@
 namespace ona::dialog {
 namespace {
 
-// One "AREA" line of the detail file, fields as cut.
-struct ListedState {
-  std::string code;
-  std::string name;
-};
-
-// Reads the states afresh from the file, in file order, duplicates kept.
+// Reads the states afresh from the file.
 std::vector<ListedState> readListedStates(program::Program& program) {
-  std::vector<ListedState> states;
   data::DetailFile detail = openDetailFile(program);
-  if (!detail.atEnd()) detail.skipLine();  // the header line
-  const auto isArea = [](const data::DetailLine& line) {
-    return line.kind == data::DetailLineKind::kArea;
-  };
-  while (const auto line = detail.readUntil(isArea)) {
-    const data::AreaView area = line->area();
-    states.push_back({std::string(area.stateCode), std::string(area.areaName)});
-  }
+  std::vector<ListedState> states = listedStates(detail);
   detail.close();
   return states;
 }
@@ -118,6 +104,19 @@ void drawStateList(platform::Console& console, const std::vector<ListedState>& s
 
 }  // namespace
 
+std::vector<ListedState> listedStates(data::DetailFile& detail) {
+  std::vector<ListedState> states;
+  if (!detail.atEnd()) detail.skipLine();  // the header line
+  const auto isArea = [](const data::DetailLine& line) {
+    return line.kind == data::DetailLineKind::kArea;
+  };
+  while (const auto line = detail.readUntil(isArea)) {
+    const data::AreaView area = line->area();
+    states.push_back({std::string(area.stateCode), std::string(area.areaName)});
+  }
+  return states;
+}
+
 std::string selectState(program::Program& program) {
   auto& console = program.console();
   for (;;) {
@@ -126,7 +125,7 @@ std::string selectState(program::Program& program) {
     if (states.empty()) {
       // No abbreviation could ever be accepted: the only way on is back to the menu.
       console.beep();
-      console.writeLine("             * * * No States Listed in DETAIL.TR * * *");
+      console.writeLine("             " + std::string(kNoStatesListed));
       console.pause(2);
       throw program::ReturnToMainMenu{};
     }
@@ -141,11 +140,11 @@ std::string selectState(program::Program& program) {
     console.beep();
     if (states.size() <= kMostStatesOneALine) {
       console.endLine();
-      console.writeLine("             * * * Improper Selection * * *");
+      console.writeLine("             " + std::string(kImproperSelection));
     } else {
       // Right under the typed line and without a line end, so that nothing scrolls
       // even when the prompt stands on row 24.
-      console.writeText("             * * * Improper Selection * * *");
+      console.writeText("             " + std::string(kImproperSelection));
     }
     console.pause(2);
   }

@@ -3,10 +3,28 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "data/detail_file.h"
 #include "program/program.h"
 
 namespace ona::dialog {
+
+// The notices of a state the dialog does not take, as they stand on the screen without
+// their indentation.
+inline constexpr std::string_view kImproperSelection = "* * * Improper Selection * * *";
+inline constexpr std::string_view kNoStatesListed = "* * * No States Listed in DETAIL.TR * * *";
+
+// One "AREA" line of the detail file, fields as cut.
+struct ListedState {
+  std::string code;
+  std::string name;
+};
+
+// The states the dialog lists: every "AREA" line after the header line, in file order,
+// duplicates kept. Reads the file from its first line.
+std::vector<ListedState> listedStates(data::DetailFile& detail);
 
 // Lists every state of DETAIL.TR (one a line up to 21, else in three columns, a page of
 // 57 at a time) and reads an abbreviation until it matches a listed one; sets and

@@ -10,12 +10,13 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
 #include "platform/text_file.h"
-#include "platform/unique_fd.h"
 
 namespace ona::platform {
 
@@ -23,9 +24,11 @@ inline constexpr const char* kReportFileName = "REPORT.OUT";
 
 class ReportFile {
  public:
-  // Creates the temporary file for `directory`'s REPORT.OUT; throws FileError if it
-  // cannot, if REPORT.OUT may not be written or if it is a link to a missing file.
-  explicit ReportFile(const std::filesystem::path& directory);
+  // Creates the temporary file for `directory`'s REPORT.OUT (or the file of that name);
+  // throws FileError, naming the file as given, if it cannot, if the file may not be
+  // written or if it is a link to a missing file.
+  ReportFile(Files& files, const std::filesystem::path& directory,
+             const std::string& fileName = kReportFileName);
   // Without commit(), removes the temporary file.
   ~ReportFile();
   ReportFile(const ReportFile&) = delete;
@@ -51,9 +54,11 @@ class ReportFile {
   [[noreturn]] void fail(const char* verb, int error);
   void checkUsable() const;
 
+  Files& files_;
+  std::string name_;
   std::filesystem::path target_;
   std::filesystem::path tempPath_;
-  UniqueFd fd_;
+  std::unique_ptr<WritableFile> file_;
   std::string buffer_;
   std::optional<FileError> failure_;
   bool committed_ = false;

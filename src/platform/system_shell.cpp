@@ -1,9 +1,7 @@
 #include "platform/system_shell.h"
 
 #include <curses.h>
-#include <fcntl.h>
 #include <term.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,7 +18,6 @@
 #include "platform/terminal_face.h"
 #include "platform/terminal_guard.h"
 #include "platform/text_file.h"
-#include "platform/unique_fd.h"
 #include "platform/utf8.h"
 
 namespace ona::platform {
@@ -36,23 +33,22 @@ struct IntroFile {
 };
 
 // INTRO's bytes up to a Ctrl-Z, which ends it as it ends every text file of the program.
-IntroFile readIntro(const std::filesystem::path& directory) {
+IntroFile readIntro(Files& files, const std::filesystem::path& directory) {
   IntroFile intro;
-  UniqueFd fd(::open((directory / "INTRO").c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) {
-    intro.error = std::string("INTRO: ") + std::strerror(errno);
+  std::unique_ptr<ReadableFile> file;
+  if (const int error = files.openForReading(directory / "INTRO", file)) {
+    intro.error = std::string("INTRO: ") + std::strerror(error);
     return intro;
   }
   char buffer[8192];
   for (;;) {
-    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      intro.error = std::string("INTRO: ") + std::strerror(errno);
+    std::size_t got = 0;
+    if (const int error = file->read(buffer, sizeof buffer, got)) {
+      intro.error = std::string("INTRO: ") + std::strerror(error);
       return intro;
     }
     if (got == 0) break;
-    intro.text.append(buffer, static_cast<std::size_t>(got));
+    intro.text.append(buffer, got);
   }
   intro.text.resize(std::min(intro.text.size(), intro.text.find(kEndOfFileMark)));
   return intro;
@@ -63,40 +59,33 @@ IntroFile readIntro(const std::filesystem::path& directory) {
 // Removed when the value goes.
 class TemporaryCopy {
  public:
-  TemporaryCopy(std::string_view text, std::string& error) {
+  TemporaryCopy(Files& files, std::string_view text, std::string& error) : files_(files) {
     const char* tmp = std::getenv("TMPDIR");
     path_ = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/INTRO.XXXXXX";
     if (path_.size() >= kTemporaryPathSize) {
       error = "INTRO could not be prepared for the pager: TMPDIR is too long";
       return;
     }
-    UniqueFd fd(::mkostemp(path_.data(), O_CLOEXEC));
-    if (!fd.valid()) {
-      error = "INTRO could not be prepared for the pager: " + path_ + ": " + std::strerror(errno);
+    std::unique_ptr<WritableFile> file;
+    if (const int failed = files_.createTemporary(path_, file)) {
+      error = "INTRO could not be prepared for the pager: " + path_ + ": " + std::strerror(failed);
       return;
     }
     // So that a fatal signal while the pager runs does not leave it behind.
-    if (const int failed = registerTemporary(path_)) {
-      ::unlink(path_.c_str());
+    if (const int failed = files_.removeOnFatalSignal(path_)) {
+      files_.remove(path_);
       error = "INTRO could not be prepared for the pager: " + path_ + ": " + std::strerror(failed);
       return;
     }
     made_ = true;
-    std::size_t written = 0;
-    while (written < text.size()) {
-      const ssize_t done = ::write(fd.get(), text.data() + written, text.size() - written);
-      if (done < 0 && errno == EINTR) continue;
-      if (done < 0) {
-        error = "INTRO could not be prepared for the pager: " + path_ + ": " + std::strerror(errno);
-        return;
-      }
-      written += static_cast<std::size_t>(done);
+    if (const int failed = file->write(text)) {
+      error = "INTRO could not be prepared for the pager: " + path_ + ": " + std::strerror(failed);
     }
   }
   ~TemporaryCopy() {
     if (!made_) return;
-    ::unlink(path_.c_str());
-    unregisterTemporary(path_);
+    files_.remove(path_);
+    files_.keepOnFatalSignal(path_);
   }
   TemporaryCopy(const TemporaryCopy&) = delete;
   TemporaryCopy& operator=(const TemporaryCopy&) = delete;
@@ -104,6 +93,7 @@ class TemporaryCopy {
   const std::string& path() const { return path_; }
 
  private:
+  Files& files_;
   std::string path_;
   bool made_ = false;
 };
@@ -152,17 +142,22 @@ std::string pagerText(std::string_view cp437, bool utf8) {
   return out;
 }
 
-SystemShell::SystemShell(TerminalFace& face, Console& console, std::filesystem::path directory)
+SystemShell::SystemShell(TerminalFace& face, Console& console, std::filesystem::path directory,
+                         Files& files)
     : SystemShell(console,
                   Handover{[&face](bool blank) {
                              face.suspend();
                              if (blank) clearTerminal();
                            },
                            [&face, &console] { face.resume(console.screen()); }},
-                  std::move(directory)) {}
+                  std::move(directory), files) {}
 
-SystemShell::SystemShell(Console& console, Handover handover, std::filesystem::path directory)
-    : console_(console), handover_(std::move(handover)), directory_(std::move(directory)) {}
+SystemShell::SystemShell(Console& console, Handover handover, std::filesystem::path directory,
+                         Files& files)
+    : console_(console),
+      handover_(std::move(handover)),
+      directory_(std::move(directory)),
+      files_(files) {}
 
 void SystemShell::runCommand(const std::string& commandLine) {
   if (commandLine == kPageIntro) {
@@ -175,13 +170,13 @@ void SystemShell::runCommand(const std::string& commandLine) {
 }
 
 void SystemShell::pageIntro() {
-  const IntroFile intro = readIntro(directory_);
+  const IntroFile intro = readIntro(files_, directory_);
   if (!intro.error.empty()) {
     report(intro.error);
     return;
   }
   std::string error;
-  const TemporaryCopy copy(pagerText(intro.text, utf8Locale()), error);
+  const TemporaryCopy copy(files_, pagerText(intro.text, utf8Locale()), error);
   if (!error.empty()) {
     report(error);
     return;
@@ -204,7 +199,7 @@ void SystemShell::pageIntro() {
 void SystemShell::printIntro() {
   // The notice on the screen stays in view while the job is sent.
   console_.showNow();
-  const IntroFile intro = readIntro(directory_);
+  const IntroFile intro = readIntro(files_, directory_);
   if (!intro.error.empty()) {
     reportAndHold(screenText(intro.error, SystemCharset::kLocale));
   } else if (auto failure = runPrintCommand(printerCommand(), printJobText(intro.text))) {

@@ -13,6 +13,7 @@
 #include "platform/child_process.h"
 #include "platform/command_shell.h"
 #include "platform/console.h"
+#include "platform/files.h"
 
 namespace ona::platform {
 
@@ -40,9 +41,13 @@ class SystemShell : public CommandShell {
   // On the real terminal: the face is suspended while a command runs (the terminal
   // cleared first when the program's screen is blank) and redrawn from the console's
   // screen when it has ended.
-  SystemShell(TerminalFace& face, Console& console, std::filesystem::path directory = ".");
-  // INTRO is looked for, and commands run, in `directory`.
-  SystemShell(Console& console, Handover handover, std::filesystem::path directory);
+  SystemShell(TerminalFace& face, Console& console, std::filesystem::path directory = ".",
+              Files& files = systemFiles());
+  // INTRO is looked for, and commands run, in `directory`; INTRO and the pager's copy of
+  // it are read and written through `files`, which must be the system's own for a real
+  // pager to find the copy.
+  SystemShell(Console& console, Handover handover, std::filesystem::path directory,
+              Files& files = systemFiles());
 
   // Whatever the command does, the program goes on: a missing INTRO, a pager that fails
   // and a print job the printer command rejects are reported on the screen.
@@ -63,6 +68,7 @@ class SystemShell : public CommandShell {
   Console& console_;
   Handover handover_;
   std::filesystem::path directory_;
+  Files& files_;
 };
 
 }  // namespace ona::platform

@@ -1,15 +1,28 @@
 #include "platform/text_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "platform/unique_fd.h"
-
 namespace ona::platform {
+namespace {
+
+// Opens a file to read and looks at what it is; throws FileError if it cannot be opened
+// or looked at, or is a directory.
+std::unique_ptr<ReadableFile> openToRead(Files& files, const std::filesystem::path& path,
+                                         const std::string& name, FileStatus& status) {
+  std::unique_ptr<ReadableFile> file;
+  if (const int error = files.openForReading(path, file)) {
+    throw FileError(name, "open", std::strerror(error));
+  }
+  if (const int error = file->status(status)) throw FileError(name, "read", std::strerror(error));
+  if (status.type == FileStatus::Type::kDirectory) {
+    throw FileError(name, "read", std::strerror(EISDIR));
+  }
+  return file;
+}
+
+}  // namespace
 
 FileError::FileError(std::string file, std::string verb, std::string reason)
     : std::runtime_error("cannot " + verb + " " + file + ": " + reason),
@@ -17,18 +30,17 @@ FileError::FileError(std::string file, std::string verb, std::string reason)
       verb_(std::move(verb)),
       reason_(std::move(reason)) {}
 
-std::shared_ptr<const FileBytes> readFile(const std::filesystem::path& path, std::size_t limit) {
+std::shared_ptr<const FileBytes> readFile(Files& files, const std::filesystem::path& path,
+                                          std::size_t limit) {
   const std::string name = path.filename().string();
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) throw FileError(name, "open", std::strerror(errno));
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) throw FileError(name, "read", std::strerror(errno));
-  if (S_ISDIR(info.st_mode)) throw FileError(name, "read", std::strerror(EISDIR));
+  FileStatus status;
+  const std::unique_ptr<ReadableFile> file = openToRead(files, path, name, status);
 
   // A regular file is read in one go (one byte more, to see a file that has grown);
   // anything else in growing pieces.
-  std::size_t capacity =
-      S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) + 1 : std::size_t{1} << 16;
+  std::size_t capacity = status.type == FileStatus::Type::kRegular
+                             ? static_cast<std::size_t>(status.size) + 1
+                             : std::size_t{1} << 16;
   capacity = std::min(capacity, limit);
   auto bytes = std::make_shared<FileBytes>();
   bytes->data = std::make_unique_for_overwrite<char[]>(capacity);
@@ -41,22 +53,23 @@ std::shared_ptr<const FileBytes> readFile(const std::filesystem::path& path, std
       bytes->data = std::move(grown);
       capacity = larger;
     }
-    const ssize_t got = ::read(fd.get(), bytes->data.get() + used, capacity - used);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw FileError(name, "read", std::strerror(errno));
+    std::size_t got = 0;
+    if (const int error = file->read(bytes->data.get() + used, capacity - used, got)) {
+      throw FileError(name, "read", std::strerror(error));
+    }
     if (got == 0) break;
-    used += static_cast<std::size_t>(got);
+    used += got;
   }
   bytes->size = used;
   return bytes;
 }
 
-TextFileReader::TextFileReader(const std::filesystem::path& path, bool firstLineOnly,
+TextFileReader::TextFileReader(Files& files, const std::filesystem::path& path, bool firstLineOnly,
                                std::size_t piece)
     : name_(path.filename().string()), piece_(std::max(piece, kMaxFileLine + 3)) {
   if (firstLineOnly) {
     // A first line of 255 characters and its CR LF.
-    auto bytes = readFile(path, kMaxFileLine + 2);
+    auto bytes = readFile(files, path, kMaxFileLine + 2);
     capacity_ = bytes->size;
     buffer_ = std::make_unique_for_overwrite<char[]>(capacity_ + 1);
     std::memcpy(buffer_.get(), bytes->data.get(), bytes->size);
@@ -64,15 +77,12 @@ TextFileReader::TextFileReader(const std::filesystem::path& path, bool firstLine
     ended_ = true;
     return;
   }
-  fd_ = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd_.valid()) throw FileError(name_, "open", std::strerror(errno));
-  struct stat info {};
-  if (::fstat(fd_.get(), &info) != 0) throw FileError(name_, "read", std::strerror(errno));
-  if (S_ISDIR(info.st_mode)) throw FileError(name_, "read", std::strerror(EISDIR));
+  FileStatus status;
+  file_ = openToRead(files, path, name_, status);
   // A small file is read in one piece, a large one a piece at a time.
-  if (S_ISREG(info.st_mode)) {
+  if (status.type == FileStatus::Type::kRegular) {
     piece_ =
-        std::min(piece_, std::max(static_cast<std::size_t>(info.st_size) + 1, kMaxFileLine + 3));
+        std::min(piece_, std::max(static_cast<std::size_t>(status.size) + 1, kMaxFileLine + 3));
   }
   capacity_ = piece_ + kMaxFileLine + 2;
   buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
@@ -93,14 +103,17 @@ bool TextFileReader::readMore(const LineCursor& at) {
     used = kept;
   }
   while (used < capacity_) {
-    const ssize_t got = ::read(fd_.get(), buffer_.get() + used, capacity_ - used);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw FileError(name_, "read", std::strerror(errno));
+    std::size_t got = 0;
+    if (const int error = file_->read(buffer_.get() + used, capacity_ - used, got)) {
+      const FileError failure(name_, "read", std::strerror(error));
+      if (onReadFailure_) onReadFailure_(failure);
+      throw failure;
+    }
     if (got == 0) {
       ended_ = true;
       break;
     }
-    used += static_cast<std::size_t>(got);
+    used += got;
     if (used >= kMaxFileLine + 3) break;  // enough for now; regular files fill it at once
   }
   cursor_ = LineCursor(std::string_view(buffer_.get(), used));
@@ -109,7 +122,7 @@ bool TextFileReader::readMore(const LineCursor& at) {
 
 void TextFileReader::close() {
   cursor_ = LineCursor();
-  fd_.reset();
+  file_.reset();
   buffer_.reset();
   ended_ = true;
 }

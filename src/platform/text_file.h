@@ -4,13 +4,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
 #include "platform/line_cursor.h"
-#include "platform/unique_fd.h"
 
 namespace ona::platform {
 
@@ -38,7 +39,7 @@ struct FileBytes {
 
 // Reads a file, or its first `limit` bytes; throws FileError if it cannot be opened or
 // read, or is a directory.
-std::shared_ptr<const FileBytes> readFile(const std::filesystem::path& path,
+std::shared_ptr<const FileBytes> readFile(Files& files, const std::filesystem::path& path,
                                           std::size_t limit = SIZE_MAX);
 
 // Reads a text file a large piece at a time, so that a pass that stops early reads
@@ -50,8 +51,8 @@ class TextFileReader {
 
   // Opens the file; throws FileError if it cannot be opened or is a directory. With
   // firstLineOnly, reads only as much as its first line can hold.
-  explicit TextFileReader(const std::filesystem::path& path, bool firstLineOnly = false,
-                          std::size_t piece = kDefaultPiece);
+  TextFileReader(Files& files, const std::filesystem::path& path, bool firstLineOnly = false,
+                 std::size_t piece = kDefaultPiece);
   TextFileReader(const TextFileReader&) = delete;
   TextFileReader& operator=(const TextFileReader&) = delete;
 
@@ -69,6 +70,11 @@ class TextFileReader {
   std::string readLine() { return std::string(nextLine()); }
   // Lets the file go before the reader does; it then reads as ended.
   void close();
+
+  // What a read that fails once the file is open does before the FileError is thrown:
+  // a handler that does not return leaves the pass its own way.
+  using ReadFailure = std::function<void(const FileError&)>;
+  void onReadFailure(ReadFailure handler) { onReadFailure_ = std::move(handler); }
 
   // For a loop that reads many lines in one go: the position, and how many more lines
   // may be read from it before readMore must be called (every line shorter than the
@@ -90,12 +96,13 @@ class TextFileReader {
   }
 
   std::string name_;
-  UniqueFd fd_;
+  std::unique_ptr<ReadableFile> file_;
   std::size_t piece_;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = 0;
   bool ended_ = false;
   LineCursor cursor_;
+  ReadFailure onReadFailure_;
 };
 
 }  // namespace ona::platform

@@ -94,8 +94,10 @@ void AllStatesPass::tariffRef(const data::TariffRefRecord& ref) {
   } else {
     device_.writeCountedLine(format::formatUsing(t.tariffContinuation, {tariffName(slots[0])}));
   }
+  device_.noteReference(ref, 1);
   for (std::size_t k = 1; k < slots.size() && data::slotFilled(slots[k]); ++k) {
     device_.writeCountedLine(format::formatUsing(t.tariffContinuation, {tariffName(slots[k])}));
+    device_.noteReference(ref, k + 1);
   }
   state_.previousServiceCode = ref.serviceCode;
 }
@@ -113,11 +115,17 @@ void AllStatesPass::showProgress(const std::string& areaName) {
 
 void runAllStatesReport(program::Program& program) {
   ReportDevice device(program, chooseOutput(program), ReportKind::kAllStates);
+  writeAllStatesReport(program, device, dialog::openDetailFile);
+  endOfReportPrompt(program);
+}
+
+void writeAllStatesReport(program::Program& program, ReportDevice& device,
+                          OpenDetailFile openDetail) {
   device.open();
   AllStatesPass pass(program, device);
   pass.writeHeading();
   device.startCounting(9);
-  data::DetailFile detail = dialog::openDetailFile(program);
+  data::DetailFile detail = openDetail(program);
   pass.run(detail);
 
   detail.close();
@@ -127,7 +135,6 @@ void runAllStatesReport(program::Program& program) {
     console.moveCursor(kProgressRow, kProgressColumn);
     console.writeLine(" PROCESSING  COMPLETE                      ");
   }
-  endOfReportPrompt(program);
 }
 
 }  // namespace ona::report

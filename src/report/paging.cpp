@@ -49,11 +49,6 @@ long allStatesPrinterPageBreak(program::Program& program, ReportDevice& device) 
   return 5;
 }
 
-void finishReport(program::Program& program, ReportDevice& device) {
-  device.close();
-  endOfReportPrompt(program);
-}
-
 void endOfReportPrompt(program::Program& program) {
   auto& console = program.console();
   console.moveCursor(23, 6);

@@ -22,10 +22,6 @@ long printerPageBreak(program::Program& program, ReportDevice& device);
 // line; returns the lines it adds to the page's count.
 long allStatesPrinterPageBreak(program::Program& program, ReportDevice& device);
 
-// Closes the destination and runs the end-of-report prompt. The caller has closed the
-// detail file.
-[[noreturn]] void finishReport(program::Program& program, ReportDevice& device);
-
 // "Q" quits, any other key returns to the main menu.
 [[noreturn]] void endOfReportPrompt(program::Program& program);
 

@@ -16,6 +16,14 @@ constexpr std::size_t kScreenColumns = 80;
 ReportDevice::ReportDevice(program::Program& program, program::OutputChoice choice, ReportKind kind)
     : program_(program), choice_(choice), kind_(kind) {}
 
+ReportDevice::ReportDevice(program::Program& program, ReportKind kind,
+                           platform::ReportOutput& output, ReferenceListener* listener)
+    : program_(program),
+      choice_(program::OutputChoice::kFile),
+      kind_(kind),
+      givenOutput_(&output),
+      listener_(listener) {}
+
 ReportDevice::~ReportDevice() {
   if (choice_ == program::OutputChoice::kPrinter && !closed_) {
     program_.platform.printer.discardJob();
@@ -49,7 +57,12 @@ void ReportDevice::open() {
     if (kind_ == ReportKind::kServiceInState) console.pause(1.5);
   }
   try {
-    file_.emplace(program_.platform.directory);
+    if (givenOutput_) {
+      output_ = givenOutput_;
+    } else {
+      reportFile_.emplace(program_.platform.files, program_.platform.directory);
+      output_ = &*reportFile_;
+    }
   } catch (const platform::FileError& error) {
     fileFailed(error);
   }
@@ -64,9 +77,9 @@ void ReportDevice::write(std::string_view text) {
       program_.platform.printer.writeText(text);
       break;
     case program::OutputChoice::kFile:
-      if (!file_) return;
+      if (!output_) return;
       try {
-        file_->write(text);
+        output_->write(text);
       } catch (const platform::FileError& error) {
         fileFailed(error);
       }
@@ -83,9 +96,9 @@ void ReportDevice::endLine() {
       program_.platform.printer.endLine();
       break;
     case program::OutputChoice::kFile:
-      if (!file_) return;
+      if (!output_) return;
       try {
-        file_->endLine();
+        output_->endLine();
       } catch (const platform::FileError& error) {
         fileFailed(error);
       }
@@ -109,17 +122,21 @@ void ReportDevice::close() {
     return;
   }
   if (choice_ != program::OutputChoice::kFile) return;
-  if (file_) {
+  if (output_) {
     // Putting REPORT.OUT in place waits for the disk.
     program_.console().showNow();
     try {
-      file_->commit();
+      output_->commit();
     } catch (const platform::FileError& error) {
       fileFailed(error);
     }
-    file_.reset();
+    output_ = nullptr;
+    reportFile_.reset();
   }
-  if (fileError_) showFailure(*fileError_);
+  if (fileFailure_) {
+    showFailure("REPORT.OUT was not written: " + fileFailure_->reason() +
+                "; an earlier REPORT.OUT is left as it was.");
+  }
 }
 
 std::string ReportDevice::rule(std::size_t width) const {
@@ -174,11 +191,9 @@ void ReportDevice::countLine() {
 
 void ReportDevice::fileFailed(const platform::FileError& error) {
   // The half-written report is dropped; an earlier REPORT.OUT stays as it was.
-  file_.reset();
-  if (!fileError_) {
-    fileError_ = "REPORT.OUT was not written: " + error.reason() +
-                 "; an earlier REPORT.OUT is left as it was.";
-  }
+  output_ = nullptr;
+  reportFile_.reset();
+  if (!fileFailure_) fileFailure_ = error;
 }
 
 void ReportDevice::showFailure(const std::string& message) {

@@ -2,6 +2,8 @@
 // REPORT.OUT (written aside and put in place only when complete). The destination draws
 // the report's rules in its own characters and counts the report's lines by its own
 // paging: the screen pauses, the printer breaks its pages, REPORT.OUT is never paged.
+// The file form can be pointed at another output (a file the user names, standard
+// output), and can tell a listener of every tariff reference it writes.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/report_file.h"
+#include "data/detail_file.h"
+#include "platform/report_output.h"
 #include "program/output_choice.h"
 #include "program/program.h"
 
@@ -17,9 +20,30 @@ namespace ona::report {
 
 enum class ReportKind { kService, kState, kServiceInState, kAllStates };
 
+// A tariff reference as a report writes it: slot `slot` (1 to 4) of a "TREF" record,
+// under the state of the "AREA" record it follows.
+struct WrittenReference {
+  const data::AreaRecord& area;
+  const data::TariffRefRecord& record;
+  std::size_t slot;
+};
+
+// Told of every tariff reference a report writes, in the order of its lines: the
+// records behind the report, for the same report in another form.
+class ReferenceListener {
+ public:
+  virtual ~ReferenceListener() = default;
+  virtual void referenceWritten(const WrittenReference& reference) = 0;
+};
+
 class ReportDevice {
  public:
   ReportDevice(program::Program& program, program::OutputChoice choice, ReportKind kind);
+  // The file form, written to `output` instead of REPORT.OUT: the same notices on the
+  // console, the same lines, and close() commits the output (unless nothing opened it).
+  // A listener, if given, is told of every reference written.
+  ReportDevice(program::Program& program, ReportKind kind, platform::ReportOutput& output,
+               ReferenceListener* listener = nullptr);
   // A report left before close() (the detail file gone, say) prints nothing.
   ~ReportDevice();
   ReportDevice(const ReportDevice&) = delete;
@@ -62,6 +86,15 @@ class ReportDevice {
   // printer counts only the empty line it gets.
   void startRecord(bool emptyLineFirst);
 
+  // The report writes slot `slot` (from 1) of the record, in the current area.
+  void noteReference(const data::TariffRefRecord& record, std::size_t slot) {
+    if (listener_) listener_->referenceWritten({*program_.report.currentArea, record, slot});
+  }
+
+  // Why the file form could not be written, once it has failed; the output is then left
+  // as it was.
+  const std::optional<platform::FileError>& fileFailure() const { return fileFailure_; }
+
  private:
   void countLine();
   void fileFailed(const platform::FileError& error);
@@ -71,8 +104,11 @@ class ReportDevice {
   program::OutputChoice choice_;
   ReportKind kind_;
   long lineCount_ = 0;
-  std::optional<platform::ReportFile> file_;
-  std::optional<std::string> fileError_;
+  platform::ReportOutput* givenOutput_ = nullptr;
+  ReferenceListener* listener_ = nullptr;
+  std::optional<platform::FileOutput> reportFile_;  // REPORT.OUT, when none is given
+  platform::ReportOutput* output_ = nullptr;        // the file form's, once open
+  std::optional<platform::FileError> fileFailure_;
   bool closed_ = false;
 };
 

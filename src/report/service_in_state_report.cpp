@@ -36,10 +36,12 @@ void writeTariffs(program::Program& program, ReportDevice& device,
                   const data::TariffRefRecord& ref) {
   const auto& state = program.report.currentArea->stateCode;
   select::NameResolver names(program.data, program.lookups);
-  for (const auto& slot : ref.tariffCodeSlot) {
+  for (std::size_t k = 0; k < ref.tariffCodeSlot.size(); ++k) {
+    const std::string_view slot = ref.tariffCodeSlot[k];
     if (!data::slotFilled(slot)) return;
     const std::string_view name = names.tariffName(state, slot);
     device.writeLine(format::formatUsing(program.templates.tariffRow, {name}));
+    device.noteReference(ref, k + 1);
     program.report.referenceFound = true;
   }
 }
@@ -57,13 +59,19 @@ void writeNoTariffNotice(program::Program& program, ReportDevice& device) {
 }  // namespace
 
 void runServiceInStateReport(program::Program& program) {
-  auto& state = program.report;
   dialog::selectState(program);
   const std::string code = dialog::selectServiceCode(program);
   dialog::findSelectedService(program, code);
   const program::OutputChoice choice = chooseOutput(program);
   data::DetailFile detail = dialog::openDetailFile(program);
   ReportDevice device(program, choice, ReportKind::kServiceInState);
+  writeServiceInStateReport(program, device, detail);
+  endOfReportPrompt(program);
+}
+
+void writeServiceInStateReport(program::Program& program, ReportDevice& device,
+                               data::DetailFile& detail) {
+  auto& state = program.report;
   // A state gone from the file, or standing on its last line: nothing is written.
   if (findStateBlock(program, detail) && !detail.atEnd()) {
     device.open();
@@ -74,7 +82,7 @@ void runServiceInStateReport(program::Program& program) {
     if (!state.referenceFound) writeNoTariffNotice(program, device);
   }
   detail.close();
-  finishReport(program, device);
+  device.close();
 }
 
 }  // namespace ona::report

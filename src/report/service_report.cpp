@@ -32,11 +32,13 @@ void writeReferences(program::Program& program, ReportDevice& device,
                      const data::TariffRefRecord& ref) {
   const auto& state = program.report.currentArea->stateCode;
   select::NameResolver names(program.data, program.lookups);
-  for (const auto& slot : ref.tariffCodeSlot) {
+  for (std::size_t k = 0; k < ref.tariffCodeSlot.size(); ++k) {
+    const std::string_view slot = ref.tariffCodeSlot[k];
     if (!data::slotFilled(slot)) return;
     const std::string_view name = names.tariffName(state, slot);
     program.report.referenceFound = true;
     device.writeCountedLine(format::formatUsing(program.templates.stateTariffRow, {state, name}));
+    device.noteReference(ref, k + 1);
   }
 }
 
@@ -53,11 +55,16 @@ void writeNoTariffMessage(program::Program& program, ReportDevice& device) {
 }  // namespace
 
 void runServiceReport(program::Program& program) {
-  auto& state = program.report;
   const std::string code = dialog::selectServiceCode(program);
   dialog::findSelectedService(program, code);
   data::DetailFile detail = dialog::openDetailFile(program);
   ReportDevice device(program, chooseOutput(program), ReportKind::kService);
+  writeServiceReport(program, device, detail);
+  endOfReportPrompt(program);
+}
+
+void writeServiceReport(program::Program& program, ReportDevice& device, data::DetailFile& detail) {
+  auto& state = program.report;
   device.open();
   writeHeader(program, device);
   device.startCounting(8);
@@ -81,7 +88,7 @@ void runServiceReport(program::Program& program) {
   }
   if (!state.referenceFound) writeNoTariffMessage(program, device);
   detail.close();
-  finishReport(program, device);
+  device.close();
 }
 
 }  // namespace ona::report

@@ -48,8 +48,10 @@ void writeRecord(program::Program& program, ReportDevice& device,
   } else {
     device.writeCountedLine(format::formatUsing(t.tariffContinuation, {tariffName(slots[0])}));
   }
+  device.noteReference(ref, 1);
   for (std::size_t k = 1; k < slots.size() && data::slotFilled(slots[k]); ++k) {
     device.writeCountedLine(format::formatUsing(t.tariffContinuation, {tariffName(slots[k])}));
+    device.noteReference(ref, k + 1);
   }
   state.previousProduct = product;
 }
@@ -62,6 +64,11 @@ void runStateReport(program::Program& program) {
   program.console().clearScreen();
   data::DetailFile detail = dialog::openDetailFile(program);
   ReportDevice device(program, choice, ReportKind::kState);
+  writeStateReport(program, device, detail);
+  endOfReportPrompt(program);
+}
+
+void writeStateReport(program::Program& program, ReportDevice& device, data::DetailFile& detail) {
   // A state gone from the file since it was chosen: no destination, no header.
   if (findStateBlock(program, detail)) {
     device.open();
@@ -70,7 +77,7 @@ void runStateReport(program::Program& program) {
     while (const auto ref = readBlockRecord(detail)) writeRecord(program, device, *ref);
   }
   detail.close();
-  finishReport(program, device);
+  device.close();
 }
 
 }  // namespace ona::report

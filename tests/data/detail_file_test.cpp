@@ -38,7 +38,7 @@ TEST(DetailFile, ReadUntilFindsTheSameLinesInPieces) {
   };
   std::vector<std::string> oneByOne;
   {
-    DetailFile detail(dir.path());
+    DetailFile detail(platform::systemFiles(), dir.path());
     while (!detail.atEnd()) {
       const DetailLine line = detail.readDetailLine();
       if (wanted(line)) oneByOne.emplace_back(line.text);
@@ -46,7 +46,7 @@ TEST(DetailFile, ReadUntilFindsTheSameLinesInPieces) {
   }
   ASSERT_GT(oneByOne.size(), 1000u);
   for (std::size_t piece : {std::size_t{300}, std::size_t{4096}, std::size_t{1} << 20}) {
-    DetailFile detail(dir.path(), piece);
+    DetailFile detail(platform::systemFiles(), dir.path(), piece);
     std::vector<std::string> found;
     while (const auto line = detail.readUntil(wanted)) found.emplace_back(line->text);
     EXPECT_EQ(found, oneByOne) << "piece " << piece;

@@ -1,8 +1,10 @@
 // Data files no one should write, and report files the program cannot replace: each
 // gives its defined result or a clear message, never a crash, a hang or a lost report.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include "support/scripted_run.h"
 
@@ -87,8 +89,8 @@ TEST(HostileFiles, DetailFileThatCannotBeReadAtAReport) {
   r.writeDefaultData();
   r.face.keys("5");
   r.face.then([&] {
-    std::filesystem::remove(r.dir.path() / "DETAIL.TR");
-    std::filesystem::create_directory(r.dir.path() / "DETAIL.TR");
+    r.dir.remove("DETAIL.TR");
+    r.dir.makeDirectory("DETAIL.TR");
   });
   r.face.keys("3");
   r.face.keys("6");
@@ -102,38 +104,75 @@ TEST(HostileFiles, DetailFileThatCannotBeReadAtAReport) {
   EXPECT_FALSE(r.dir.exists("REPORT.OUT"));
 }
 
-TEST(HostileFiles, ReportOutThatCannotBeReplacedStaysAsItWas) {
-  // A symbolic link stays a link; the file it points to gets the new report.
-  {
+TEST(HostileFiles, DetailFileThatFailsInThePassOfAReport) {
+  // Read whole when opened but for its end, which the pass reads later: that read fails.
+  std::vector<std::string> detail = {headerLine("Meridian Holdings", " Lakeshore Bell", "09/30/91"),
+                                     "AREA NY New York"};
+  for (int i = 0; i < 40; ++i) detail.push_back("TREF 1010 001 002");
+  for (const char* choice : {"2", "3"}) {
+    SCOPED_TRACE(choice);
     ScriptedRun r;
     r.writeDefaultData();
-    r.dir.write("target", "earlier");
-    std::filesystem::create_symlink(r.dir.path() / "target", r.dir.path() / "REPORT.OUT");
-    EXPECT_EQ(allStatesToFile(r), 0);
-    EXPECT_TRUE(std::filesystem::is_symlink(r.dir.path() / "REPORT.OUT"));
-    EXPECT_NE(r.dir.read("target").find("REFERENCES FOR ALL STATES"), std::string::npos);
-  }
-  // A directory in its place: the report is not written, the directory is left alone.
-  {
-    ScriptedRun r;
-    r.writeDefaultData();
-    std::filesystem::create_directory(r.dir.path() / "REPORT.OUT");
-    EXPECT_EQ(allStatesToFile(r), 0);
-    EXPECT_TRUE(std::filesystem::is_directory(r.dir.path() / "REPORT.OUT"));
+    r.dir.writeLines("DETAIL.TR", detail);
+    r.dir.write("REPORT.OUT", "an earlier report");
+    // Read once at start-up and once when the report opens it.
+    r.memory.fail(platform::FileFault::once(platform::FileCall::kRead, EIO, 3).on("DETAIL.TR"));
+    r.face.keys("5");
+    r.face.keys(choice);
+    r.face.keys("6");
+    EXPECT_EQ(r.run().status, 0);
+    const auto cleared = r.face.clearedScreens();
+    const std::string notice = screen({"", "", "", "", "", "", "", "", "",
+                                       "       CANNOT READ DETAIL.TR: Input/output error", "",
+                                       "                  -  -  - RETURNING TO MENU -  -  -"});
+    EXPECT_NE(std::find(cleared.begin(), cleared.end(), notice), cleared.end());
+    EXPECT_EQ(r.face.sounds(), (std::vector<std::string>{"pause 4", "pause 1"}));
+    EXPECT_EQ(r.dir.read("REPORT.OUT"), "an earlier report");
     EXPECT_EQ(r.dir.files(),
               (std::vector<std::string>{"DETAIL.TR", "MASTER.SVC", "MASTER.TR", "REPORT.OUT"}));
+    EXPECT_TRUE(r.printer.jobs().empty());
+    EXPECT_EQ(r.printer.pending(), "");
   }
-  // A read-only REPORT.OUT is kept unless the user may write it all the same (root may).
-  {
-    ScriptedRun r;
-    r.writeDefaultData();
-    r.dir.write("REPORT.OUT", "earlier");
-    ::chmod((r.dir.path() / "REPORT.OUT").c_str(), 0444);
-    EXPECT_EQ(allStatesToFile(r), 0);
-    if (::geteuid() == 0) {
-      EXPECT_NE(r.dir.read("REPORT.OUT"), "earlier");
-    } else {
-      EXPECT_EQ(r.dir.read("REPORT.OUT"), "earlier");
+}
+
+TEST(HostileFiles, ReportOutThatCannotBeReplacedStaysAsItWas) {
+  // On disk and in memory alike; in memory the user is an ordinary one.
+  for (const DataFiles where : {DataFiles::kOnDisk, DataFiles::kInMemory}) {
+    SCOPED_TRACE(where == DataFiles::kOnDisk ? "on disk" : "in memory");
+    // A symbolic link stays a link; the file it points to gets the new report.
+    {
+      ScriptedRun r(where);
+      r.writeDefaultData();
+      r.dir.write("target", "earlier");
+      r.dir.makeLink("REPORT.OUT", r.dir.path() / "target");
+      EXPECT_EQ(allStatesToFile(r), 0);
+      EXPECT_TRUE(r.dir.isLink("REPORT.OUT"));
+      EXPECT_NE(r.dir.read("target").find("REFERENCES FOR ALL STATES"), std::string::npos);
+    }
+    // A directory in its place: the report is not written, the directory is left alone.
+    {
+      ScriptedRun r(where);
+      r.writeDefaultData();
+      r.dir.makeDirectory("REPORT.OUT");
+      EXPECT_EQ(allStatesToFile(r), 0);
+      EXPECT_TRUE(r.dir.isDirectory("REPORT.OUT"));
+      EXPECT_EQ(r.dir.files(),
+                (std::vector<std::string>{"DETAIL.TR", "MASTER.SVC", "MASTER.TR", "REPORT.OUT"}));
+    }
+    // A read-only REPORT.OUT is kept unless the user may write it all the same (root may).
+    for (const bool superuser : {false, true}) {
+      if (where == DataFiles::kOnDisk && superuser != (::geteuid() == 0)) continue;
+      ScriptedRun r(where);
+      r.memory.setSuperuser(superuser);
+      r.writeDefaultData();
+      r.dir.write("REPORT.OUT", "earlier");
+      r.dir.setPermissions("REPORT.OUT", 0444);
+      EXPECT_EQ(allStatesToFile(r), 0);
+      if (superuser) {
+        EXPECT_NE(r.dir.read("REPORT.OUT"), "earlier");
+      } else {
+        EXPECT_EQ(r.dir.read("REPORT.OUT"), "earlier");
+      }
     }
   }
 }

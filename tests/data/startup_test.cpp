@@ -108,7 +108,7 @@ TEST(Startup, FilesThatCannotBeLoadedEndWithOneLine) {
   for (const auto& c : cases) {
     ScriptedRun r;
     r.writeDefaultData();
-    if (!c.missing.empty()) std::filesystem::remove(r.dir.path() / c.missing);
+    if (!c.missing.empty()) r.dir.remove(c.missing);
     if (!c.emptied.empty()) r.dir.write(c.emptied, c.emptied == "MASTER.SVC" ? "\x1a" : "");
     const auto result = r.run();
     EXPECT_EQ(result.status, 2) << c.name;
@@ -117,13 +117,14 @@ TEST(Startup, FilesThatCannotBeLoadedEndWithOneLine) {
   }
   ScriptedRun r;
   r.writeDefaultData();
-  std::filesystem::remove(r.dir.path() / "MASTER.TR");
-  std::filesystem::create_directory(r.dir.path() / "MASTER.TR");
+  r.dir.remove("MASTER.TR");
+  r.dir.makeDirectory("MASTER.TR");
   EXPECT_EQ(r.run().message, "ona-tariff: cannot read MASTER.TR: Is a directory");
 }
 
 TEST(Startup, CutsFieldsExactlyAndLoadsEveryLine) {
-  TempDir dir;
+  platform::MemoryFiles files;
+  const MemoryDir dir(files);
   std::vector<std::string> tariffs(40000, "NY:001 name");
   tariffs[9] = "";                                 // an empty line after line 9
   tariffs[10] = "NY:001 abc";                      // ends three characters after column 7
@@ -138,7 +139,7 @@ TEST(Startup, CutsFieldsExactlyAndLoadsEveryLine) {
   platform::Console console(face);
   platform::RecordingPrinter printer;
   platform::RecordingShell shell;
-  platform::Platform platform{console, printer, shell, dir.path()};
+  platform::Platform platform{console, printer, shell, files, dir.path()};
   const auto data = data::loadReferenceData(platform);
 
   ASSERT_EQ(data.tariffs.size(), 40000u);

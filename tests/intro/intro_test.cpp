@@ -31,7 +31,7 @@ class WatchingShell : public platform::RecordingShell {
 struct IntroRun {
   ScriptedRun r;
   WatchingShell shell{r.face, r.console};
-  platform::Platform platform{r.console, r.printer, shell, r.dir.path()};
+  platform::Platform platform{r.console, r.printer, shell, r.files, r.dir.path()};
 
   IntroRun() { r.writeDefaultData(); }
   menu::ProgramResult run() { return menu::runProgram(platform); }

@@ -121,7 +121,7 @@ TEST(ReportFile, CommitPutsTheExactBytesInPlace) {
     testing::TempDir dir;
     const std::string bytes = reportBytes(size);
     {
-      ReportFile report(dir.path());
+      ReportFile report(systemFiles(), dir.path());
       // Written in pieces, with the line ends from endLine().
       std::size_t start = 0;
       while (start < bytes.size()) {
@@ -147,14 +147,14 @@ TEST(ReportFile, ReplacesAnEarlierReportOnlyWhenCommitted) {
   dir.write("REPORT.OUT", "earlier\r\n");
   const std::string bytes = reportBytes(200'000);  // more than is buffered: some is on disk
   {
-    ReportFile abandoned(dir.path());
+    ReportFile abandoned(systemFiles(), dir.path());
     abandoned.write(bytes);
   }
   EXPECT_EQ(dir.files(), Names{"REPORT.OUT"});
   EXPECT_EQ(dir.read("REPORT.OUT"), "earlier\r\n");
 
   {
-    ReportFile report(dir.path());
+    ReportFile report(systemFiles(), dir.path());
     report.write("new");
     report.endLine();
     report.commit();
@@ -166,7 +166,7 @@ TEST(ReportFile, ReplacesAnEarlierReportOnlyWhenCommitted) {
 TEST(ReportFile, AbandonedWithoutAnEarlierReportLeavesNothing) {
   testing::TempDir dir;
   {
-    ReportFile report(dir.path());
+    ReportFile report(systemFiles(), dir.path());
     report.write("half a report");
   }
   EXPECT_EQ(dir.files(), Names{});
@@ -178,7 +178,7 @@ TEST(ReportFile, NewFileIsReadAndWriteForAllLessTheUmask) {
     testing::TempDir dir;
     {
       const ScopedUmask scoped(static_cast<mode_t>(mask));
-      ReportFile report(dir.path());
+      ReportFile report(systemFiles(), dir.path());
       report.commit();
     }
     EXPECT_EQ(modeOf(dir.path() / "REPORT.OUT"), static_cast<mode_t>(mode)) << "umask " << mask;
@@ -199,7 +199,7 @@ TEST(ReportFile, ReplacedFileKeepsItsPermissionBitsAndOwner) {
     struct stat earlier {};
     ASSERT_EQ(::stat(path.c_str(), &earlier), 0);
     {
-      ReportFile report(dir.path());
+      ReportFile report(systemFiles(), dir.path());
       // Never readable by more than the earlier report, even while it is written.
       EXPECT_EQ(modeOf(report.temporaryPath()), mode) << std::oct << mode;
       report.write("new");
@@ -247,13 +247,13 @@ TEST(ReportFile, ReportOutTheUserMayNotWriteIsKept) {
       WithoutRoot ordinary;
       ASSERT_TRUE(ordinary.dropped()) << c.name;
       if (c.lockedWhileWriting) {
-        ReportFile report(dir.path());
+        ReportFile report(systemFiles(), dir.path());
         report.write("new");
         ASSERT_EQ(::chmod(kept.c_str(), 0444), 0) << c.name;
         error = errorFrom([&] { report.commit(); });
         EXPECT_TRUE(report.temporaryPath().empty()) << c.name;
       } else {
-        error = errorFrom([&] { ReportFile report(dir.path()); });
+        error = errorFrom([&] { ReportFile report(systemFiles(), dir.path()); });
       }
     }
     ASSERT_TRUE(error.has_value()) << c.name;
@@ -269,7 +269,7 @@ TEST(ReportFile, ReportOutThatIsADirectoryFailsTheCommit) {
   testing::TempDir dir;
   std::filesystem::create_directory(dir.path() / "REPORT.OUT");
   dir.write("REPORT.OUT/inside", "untouched");
-  ReportFile report(dir.path());
+  ReportFile report(systemFiles(), dir.path());
   report.write("text");
   const auto error = errorFrom([&] { report.commit(); });
   ASSERT_TRUE(error.has_value());
@@ -310,7 +310,7 @@ TEST(ReportFile, ReportOutThatIsALinkStaysOneAndItsFileIsReplaced) {
     ASSERT_EQ(::chmod((dir.path() / c.real).c_str(), 0640), 0);
     const Names before = treeOf(dir.path());
     {
-      ReportFile report(dir.path() / "work");
+      ReportFile report(systemFiles(), dir.path() / "work");
       report.write("new");
       EXPECT_TRUE(std::filesystem::equivalent(report.targetPath(), dir.path() / c.real)) << c.name;
       // Beside the file it replaces, so the rename is atomic.
@@ -344,7 +344,7 @@ TEST(ReportFile, LinkToAMissingFileFailsAtOnceAndMakesNothing) {
     testing::TempDir dir;
     makeLinks(dir, c.links);
     const Names before = treeOf(dir.path());
-    const auto error = errorFrom([&] { ReportFile report(dir.path()); });
+    const auto error = errorFrom([&] { ReportFile report(systemFiles(), dir.path()); });
     ASSERT_TRUE(error.has_value()) << c.name;
     EXPECT_EQ(error->file(), "REPORT.OUT") << c.name;
     EXPECT_EQ(error->reason(), c.reason) << c.name;
@@ -354,7 +354,7 @@ TEST(ReportFile, LinkToAMissingFileFailsAtOnceAndMakesNothing) {
 
 TEST(ReportFile, DirectoryThatDoesNotExistFailsAtOnce) {
   testing::TempDir dir;
-  const auto error = errorFrom([&] { ReportFile report(dir.path() / "missing"); });
+  const auto error = errorFrom([&] { ReportFile report(systemFiles(), dir.path() / "missing"); });
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->file(), "REPORT.OUT");
   EXPECT_EQ(error->verb(), "create");
@@ -378,7 +378,7 @@ TEST(ReportFile, WriteErrorRemovesTheTemporaryAndKeepsTheEarlierReport) {
 
   const std::string bytes = reportBytes(300'000);
   const auto error = errorFrom([&] {
-    ReportFile report(dir.path());
+    ReportFile report(systemFiles(), dir.path());
     for (std::size_t start = 0; start < bytes.size(); start += 1000) {
       report.write(std::string_view(bytes).substr(start, 1000));
     }
@@ -415,7 +415,7 @@ TEST(ReportFile, AFatalSignalRemovesTheTemporaryOnlyWhileItExists) {
       installTerminalGuard();
       std::filesystem::path temporary;
       {
-        ReportFile report(dir.path());
+        ReportFile report(systemFiles(), dir.path());
         report.write("new");
         temporary = report.temporaryPath();
         if (c.when == When::kWriting) {
@@ -455,7 +455,7 @@ TEST(ReportFile, AFatalSignalRemovesATemporaryMadeBesideALinksFile) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     installTerminalGuard();
-    ReportFile report(dir.path() / "work");
+    ReportFile report(systemFiles(), dir.path() / "work");
     report.write("new");
     if (!dir.exists("out/" + report.temporaryPath().filename().string())) ::_exit(1);
     ::kill(::getpid(), SIGTERM);

@@ -14,7 +14,7 @@ namespace {
 std::vector<std::string> readAll(const std::string& bytes) {
   testing::TempDir dir;
   dir.write("F", bytes);
-  TextFileReader reader(dir.path() / "F");
+  TextFileReader reader(systemFiles(), dir.path() / "F");
   std::vector<std::string> lines;
   while (!reader.atEnd()) lines.push_back(reader.readLine());
   return lines;
@@ -65,7 +65,7 @@ TEST(TextFileReader, PiecesGiveTheLinesOfTheWholeText) {
     std::vector<std::string> whole;
     for (LineCursor cursor(text); !cursor.atEnd();) whole.emplace_back(cursor.next());
     for (std::size_t piece : {std::size_t{1}, std::size_t{300}, std::size_t{1000}}) {
-      TextFileReader reader(dir.path() / "F", false, piece);
+      TextFileReader reader(systemFiles(), dir.path() / "F", false, piece);
       std::vector<std::string> read;
       while (!reader.atEnd()) read.emplace_back(reader.nextLine());
       ASSERT_EQ(read, whole) << "round " << round << ", piece " << piece;
@@ -76,14 +76,14 @@ TEST(TextFileReader, PiecesGiveTheLinesOfTheWholeText) {
 TEST(TextFileReader, ReportsWhyAFileCannotBeRead) {
   testing::TempDir dir;
   try {
-    TextFileReader reader(dir.path() / "MISSING");
+    TextFileReader reader(systemFiles(), dir.path() / "MISSING");
     FAIL() << "opened a missing file";
   } catch (const FileError& error) {
     EXPECT_STREQ(error.what(), "cannot open MISSING: No such file or directory");
   }
   std::filesystem::create_directory(dir.path() / "SUB");
   try {
-    TextFileReader reader(dir.path() / "SUB");
+    TextFileReader reader(systemFiles(), dir.path() / "SUB");
     FAIL() << "opened a directory";
   } catch (const FileError& error) {
     EXPECT_STREQ(error.what(), "cannot read SUB: Is a directory");

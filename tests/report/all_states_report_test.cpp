@@ -169,7 +169,7 @@ TEST(AllStatesReport, FileProgressLineKeepsTheTailOfALongerName) {
                 "AREA TX Texas"});
   WatchingFace face;
   platform::Console console{face};
-  platform::Platform platform{console, r.printer, r.shell, r.dir.path()};
+  platform::Platform platform{console, r.printer, r.shell, r.files, r.dir.path()};
   face.keys("5");
   face.keys("3");
   face.keys("q");
@@ -338,7 +338,7 @@ TEST(AllStatesReport, DetailFileGoneAfterTheHeading) {
     writeData(r, {"AREA NY New York", "TREF 1010 001"});
     r.dir.write("REPORT.OUT", "an earlier report");
     r.face.keys("5");
-    r.face.then([&] { std::filesystem::remove(r.dir.path() / "DETAIL.TR"); });
+    r.face.then([&] { r.dir.remove("DETAIL.TR"); });
     r.face.keys(choice);
     r.face.keys("6");
     EXPECT_EQ(r.run().status, 0);

@@ -144,7 +144,7 @@ TEST(PrinterOutput, ControlBytesOfTheDataArePrintedAsCharactersAndKeptInTheFile)
     const EnvironmentVariable command("ONA_PRINTER",
                                       "cat > '" + (spool.path() / "job").string() + "'");
     platform::SystemPrinter printer;
-    platform::Platform withSpooler{r.console, printer, r.shell, r.dir.path()};
+    platform::Platform withSpooler{r.console, printer, r.shell, r.files, r.dir.path()};
     r.face.keys("3");
     r.face.line("NY");
     r.face.keys("2");
@@ -192,7 +192,7 @@ TEST(PrinterOutput, LongFailureMessagesBreakBetweenWords) {
             {16, "   The printer or class does not exist. Check the queue name and try again."},
             {23, kEndPrompt}})},
       {"REPORT.OUT",
-       [](ScriptedRun& r) { std::filesystem::create_directory(r.dir.path() / "REPORT.OUT"); }, "3",
+       [](ScriptedRun& r) { r.dir.makeDirectory("REPORT.OUT"); }, "3",
        rowsAt(
            {{10, "                 Output Is Sent to File Named  `REPORT.OUT'"},
             {15, "   REPORT.OUT was not written: Is a directory; an earlier REPORT.OUT is left as"},

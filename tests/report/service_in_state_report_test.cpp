@@ -17,7 +17,7 @@ const std::string kPrinterNotice = "                        Output Is Sent to Pr
 const std::string kLongTariff = "NY Long Tariff " + std::string(45, 'L') + "TAIL!";
 const std::string kHeaderLine = headerLine("Meridian Holdings", " Lakeshore Bell", "09/30/91");
 
-void writeData(const TempDir& dir, const std::vector<std::string>& detail) {
+void writeData(const DataDir& dir, const std::vector<std::string>& detail) {
   dir.writeLines("MASTER.TR", {
                                   "NY:001 NY Tariff One Sec. 1",
                                   "NY:002 NY Tariff Two Sec. 2",
@@ -198,7 +198,7 @@ TEST(ServiceInStateReport, StateOnTheLastLineOrGoneWritesNothing) {
 // Notes which files the directory holds whenever the program pauses.
 class DirectoryAtPause : public ScriptedFace {
  public:
-  explicit DirectoryAtPause(const TempDir& dir) : dir_(dir) {}
+  explicit DirectoryAtPause(const DataDir& dir) : dir_(dir) {}
   void pause(const platform::ScreenModel& model, double seconds) override {
     ScriptedFace::pause(model, seconds);
     seen_.push_back(dir_.files());
@@ -206,18 +206,19 @@ class DirectoryAtPause : public ScriptedFace {
   const std::vector<std::vector<std::string>>& seen() const { return seen_; }
 
  private:
-  const TempDir& dir_;
+  const DataDir& dir_;
   std::vector<std::vector<std::string>> seen_;
 };
 
 TEST(ServiceInStateReport, FileNoticePausesBeforeTheReportFileIsCreated) {
-  TempDir dir;
+  platform::MemoryFiles files;
+  const MemoryDir dir(files);
   writeData(dir, {"AREA NY New York", "TREF 1010 001"});
   DirectoryAtPause face(dir);
   platform::Console console{face};
   platform::RecordingPrinter printer;
   platform::RecordingShell shell;
-  platform::Platform platform{console, printer, shell, dir.path()};
+  platform::Platform platform{console, printer, shell, files, dir.path()};
   script(face, "3");
   EXPECT_EQ(menu::runProgram(platform).status, 0);
   EXPECT_EQ(face.sounds(), (std::vector<std::string>{"pause 1.5", "pause 1"}));

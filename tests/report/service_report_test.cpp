@@ -1,7 +1,6 @@
 // Menu item 2 end to end on the scripted screen: the dialog, the output option menu,
 // the report on the three destinations, its pauses, page breaks and closing prompts.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "support/scripted_run.h"
 
@@ -287,7 +286,7 @@ TEST(ServiceReport, TwoFileReportsLeaveTheSecondAndAFailedOneLeavesTheEarlier) {
   // REPORT.OUT that cannot be replaced (here a directory) stays as it was.
   ScriptedRun blocked;
   blocked.writeDefaultData();
-  std::filesystem::create_directory(blocked.dir.path() / "REPORT.OUT");
+  blocked.dir.makeDirectory("REPORT.OUT");
   blocked.dir.write("REPORT.OUT/keep", "kept");
   blocked.face.keys("2");
   blocked.face.line("1010");
@@ -303,12 +302,11 @@ TEST(ServiceReport, TwoFileReportsLeaveTheSecondAndAFailedOneLeavesTheEarlier) {
 }
 
 TEST(ServiceReport, ReadOnlyDirectoryKeepsTheEarlierReport) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  // In memory the user is an ordinary one, whom the directory's permissions bind.
   ScriptedRun r;
   r.writeDefaultData();
   r.dir.write("REPORT.OUT", "earlier");
-  std::filesystem::permissions(r.dir.path(), std::filesystem::perms::owner_write,
-                               std::filesystem::perm_options::remove);
+  r.memory.changePermissions(r.dir.path(), 0555);
   r.face.keys("2");
   r.face.line("1010");
   r.face.keys("3");
@@ -324,7 +322,7 @@ TEST(ServiceReport, DetailFileGoneSinceStartUp) {
   ScriptedRun r;
   r.writeDefaultData();
   r.face.keys("2");
-  r.face.then([&] { std::filesystem::remove(r.dir.path() / "DETAIL.TR"); });
+  r.face.then([&] { r.dir.remove("DETAIL.TR"); });
   r.face.line("1010");
   r.face.keys("6");
   EXPECT_EQ(r.run().status, 0);

@@ -70,6 +70,7 @@ std::vector<std::string> ScriptedFace::sounds() const {
 void ScriptedFace::screenChanged(const ScreenModel& screen) { model_ = &screen; }
 
 void ScriptedFace::beforeClear(const ScreenModel& screen) {
+  if (!keepScreens_) return;
   std::string shown = screen.dump();
   if (shown.find_first_not_of('\n') != std::string::npos) {
     events_.push_back({ScriptEvent::Kind::kCleared, std::move(shown), 0});
@@ -91,7 +92,9 @@ KeyText ScriptedFace::takeKey() {
 void ScriptedFace::waitForKey(const ScreenModel& screen, Wait why) {
   runActions();
   model_ = &screen;
-  if (why != Wait::kLineKey) events_.push_back({ScriptEvent::Kind::kScreen, screen.dump(), 0});
+  if (why != Wait::kLineKey) {
+    events_.push_back({ScriptEvent::Kind::kScreen, keepScreens_ ? screen.dump() : "", 0});
+  }
   if (script_.empty()) {
     throw ScriptExhausted("the script has no more keys, but the program waits for " +
                           std::string(why == Wait::kKey ? "a key" : "a typed line") +
@@ -109,7 +112,7 @@ void ScriptedFace::pause(const ScreenModel& screen, double seconds) {
 
 void ScriptedFace::showNow(const ScreenModel& screen) {
   model_ = &screen;
-  events_.push_back({ScriptEvent::Kind::kShown, screen.dump(), 0});
+  events_.push_back({ScriptEvent::Kind::kShown, keepScreens_ ? screen.dump() : "", 0});
 }
 
 }  // namespace ona::platform

@@ -47,6 +47,9 @@ class ScriptedFace : public ConsoleFace {
   void then(std::function<void()> action);
   // A function or cursor key by its scan code.
   static KeyText scanKey(int scanCode) { return KeyText{'\0', static_cast<char>(scanCode)}; }
+  // Without screens, the events keep no screen text (a fuzz target that looks only at
+  // how the program ends saves the time of drawing every screen it waits at).
+  void keepScreens(bool keep) { keepScreens_ = keep; }
 
   const std::vector<ScriptEvent>& events() const { return events_; }
   // The screens captured at each wait, in order.
@@ -79,6 +82,7 @@ class ScriptedFace : public ConsoleFace {
   void runActions();
   std::deque<Item> script_;
   bool released_ = false;  // the front key has been delivered to a wait
+  bool keepScreens_ = true;
   std::vector<ScriptEvent> events_;
   const ScreenModel* model_ = nullptr;
 };

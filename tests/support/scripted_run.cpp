@@ -24,13 +24,13 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+void DataDir::writeLines(const std::string& name, const std::vector<std::string>& lines) const {
+  write(name, crlf(lines));
+}
+
 void TempDir::write(const std::string& name, const std::string& bytes) const {
   std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
   out << bytes;
-}
-
-void TempDir::writeLines(const std::string& name, const std::vector<std::string>& lines) const {
-  write(name, crlf(lines));
 }
 
 std::string TempDir::read(const std::string& name) const {
@@ -50,6 +50,80 @@ std::vector<std::string> TempDir::files() const {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+void TempDir::remove(const std::string& name) const { std::filesystem::remove_all(path_ / name); }
+
+void TempDir::makeDirectory(const std::string& name) const {
+  std::filesystem::create_directory(path_ / name);
+}
+
+void TempDir::makeLink(const std::string& name, const std::filesystem::path& text) const {
+  std::filesystem::create_symlink(text, path_ / name);
+}
+
+void TempDir::setPermissions(const std::string& name, mode_t permissions) const {
+  std::filesystem::permissions(path_ / name, static_cast<std::filesystem::perms>(permissions));
+}
+
+bool TempDir::isLink(const std::string& name) const {
+  return std::filesystem::is_symlink(path_ / name);
+}
+
+bool TempDir::isDirectory(const std::string& name) const {
+  return std::filesystem::is_directory(std::filesystem::symlink_status(path_ / name));
+}
+
+MemoryDir::MemoryDir(platform::MemoryFiles& files, std::filesystem::path path)
+    : files_(files), path_(std::move(path)) {
+  files_.makeDirectory(path_);
+}
+
+void MemoryDir::write(const std::string& name, const std::string& bytes) const {
+  files_.writeFile(path_ / name, bytes);
+}
+
+std::string MemoryDir::read(const std::string& name) const {
+  try {
+    return files_.contents(path_ / name);
+  } catch (const std::runtime_error&) {
+    return {};
+  }
+}
+
+bool MemoryDir::exists(const std::string& name) const {
+  return files_.statusOf(path_ / name).has_value();
+}
+
+std::vector<std::string> MemoryDir::files() const { return files_.list(path_); }
+
+void MemoryDir::remove(const std::string& name) const { files_.erase(path_ / name); }
+
+void MemoryDir::makeDirectory(const std::string& name) const { files_.makeDirectory(path_ / name); }
+
+void MemoryDir::makeLink(const std::string& name, const std::filesystem::path& text) const {
+  files_.makeLink(path_ / name, text);
+}
+
+void MemoryDir::setPermissions(const std::string& name, mode_t permissions) const {
+  files_.changePermissions(path_ / name, permissions);
+}
+
+bool MemoryDir::isLink(const std::string& name) const {
+  const auto status = files_.statusOf(path_ / name);
+  return status && status->type == platform::FileStatus::Type::kSymbolicLink;
+}
+
+bool MemoryDir::isDirectory(const std::string& name) const {
+  const auto status = files_.statusOf(path_ / name);
+  return status && status->type == platform::FileStatus::Type::kDirectory;
+}
+
+ScriptedRun::ScriptedRun(DataFiles where)
+    : directory(where == DataFiles::kInMemory ? std::unique_ptr<DataDir>(new MemoryDir(memory))
+                                              : std::unique_ptr<DataDir>(new TempDir)),
+      dir(*directory),
+      files(where == DataFiles::kInMemory ? static_cast<platform::Files&>(memory)
+                                          : platform::systemFiles()) {}
 
 EnvironmentVariable::EnvironmentVariable(std::string name, const std::optional<std::string>& value)
     : name_(std::move(name)) {

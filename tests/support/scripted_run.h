@@ -1,7 +1,11 @@
-// A whole program run on the scripted screen, in a temporary directory of data files.
+// A whole program run on the scripted screen, in a directory of data files held in
+// memory or on disk.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,31 +13,82 @@
 #include "menu/run_program.h"
 #include "platform/console.h"
 #include "platform/platform.h"
+#include "support/memory_files.h"
 #include "support/recording_printer.h"
 #include "support/recording_shell.h"
 #include "support/scripted_face.h"
 
 namespace ona::testing {
 
-// A temporary directory, removed with everything in it when the value goes.
-class TempDir {
+// A directory of data files as a test sets it up and looks at it. Names are relative to
+// the directory; a name that is a link means the link itself, except to write and read.
+class DataDir {
  public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
+  DataDir() = default;
+  virtual ~DataDir() = default;
+  DataDir(const DataDir&) = delete;
+  DataDir& operator=(const DataDir&) = delete;
 
-  const std::filesystem::path& path() const { return path_; }
+  virtual const std::filesystem::path& path() const = 0;
   // Writes a file with these exact bytes.
-  void write(const std::string& name, const std::string& bytes) const;
+  virtual void write(const std::string& name, const std::string& bytes) const = 0;
   // Writes a file of these lines, each ended by CR LF.
   void writeLines(const std::string& name, const std::vector<std::string>& lines) const;
-  std::string read(const std::string& name) const;
-  bool exists(const std::string& name) const;
+  // A file's bytes; empty when it cannot be read.
+  virtual std::string read(const std::string& name) const = 0;
+  virtual bool exists(const std::string& name) const = 0;
   // Names of the files in the directory, sorted.
-  std::vector<std::string> files() const;
+  virtual std::vector<std::string> files() const = 0;
+  // Removes a file, or a directory with everything in it.
+  virtual void remove(const std::string& name) const = 0;
+  virtual void makeDirectory(const std::string& name) const = 0;
+  virtual void makeLink(const std::string& name, const std::filesystem::path& text) const = 0;
+  virtual void setPermissions(const std::string& name, mode_t permissions) const = 0;
+  virtual bool isLink(const std::string& name) const = 0;
+  virtual bool isDirectory(const std::string& name) const = 0;
+};
+
+// A temporary directory on disk, removed with everything in it when the value goes.
+class TempDir : public DataDir {
+ public:
+  TempDir();
+  ~TempDir() override;
+
+  const std::filesystem::path& path() const override { return path_; }
+  void write(const std::string& name, const std::string& bytes) const override;
+  std::string read(const std::string& name) const override;
+  bool exists(const std::string& name) const override;
+  std::vector<std::string> files() const override;
+  void remove(const std::string& name) const override;
+  void makeDirectory(const std::string& name) const override;
+  void makeLink(const std::string& name, const std::filesystem::path& text) const override;
+  void setPermissions(const std::string& name, mode_t permissions) const override;
+  bool isLink(const std::string& name) const override;
+  bool isDirectory(const std::string& name) const override;
 
  private:
+  std::filesystem::path path_;
+};
+
+// A directory of in-memory files (made when the value is).
+class MemoryDir : public DataDir {
+ public:
+  explicit MemoryDir(platform::MemoryFiles& files, std::filesystem::path path = "/data");
+
+  const std::filesystem::path& path() const override { return path_; }
+  void write(const std::string& name, const std::string& bytes) const override;
+  std::string read(const std::string& name) const override;
+  bool exists(const std::string& name) const override;
+  std::vector<std::string> files() const override;
+  void remove(const std::string& name) const override;
+  void makeDirectory(const std::string& name) const override;
+  void makeLink(const std::string& name, const std::filesystem::path& text) const override;
+  void setPermissions(const std::string& name, mode_t permissions) const override;
+  bool isLink(const std::string& name) const override;
+  bool isDirectory(const std::string& name) const override;
+
+ private:
+  platform::MemoryFiles& files_;
   std::filesystem::path path_;
 };
 
@@ -82,14 +137,22 @@ std::string headerLine(const std::string& holding, const std::string& company,
 // The lines joined, each ended by CR LF: the form of every data file and report.
 std::string crlf(const std::vector<std::string>& lines);
 
-// The scripted console, a recording printer and shell, and a data directory.
+enum class DataFiles { kInMemory, kOnDisk };
+
+// The scripted console, a recording printer and shell, and a data directory: in memory,
+// or a temporary directory on disk through the system's files.
 struct ScriptedRun {
-  TempDir dir;
+  explicit ScriptedRun(DataFiles where = DataFiles::kInMemory);
+
+  platform::MemoryFiles memory;  // the files of a run in memory
+  std::unique_ptr<DataDir> directory;
+  const DataDir& dir;
+  platform::Files& files;
   platform::ScriptedFace face;
   platform::Console console{face};
   platform::RecordingPrinter printer;
   platform::RecordingShell shell;
-  platform::Platform platform{console, printer, shell, dir.path()};
+  platform::Platform platform{console, printer, shell, files, dir.path()};
 
   // Writes a small, valid data set.
   void writeDefaultData();

@@ -1,0 +1,74 @@
+# Installing and packaging: `cmake --install build [--prefix DIR]` puts the program in
+# bin/, its manual page in share/man/man1/ and its bash completion in
+# share/bash-completion/completions/; `cpack -G DEB` (in the build directory) makes a
+# Debian package of the same files.
+include(GNUInstallDirs)
+
+# Installed directories are 0755 whatever the umask, so the package's are too.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+install(TARGETS ona-tariff RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The manual page, compressed as Debian ships them (gzip -9n: no name, no time stamp).
+set(ONA_MAN_SOURCE ${PROJECT_SOURCE_DIR}/doc/ona-tariff.1)
+find_program(ONA_GZIP gzip)
+if(ONA_GZIP)
+  set(ONA_MAN_PAGE ${PROJECT_BINARY_DIR}/man/ona-tariff.1.gz)
+  add_custom_command(
+    OUTPUT ${ONA_MAN_PAGE}
+    COMMAND ${CMAKE_COMMAND} -E copy ${ONA_MAN_SOURCE} ${PROJECT_BINARY_DIR}/man/ona-tariff.1
+    COMMAND ${ONA_GZIP} -9nf ${PROJECT_BINARY_DIR}/man/ona-tariff.1
+    DEPENDS ${ONA_MAN_SOURCE}
+    COMMENT "Compressing the manual page"
+    VERBATIM)
+  add_custom_target(ona-tariff-man ALL DEPENDS ${ONA_MAN_PAGE})
+else()
+  set(ONA_MAN_PAGE ${ONA_MAN_SOURCE})
+endif()
+install(FILES ${ONA_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+install(FILES ${PROJECT_SOURCE_DIR}/doc/ona-tariff.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME ona-tariff)
+
+# The Debian package.
+if(NOT PROJECT_VERSION)
+  message(WARNING "project() names no VERSION; the package's version will be wrong")
+endif()
+set(ONA_PACKAGE_MAINTAINER
+    "ona-tariff maintainers <maintainers@users.noreply.c-seed-ec7c97b0.example>"
+    CACHE STRING "The Maintainer field of the Debian package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ona-tariff)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT ${ONA_PACKAGE_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "reference of the tariffs under which ONA services are filed, by state")
+set(CPACK_PACKAGE_DESCRIPTION
+    "A menu-driven program for an 80x25 terminal that tells a telephone company's
+staff under which tariff, and which section of it, each Open Network
+Architecture (ONA) service is filed in each state. It reads fixed-column data
+files (MASTER.TR, MASTER.SVC, DETAIL.TR) and writes its reports to the screen,
+the printer or REPORT.OUT. Its subcommands check every line of the data files,
+write every report as text, CSV or JSON, search the services, and list the
+states, services and tariffs.")
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # ona-tariff_<version>_<arch>.deb
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${ONA_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# lp for printing, bash-completion to load the completion.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client, bash-completion")
+# The libraries the program links, with their versions, as dpkg-shlibdeps (dpkg-dev) finds
+# them; without it, the same packages by name.
+find_program(ONA_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(ONA_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libncursesw6, libstdc++6, libtinfo6")
+endif()
+
+include(CPack)

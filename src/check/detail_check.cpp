@@ -1,0 +1,428 @@
+#include "check/detail_check.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "check/columns.h"
+#include "check/texts.h"
+#include "data/detail_file.h"
+#include "platform/cp437.h"
+
+namespace ona::check {
+namespace {
+
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+std::string masterLine(const std::vector<long>& lines, std::size_t position) {
+  return "MASTER.TR line " + std::to_string(lines[position - 1]);
+}
+
+std::string pairText(std::string_view state, std::string_view code) {
+  return codeText(std::string(state) + ":" + std::string(code));
+}
+
+bool blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool threeDigits(std::string_view code) {
+  return code.size() == 3 && isDigit(code[0]) && isDigit(code[1]) && isDigit(code[2]);
+}
+
+// data::slotFilled, decided at once for a slot of three digits (most are).
+__attribute__((always_inline)) inline bool filled(std::string_view slot) {
+  if (threeDigits(slot)) return slot[0] != '0' || slot[1] != '0' || slot[2] != '0';
+  return data::slotFilled(slot);
+}
+
+// What the lookups give for a (state, code) pair, kept for the next lines that name the
+// same pair: a block names few codes many times. Codes of three digits have a place of
+// their own for the block's state; others share a direct-mapped table of pairs, where a
+// pair whose place another took is looked up again.
+class SlotMemo {
+ public:
+  // The stored result of the pair (1 + the index of its finding's text; 0 when the
+  // tariff is the state's own), and whether it is there.
+  __attribute__((always_inline)) std::pair<std::uint32_t*, bool> find(std::string_view state,
+                                                                      std::string_view slot) {
+    if (threeDigits(slot)) {
+      Digits& entry = digits_[static_cast<std::size_t>((slot[0] - '0') * 100 +
+                                                       (slot[1] - '0') * 10 + (slot[2] - '0'))];
+      if (entry.block == block_) return {&entry.text, true};
+      entry.block = block_;
+      return {&entry.text, false};
+    }
+    std::uint64_t key = std::uint64_t{1} << 63 | std::uint64_t{state.size()} << 56 |
+                        std::uint64_t{slot.size()} << 48;
+    for (std::size_t i = 0; i < state.size(); ++i) {
+      key |= std::uint64_t{static_cast<unsigned char>(state[i])} << (8 * i);
+    }
+    for (std::size_t i = 0; i < slot.size(); ++i) {
+      key |= std::uint64_t{static_cast<unsigned char>(slot[i])} << (16 + 8 * i);
+    }
+    Pair& entry = pairs_[(key * 0x9e3779b97f4a7c15ULL) >> (64 - kPairBits)];
+    if (entry.key == key) return {&entry.text, true};
+    entry.key = key;
+    return {&entry.text, false};
+  }
+  // A new block, perhaps of another state: the codes of three digits are looked up anew.
+  void newBlock() { ++block_; }
+
+ private:
+  static constexpr int kPairBits = 12;
+  struct Digits {
+    std::uint32_t block = 0;
+    std::uint32_t text = 0;
+  };
+  struct Pair {
+    std::uint64_t key = 0;  // 0: empty (a real key has its top bit set)
+    std::uint32_t text = 0;
+  };
+  std::array<Digits, 1000> digits_{};
+  std::array<Pair, std::size_t{1} << kPairBits> pairs_{};
+  std::uint32_t block_ = 1;
+};
+
+class DetailCheck {
+ public:
+  DetailCheck(const Masters& masters, const select::Lookups& lookups, FileFindings& findings)
+      : masters_(masters), lookups_(lookups), findings_(findings) {
+    for (const data::ServiceEntry& service : masters.data.services) {
+      if (const int number = digitCode(service.serviceCode); number >= 0) {
+        knownDigitService_[static_cast<std::size_t>(number)] = true;
+      }
+    }
+  }
+
+  void line(const Record& record);
+  void finish() { endPending(); }
+
+ private:
+  void header(const Record& record);
+  void area(const Record& record);
+  void tariffRef(const Record& record);
+  void otherLine(const Record& record, data::DetailLineKind kind);
+  void slots(const Record& record, const data::TariffRefRecord& ref);
+  // Run for every filled slot: the usual case, a code of the block's state already
+  // looked up, is decided here.
+  __attribute__((always_inline)) void resolve(const Record& record, std::size_t slot,
+                                              std::string_view code) {
+    auto [text, known] = memo_.find(state_, code);
+    if (known && *text == 0) return;
+    resolveFurther(record, slot, code, text, known);
+  }
+  void resolveFurther(const Record& record, std::size_t slot, std::string_view code,
+                      std::uint32_t* text, bool known);
+  std::string tariffText(std::string_view code, std::size_t position) const;
+  void endPending();
+  bool serviceKnown(std::string_view code) const;
+  // The number of a code of four digits; -1 for any other.
+  static int digitCode(std::string_view code) {
+    if (code.size() != 4) return -1;
+    int number = 0;
+    for (const char c : code) {
+      if (!isDigit(c)) return -1;
+      number = number * 10 + (c - '0');
+    }
+    return number;
+  }
+
+  const Masters& masters_;
+  const select::Lookups& lookups_;
+  FileFindings& findings_;
+
+  bool inArea_ = false;          // an "AREA" line has been read
+  std::string_view state_;       // its state code (a view into the file's bytes)
+  bool firstBlock_ = false;      // the block is its state's first: items 3 and 4 read it
+  bool blockOpen_ = false;       // and no line of another kind has ended it yet
+  select::ShortKeyMap areaIds_;  // state -> 1 + index in areaLines_
+  std::vector<long> areaLines_;  // the line of each state's first "AREA" line
+  // The line of another kind that ended a state's first block, whose text waits for the
+  // count of "TREF" lines after it that items 3 and 4 then miss.
+  std::size_t pending_ = kNone;
+  std::string pendingText_;
+  std::size_t missedRefs_ = 0;
+
+  SlotMemo memo_;
+  // Services of four-digit codes, as the lookup finds them, by their number.
+  std::vector<bool> knownDigitService_ = std::vector<bool>(10000);
+  select::ShortKeyMap textIds_;  // pairKey -> 1 + index in texts_
+  std::vector<std::string> texts_;
+  std::string_view lastService_;
+  bool lastServiceKnown_ = false;
+  bool anyService_ = false;
+};
+
+void DetailCheck::line(const Record& record) {
+  const data::DetailLine line = data::classifyDetailLine(record.text);
+  if (record.number == 1) {
+    if (line.kind == data::DetailLineKind::kHeader) return header(record);
+    const std::string begins =
+        record.text.empty()
+            ? "line 1 is empty"
+            : "line 1 begins with " + inQuotes(data::cutView(record.text, data::kTag));
+    findings_.error(record.line, record.column(1),
+                    begins + ", not \"COMP\": the program will not start");
+    if (line.kind == data::DetailLineKind::kOther) return;
+  }
+  switch (line.kind) {
+    case data::DetailLineKind::kTariffRef:
+      return tariffRef(record);
+    case data::DetailLineKind::kArea:
+      return area(record);
+    default:
+      return otherLine(record, line.kind);
+  }
+}
+
+void DetailCheck::header(const Record& record) {
+  using namespace data::header_columns;
+  checkGap(record, {5, 1}, findings_);
+  checkGap(record, {25, 1}, findings_);
+  checkGap(record, {45, 4}, findings_);
+  checkGap(record, {58, 1}, findings_);
+  checkMissing(record,
+               {{kHoldingCompanyName, "holding company name"},
+                {kCompanyName, "company name"},
+                {kStatusDate, "status date"}},
+               findings_);
+  checkNothingAfter(record, kStatusDate.column + kStatusDate.width - 1, findings_);
+}
+
+void DetailCheck::area(const Record& record) {
+  using namespace data::area_columns;
+  endPending();
+  checkGap(record, {5, 1}, findings_);
+  checkGap(record, {8, 1}, findings_);
+  const std::string_view state = data::cutView(record.text, kStateCode);
+  if (state.empty()) {
+    checkMissing(record, {{kStateCode, "state code"}, {kAreaName, "state name"}}, findings_);
+  } else {
+    checkWholeCode(record, {kStateCode, "state code"}, "", findings_);
+    checkMissing(record, {{kAreaName, "state name"}}, findings_);
+  }
+  checkNothingAfter(record, kAreaName.column + kAreaName.width - 1, findings_);
+
+  inArea_ = true;
+  blockOpen_ = true;
+  state_ = state;
+  memo_.newBlock();
+  const auto next = static_cast<std::uint32_t>(areaLines_.size() + 1);
+  const std::uint32_t id = areaIds_.insertFirst(state, next);
+  firstBlock_ = id == next;
+  if (firstBlock_) {
+    areaLines_.push_back(record.line);
+  } else {
+    findings_.warning(record.line, record.column(kStateCode.column),
+                      "state " + codeText(state) + " is listed again here (first on line " +
+                          std::to_string(areaLines_[id - 1]) +
+                          "): menu items 3 and 4 read only its first block, items 2 and 5 "
+                          "read both");
+  }
+  if (!state.empty() && hasSmallLetters(state)) {
+    findings_.warning(record.line, record.column(kStateCode.column),
+                      "state code " + inQuotes(state) +
+                          " has small letters: the state dialog upper-cases what is typed, so "
+                          "menu items 3 and 4 can never select it");
+  }
+  if (masters_.tariffsLoaded && lookups_.firstOfState.find(state) == 0) {
+    findings_.warning(record.line, record.column(kStateCode.column),
+                      "state " + codeText(state) +
+                          " has no tariffs in MASTER.TR: every reference of it prints "
+                          "\"*UNKNOWN TARIFF ... FOR " +
+                          printed(state) + "*\"");
+  }
+}
+
+void DetailCheck::otherLine(const Record& record, data::DetailLineKind kind) {
+  std::string text;
+  const std::string_view tag = data::cutView(record.text, data::kTag);
+  const std::string upper = platform::upperCase(tag);
+  if (record.text.empty()) {
+    text = "empty line";
+  } else if (kind == data::DetailLineKind::kHeader) {
+    text = "a \"COMP\" line is the header only on line 1";
+  } else if (upper == data::kAreaTag || upper == data::kTariffRefTag) {
+    text = "tag " + inQuotes(tag) + " is not " + inQuotes(upper) + " (case matters)";
+  } else {
+    text = "line of no known kind (it begins with " + inQuotes(tag) + ", not AREA or TREF)";
+  }
+  if (inArea_ && firstBlock_ && blockOpen_) {
+    // The state and service-in-state reports end the block here.
+    blockOpen_ = false;
+    pendingText_ = std::move(text);
+    pending_ = findings_.placeholder(record.line, record.column(1));
+    missedRefs_ = 0;
+    return;
+  }
+  blockOpen_ = false;
+  findings_.warning(record.line, record.column(1), text + ": the reports pass over it");
+}
+
+void DetailCheck::endPending() {
+  if (pending_ == kNone) return;
+  findings_.fill(pending_, missedRefs_ == 0
+                               ? pendingText_ + ": the reports pass over it"
+                               : pendingText_ + ": menu items 3 and 4 end state " +
+                                     codeText(state_) + "'s references here, missing the " +
+                                     count(missedRefs_, "TREF line", "TREF lines") +
+                                     " after it; items 2 and 5 pass over it");
+  pending_ = kNone;
+}
+
+void DetailCheck::tariffRef(const Record& record) {
+  using namespace data::tariff_ref_columns;
+  const std::string_view t = record.text;
+  if (t.size() < 22 || t[4] != ' ' || t[9] != ' ' || t[13] != ' ' || t[17] != ' ' || t[21] != ' ') {
+    checkGap(record, {5, 1}, findings_);
+    checkGap(record, {10, 1}, findings_);
+    checkGap(record, {14, 1}, findings_);
+    checkGap(record, {18, 1}, findings_);
+    checkGap(record, {22, 1}, findings_);
+  }
+  checkWholeCode(record, {kServiceCode, "service code"}, "", findings_);
+  checkNothingAfter(record, kSlots[3].column + kSlots[3].width - 1, findings_);
+  if (!inArea_) {
+    findings_.warning(record.line, record.column(1),
+                      "reference before the first AREA line: it belongs to no state, and the "
+                      "reports pass over it");
+    return;
+  }
+  if (pending_ != kNone) ++missedRefs_;
+  if (t.size() >= kSlots[3].column + kSlots[3].width - 1) {
+    // Every field is whole: cut as ref() cuts, without the tests for a short line.
+    data::TariffRefRecord ref;
+    ref.serviceCode = std::string_view(t.data() + kServiceCode.column - 1, kServiceCode.width);
+    for (std::size_t k = 0; k < kSlots.size(); ++k) {
+      ref.tariffCodeSlot[k] = std::string_view(t.data() + kSlots[k].column - 1, kSlots[k].width);
+    }
+    return slots(record, ref);
+  }
+  slots(record, data::DetailLine{data::DetailLineKind::kTariffRef, t}.ref());
+}
+
+void DetailCheck::slots(const Record& record, const data::TariffRefRecord& ref) {
+  using data::tariff_ref_columns::kSlots;
+  std::size_t end = 0;  // the first empty slot, which ends the line's list of tariffs
+  while (end < kSlots.size() && filled(ref.tariffCodeSlot[end])) ++end;
+
+  if (end == 0) {
+    const std::string_view slot = ref.tariffCodeSlot[0];
+    const std::string why =
+        record.text.size() < kSlots[0].column
+            ? "the line ends before column 11, where its first tariff code belongs"
+        : blank(slot) ? "tariff slot 1 is blank"
+                      : "tariff slot 1 holds " + inQuotes(slot) +
+                            ", which reads as the number 0 and counts as empty";
+    findings_.warning(record.line,
+                      slot.empty() ? record.endColumn() : record.column(kSlots[0].column),
+                      why + ": this line gives no reference in any report");
+    return;
+  }
+
+  if (masters_.servicesLoaded) {
+    if (!anyService_ || !data::sameText(ref.serviceCode, lastService_)) {
+      anyService_ = true;
+      lastService_ = ref.serviceCode;
+      lastServiceKnown_ = serviceKnown(ref.serviceCode);
+    }
+    if (!lastServiceKnown_) {
+      findings_.warning(record.line, record.column(data::tariff_ref_columns::kServiceCode.column),
+                        "service " + codeText(ref.serviceCode) +
+                            " is not in MASTER.SVC: menu items 3 and 5 print \"*UNKNOWN "
+                            "SERVICE " +
+                            printed(ref.serviceCode) +
+                            "*\" for it, and items 2 and 4 never show it");
+    }
+  }
+
+  for (std::size_t k = 0; k < end; ++k) {
+    const std::string_view code = ref.tariffCodeSlot[k];
+    if (code.size() < kSlots[k].width) {
+      findings_.warning(record.line, record.column(kSlots[k].column),
+                        "the line ends inside tariff slot " + std::to_string(k + 1) + ": " +
+                            inQuotes(code) + " has " + std::to_string(code.size()) +
+                            " of its 3 "
+                            "characters");
+    }
+    if (masters_.tariffsLoaded) resolve(record, k, code);
+  }
+  if (end == kSlots.size()) return;
+
+  const std::string_view ending = ref.tariffCodeSlot[end];
+  if (!blank(ending)) {
+    findings_.warning(record.line, record.column(kSlots[end].column),
+                      "tariff slot " + std::to_string(end + 1) + " holds " + inQuotes(ending) +
+                          ", which reads as the number 0 and counts as empty: the reports end "
+                          "this line's tariffs before it");
+  }
+  for (std::size_t k = end + 1; k < kSlots.size(); ++k) {
+    if (!filled(ref.tariffCodeSlot[k])) continue;
+    findings_.warning(record.line, record.column(kSlots[k].column),
+                      "tariff " + codeText(ref.tariffCodeSlot[k]) + " in slot " +
+                          std::to_string(k + 1) +
+                          " is never shown: the reports end this line's tariffs at slot " +
+                          std::to_string(end + 1));
+  }
+}
+
+bool DetailCheck::serviceKnown(std::string_view code) const {
+  const int number = digitCode(code);
+  if (number >= 0) return knownDigitService_[static_cast<std::size_t>(number)];
+  return select::findReferencedService(lookups_, code) <= lookups_.serviceCount;
+}
+
+void DetailCheck::resolveFurther(const Record& record, std::size_t slot, std::string_view code,
+                                 std::uint32_t* text, bool known) {
+  if (!known) {
+    *text = 0;
+    const std::size_t position = select::findStateTariff(lookups_, state_, code);
+    const auto& table = masters_.data.tariffs;
+    if (position > table.size() || !data::sameText(table[position - 1].stateCode, state_)) {
+      const PairKey key = pairKey(state_, code);
+      std::uint32_t id = textIds_.find(key.view());
+      if (id == 0) {
+        texts_.push_back(tariffText(code, position));
+        id = static_cast<std::uint32_t>(texts_.size());
+        textIds_.insertFirst(key.view(), id);
+      }
+      *text = id;
+    }
+  }
+  if (*text == 0) return;
+  findings_.warning(record.line, record.column(data::tariff_ref_columns::kSlots[slot].column),
+                    texts_[*text - 1]);
+}
+
+// The finding of a code that does not resolve to a tariff of the block's state.
+std::string DetailCheck::tariffText(std::string_view code, std::size_t position) const {
+  const auto& table = masters_.data.tariffs;
+  const auto& lines = masters_.tariffLines;
+  if (position > table.size()) {
+    return "tariff " + pairText(state_, code) +
+           " is not in MASTER.TR: the reports print \"*UNKNOWN TARIFF " + printed(code) + " FOR " +
+           printed(state_) + "*\" in its place";
+  }
+  const std::string instead = ": the reports print tariff " +
+                              pairText(table[position - 1].stateCode, code) + " (" +
+                              masterLine(lines, position) + ") in its place";
+  const std::size_t own = firstEntryOf(masters_, lookups_, state_, code);
+  if (own != 0) {
+    return "tariff " + pairText(state_, code) + " (" + masterLine(lines, own) +
+           ") is never reached" + instead;
+  }
+  return "tariff " + pairText(state_, code) + " is not in MASTER.TR" + instead;
+}
+
+}  // namespace
+
+void checkDetailFile(std::string_view bytes, const Masters& masters, const select::Lookups& lookups,
+                     FileFindings& findings) {
+  DetailCheck check(masters, lookups, findings);
+  LineWalk walk(bytes, findings);
+  for (Record record; walk.next(record);) check.line(record);
+  check.finish();
+}
+
+}  // namespace ona::check

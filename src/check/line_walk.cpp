@@ -1,0 +1,171 @@
+#include "check/line_walk.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "check/texts.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace ona::check {
+namespace {
+
+// The offset of the first control byte or Ctrl-Z at or after `from`, or the size. Most
+// files hold none, so the whole file is looked at 16 bytes at a time.
+std::size_t findControl(std::string_view bytes, std::size_t from) {
+  const char* p = bytes.data();
+  const std::size_t size = bytes.size();
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i highestLow = _mm_set1_epi8(0x1f);
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i del = _mm_set1_epi8(0x7f);
+  for (; i + 16 <= size; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(chunk, highestLow), chunk);
+    const __m128i lineEnd = _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf));
+    const __m128i hits = _mm_or_si128(_mm_andnot_si128(lineEnd, low), _mm_cmpeq_epi8(chunk, del));
+    const int mask = _mm_movemask_epi8(hits);
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  for (; i < size; ++i) {
+    const auto byte = static_cast<unsigned char>(p[i]);
+    if (isControlByte(byte) || byte == platform::kEndOfFileMark) return i;
+  }
+  return size;
+}
+
+bool onlyLineEndsAndBlanks(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return c == ' ' || c == '\r' || c == '\n' || c == platform::kEndOfFileMark;
+  });
+}
+
+std::string placeholderMark(std::size_t index) { return "\x01" + std::to_string(index); }
+
+}  // namespace
+
+std::size_t FileFindings::add(long line, int column, Severity severity, std::string text) {
+  all_.push_back({file_, line, column, severity, std::move(text)});
+  return all_.size() - 1;
+}
+
+std::size_t FileFindings::placeholder(long line, int column) {
+  const std::size_t index = all_.size();
+  add(line, column, Severity::kWarning, placeholderMark(index));
+  return index;
+}
+
+void FileFindings::fill(std::size_t placeholder, std::string text) {
+  // Sorting moves a finding only among those of its line, whatever lies at its index now.
+  const std::string mark = placeholderMark(placeholder);
+  const long line = all_[placeholder].line;
+  std::size_t i = placeholder;
+  while (i > begin_ && all_[i - 1].line == line) --i;
+  for (; i < all_.size() && all_[i].line == line; ++i) {
+    if (all_[i].text == mark) {
+      all_[i].text = std::move(text);
+      return;
+    }
+  }
+}
+
+void FileFindings::sortColumns(std::size_t from) {
+  std::stable_sort(all_.begin() + static_cast<std::ptrdiff_t>(from), all_.end(),
+                   [](const Finding& a, const Finding& b) { return a.column < b.column; });
+}
+
+void FileFindings::merge(std::vector<Finding> more) {
+  if (more.empty()) return;
+  const auto middle = static_cast<std::ptrdiff_t>(all_.size());
+  all_.insert(all_.end(), std::make_move_iterator(more.begin()),
+              std::make_move_iterator(more.end()));
+  std::inplace_merge(all_.begin() + static_cast<std::ptrdiff_t>(begin_), all_.begin() + middle,
+                     all_.end(), [](const Finding& a, const Finding& b) {
+                       return a.line != b.line ? a.line < b.line : a.column < b.column;
+                     });
+}
+
+LineWalk::LineWalk(std::string_view bytes, FileFindings& findings)
+    : bytes_(bytes), findings_(findings), cursor_(bytes), nextControl_(findControl(bytes, 0)) {
+  lineFindings_ = findings_.size();
+}
+
+void LineWalk::endWithoutLineEnd(const Record& record) {
+  // A line cut at 255 characters goes on as the next record, on the same line of the
+  // file; otherwise the text ends here.
+  if (record.text.size() == platform::kMaxFileLine && !cursor_.atEnd()) {
+    findings_.warning(line_, record.endColumn(),
+                      "line longer than 255 characters: the program cuts it here and reads "
+                      "the rest as another line");
+  }
+  column0_ += static_cast<int>(record.text.size());
+}
+
+void LineWalk::reportControlBytes(const Record& record, std::size_t start, std::size_t end) {
+  std::size_t first = end;
+  std::size_t found = 0;
+  for (std::size_t i = nextControl_; i < end; ++i) {
+    if (isControlByte(static_cast<unsigned char>(bytes_[i]))) {
+      if (found++ == 0) first = i;
+    }
+  }
+  nextControl_ = findControl(bytes_, end);
+  if (found == 0) return;
+  const auto byte = static_cast<unsigned char>(bytes_[first]);
+  std::string text = byte == 0
+                         ? "NUL byte in the data: the screen and the printer show it as a blank"
+                         : "control byte " + byteName(byte) +
+                               " in the data: the screen and the printer show it as a "
+                               "code page 437 symbol";
+  if (found > 1)
+    text += " (" + count(found - 1, "more control byte", "more control bytes") + " on this line)";
+  findings_.warning(record.line, record.column(first - start + 1), std::move(text));
+}
+
+const char* LineWalk::endName(LineEnd kind) {
+  switch (kind) {
+    case LineEnd::kCrLf:
+      return "CR LF";
+    case LineEnd::kCr:
+      return "CR";
+    default:
+      return "LF";
+  }
+}
+
+void LineWalk::noteLineEnd(LineEnd kind, const Record& record) {
+  if (firstEnd_ == LineEnd::kNone) {
+    firstEnd_ = kind;
+    return;
+  }
+  if (otherEnds_++ == 0) {
+    mixedEnd_ = kind;
+    mixedFinding_ = findings_.placeholder(record.line, record.endColumn());
+  }
+}
+
+void LineWalk::finish() {
+  finished_ = true;
+  findings_.sortLine(lineFindings_);
+  if (otherEnds_ > 0) {
+    findings_.fill(mixedFinding_, std::string("mixed line ends: ") + endName(mixedEnd_) +
+                                      " here, " + endName(firstEnd_) + " on the first line (" +
+                                      count(otherEnds_, "line ends", "lines end") +
+                                      " otherwise); the program reads each as a line end");
+  }
+  if (cursor_.atEndMark()) {
+    const std::string_view rest(cursor_.restData() + 1, cursor_.remaining() - 1);
+    if (!onlyLineEndsAndBlanks(rest)) {
+      findings_.warning(line_, column0_ + 1,
+                        "Ctrl-Z ends the file here: the program ignores the " +
+                            count(rest.size(), "byte", "bytes") + " after it");
+    }
+  }
+}
+
+}  // namespace ona::check

@@ -1,0 +1,131 @@
+// The lines of a data file as the program reads them, each with its place as an editor
+// shows it, and the findings that belong to the bytes rather than to a record kind: a
+// line cut at 255 characters, control bytes, mixed line ends, text after a Ctrl-Z.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/check.h"
+#include "platform/line_cursor.h"
+
+namespace ona::check {
+
+// The findings of one file, appended to those of the files before it, in order of line
+// and column once the file is done.
+class FileFindings {
+ public:
+  FileFindings(std::vector<Finding>& all, std::string file)
+      : all_(all), file_(std::move(file)), begin_(all.size()) {}
+
+  const std::string& file() const { return file_; }
+  std::size_t add(long line, int column, Severity severity, std::string text);
+  std::size_t error(long line, int column, std::string text) {
+    return add(line, column, Severity::kError, std::move(text));
+  }
+  std::size_t warning(long line, int column, std::string text) {
+    return add(line, column, Severity::kWarning, std::move(text));
+  }
+  // A warning whose text is known only later; fill gives it. The findings of a line are
+  // put in order of column when the line is done, so it is found again by a mark.
+  std::size_t placeholder(long line, int column);
+  void fill(std::size_t placeholder, std::string text);
+  // The index the next finding gets.
+  std::size_t size() const { return all_.size(); }
+
+  // Puts the findings from `from` on in order of column; they are all on one line.
+  void sortLine(std::size_t from) {
+    if (all_.size() - from >= 2) sortColumns(from);
+  }
+  // Merges findings in order of line and column into the file's.
+  void merge(std::vector<Finding> more);
+
+ private:
+  void sortColumns(std::size_t from);
+
+  std::vector<Finding>& all_;
+  std::string file_;
+  std::size_t begin_;
+};
+
+// One line as the program reads it (a record): a piece of at most 255 characters.
+struct Record {
+  std::string_view text;
+  std::size_t number = 0;  // as the program counts lines, from 1
+  long line = 0;           // the line as an editor counts them, from 1
+  int base = 0;            // columns of that line before the record: 0, 255, 510, ...
+
+  // The column, on the editor's line, of a column (from 1) of the record.
+  int column(std::size_t recordColumn) const { return base + static_cast<int>(recordColumn); }
+  // The column just after the record's last character: where a short line ends.
+  int endColumn() const { return column(text.size() + 1); }
+};
+
+class LineWalk {
+ public:
+  LineWalk(std::string_view bytes, FileFindings& findings);
+
+  // The next record; false at the end of the text, once the findings of its end are in.
+  // Run for every line of every file, so defined here.
+  __attribute__((always_inline)) bool next(Record& record) {
+    if (lineEnded_) {
+      // The findings of a line are put in order of column once all its records are in.
+      findings_.sortLine(lineFindings_);
+      lineFindings_ = findings_.size();
+      lineEnded_ = false;
+    }
+    if (cursor_.atEnd()) {
+      if (!finished_) finish();
+      return false;
+    }
+    const std::string_view text = cursor_.next();
+    const auto start = static_cast<std::size_t>(text.data() - bytes_.data());
+    const std::size_t end = start + text.size();
+    const auto after = static_cast<std::size_t>(cursor_.restData() - bytes_.data());
+    record.text = text;
+    record.number = ++records_;
+    record.line = line_;
+    record.base = column0_;
+    if (nextControl_ < end) reportControlBytes(record, start, end);
+    if (after == end) {
+      endWithoutLineEnd(record);
+      return true;
+    }
+    const LineEnd kind =
+        after - end == 2 ? LineEnd::kCrLf : (bytes_[end] == '\r' ? LineEnd::kCr : LineEnd::kLf);
+    if (kind != firstEnd_) noteLineEnd(kind, record);
+    ++line_;
+    column0_ = 0;
+    lineEnded_ = true;
+    return true;
+  }
+
+ private:
+  enum class LineEnd { kNone, kCrLf, kCr, kLf };
+
+  void reportControlBytes(const Record& record, std::size_t start, std::size_t end);
+  void noteLineEnd(LineEnd kind, const Record& record);
+  void endWithoutLineEnd(const Record& record);
+  void finish();
+  static const char* endName(LineEnd kind);
+
+  std::string_view bytes_;
+  FileFindings& findings_;
+  platform::LineCursor cursor_;
+  std::size_t nextControl_ = 0;  // offset of the next control byte or Ctrl-Z
+  std::size_t records_ = 0;
+  long line_ = 1;  // where the cursor stands
+  int column0_ = 0;
+  std::size_t lineFindings_ = 0;  // the first finding of the line being read
+  bool lineEnded_ = false;        // the last record ended its line
+  bool finished_ = false;
+
+  LineEnd firstEnd_ = LineEnd::kNone;  // the first line's
+  std::size_t mixedFinding_ = 0;
+  LineEnd mixedEnd_ = LineEnd::kCrLf;
+  std::size_t otherEnds_ = 0;
+};
+
+}  // namespace ona::check

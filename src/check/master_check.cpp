@@ -1,0 +1,285 @@
+#include "check/master_check.h"
+
+#include <string>
+
+#include "check/columns.h"
+#include "check/texts.h"
+#include "data/detail_file.h"
+
+namespace ona::check {
+namespace {
+
+// Start-up tests the separator of lines 1 to 9 and stops the program at the first that
+// fails; later lines are loaded whatever they hold.
+constexpr std::size_t kCheckedLines = 9;
+// The reports print a tariff name through a field this wide (the service report's is 2
+// wider).
+constexpr std::size_t kShownTariffName = 50;
+
+// The ":" of a master file line. False when it is missing, after the finding: an error on
+// lines 1 to 9, else a warning saying how the line is loaded (`asLoaded`).
+template <typename AsLoaded>
+bool checkSeparator(const Record& record, data::Field separator, AsLoaded asLoaded,
+                    FileFindings& findings) {
+  const std::string_view held = data::cutView(record.text, separator);
+  if (held == ":") return true;
+  const std::string number = std::to_string(separator.column);
+  std::string text = held.empty()
+                         ? "the line ends before column " + number + ", where \":\" belongs"
+                         : "column " + number + " holds " + inQuotes(held) + ", not \":\"";
+  const int column = held.empty() ? record.endColumn() : record.column(separator.column);
+  if (record.number <= kCheckedLines) {
+    findings.error(record.line, column,
+                   text + ": the program will not start (lines 1 to 9 must have it)");
+  } else {
+    findings.warning(record.line, column,
+                     text +
+                         "; start-up tests only lines 1 to 9, so the line is loaded as it "
+                         "stands (" +
+                         asLoaded() + ")");
+  }
+  return false;
+}
+
+std::string lineText(long line) { return "line " + std::to_string(line); }
+
+void checkTariffLine(const Record& record, const data::TariffEntry& entry, FileFindings& findings) {
+  using namespace data::tariff_columns;
+  if (record.text.empty() && record.number > kCheckedLines) {
+    findings.warning(record.line, record.column(1),
+                     "empty line: loaded as a tariff with no state or code, which no reference "
+                     "can name");
+    return;
+  }
+  const auto asLoaded = [&] {
+    return "state " + inQuotes(entry.stateCode) + ", tariff code " + inQuotes(entry.tariffCode);
+  };
+  if (checkSeparator(record, kSeparator, asLoaded, findings)) {
+    checkWholeCode(record, {kTariffCode, "tariff code"}, "; references name 3-character codes",
+                   findings);
+    checkGap(record, {7, 1}, findings);
+    checkMissing(record, {{kTariffName, "tariff name"}}, findings);
+    const std::size_t hidden = entry.tariffName.size() > kShownTariffName
+                                   ? entry.tariffName.find_first_not_of(' ', kShownTariffName)
+                                   : std::string_view::npos;
+    if (hidden != std::string_view::npos) {
+      findings.warning(record.line, record.column(kTariffName.column + hidden),
+                       "the tariff name is longer than the reports show: they print its "
+                       "first 50 characters (52 in the service report)");
+    }
+    checkNothingAfter(record, kTariffName.column + kTariffName.width - 1, findings);
+  }
+  if (entry.tariffCode.empty()) return;
+
+  if (!data::slotFilled(entry.tariffCode)) {
+    findings.warning(record.line, record.column(kTariffCode.column),
+                     "tariff code " + inQuotes(entry.tariffCode) +
+                         " reads as the number 0, and a reference slot that reads as 0 counts "
+                         "as empty: no reference can name this tariff");
+  }
+}
+
+// The first entry of each service code: codes of four digits by their number, others in a
+// map.
+class FirstServices {
+ public:
+  // The first entry with the code: this one if it is the first.
+  std::uint32_t insertFirst(std::string_view code, std::uint32_t position) {
+    int number = code.size() == 4 ? 0 : -1;
+    for (std::size_t i = 0; number >= 0 && i < code.size(); ++i) {
+      number = code[i] >= '0' && code[i] <= '9' ? number * 10 + (code[i] - '0') : -1;
+    }
+    if (number < 0) return others_.insertFirst(code, position);
+    std::uint32_t& first = digits_[static_cast<std::size_t>(number)];
+    if (first == 0) first = position;
+    return first;
+  }
+
+ private:
+  std::vector<std::uint32_t> digits_ = std::vector<std::uint32_t>(10000);
+  select::ShortKeyMap others_;
+};
+
+void checkServiceLine(const Record& record, const data::ServiceEntry& entry, Masters& masters,
+                      FileFindings& findings, FirstServices& firstService) {
+  using namespace data::service_columns;
+  if (record.text.empty() && record.number > kCheckedLines) {
+    findings.warning(record.line, record.column(1),
+                     "empty line: loaded as a service with no code and no names");
+    return;
+  }
+  const auto asLoaded = [&] { return "service code " + inQuotes(entry.serviceCode); };
+  if (checkSeparator(record, kSeparator, asLoaded, findings)) {
+    checkGap(record, {30, 1}, findings);
+    checkGap(record, {34, 1}, findings);
+    checkGap(record, {36, 1}, findings);
+    if (entry.scope.size() == 1 && entry.scope != "N" && entry.scope != "R") {
+      findings.warning(record.line, record.column(kScope.column),
+                       "the national/regional flag in column 35 is " +
+                           (entry.scope == " " ? std::string("blank") : inQuotes(entry.scope)) +
+                           ", not N or R; the code list shows it as it stands");
+    }
+    checkMissing(record,
+                 {{kGenericName, "generic name"},
+                  {kClassification, "classification"},
+                  {kScope, "national/regional flag"},
+                  {kProductName, "product name"}},
+                 findings);
+    checkNothingAfter(record, kProductName.column + kProductName.width - 1, findings);
+  }
+  if (entry.serviceCode.empty()) return;
+  if (hasSmallLetters(entry.serviceCode)) {
+    findings.warning(record.line, record.column(kServiceCode.column),
+                     "service code " + inQuotes(entry.serviceCode) +
+                         " has small letters: the service dialog upper-cases what is typed, "
+                         "so menu items 2 and 4 can never select it");
+  }
+  const auto position = static_cast<std::uint32_t>(record.number);
+  const std::uint32_t first = firstService.insertFirst(entry.serviceCode, position);
+  if (first != position) {
+    findings.warning(record.line, record.column(kServiceCode.column),
+                     "service " + codeText(entry.serviceCode) +
+                         " is defined again here; only the first definition, on " +
+                         lineText(masters.serviceLines[first - 1]) +
+                         ", is ever used (the code list shows both)");
+  }
+}
+
+}  // namespace
+
+PairKey pairKey(std::string_view stateCode, std::string_view tariffCode) {
+  // A state code shorter than 2 characters comes only with an empty tariff code (the line
+  // ends before column 4), so the two side by side are never ambiguous.
+  PairKey key{};
+  key.size = 0;
+  for (const char c : stateCode) key.bytes[key.size++] = c;
+  for (const char c : tariffCode) key.bytes[key.size++] = c;
+  return key;
+}
+
+void checkTariffMaster(std::string_view bytes, Masters& masters, FileFindings& findings) {
+  auto& table = masters.data.tariffs;
+  table.reserve(bytes.size() / 48 + 16);  // about one entry per master line's length
+  masters.tariffLines.reserve(table.capacity());
+  select::ShortKeyMap seenStates;
+  bool inLaterRun = false;
+  LineWalk walk(bytes, findings);
+  for (Record record; walk.next(record);) {
+    const data::TariffEntry entry = data::parseTariffLine(record.text);
+    const auto position = static_cast<std::uint32_t>(record.number);
+    if (table.empty() || !data::sameText(entry.stateCode, table.back().stateCode)) {
+      if (inLaterRun) masters.laterRuns.back().last = position - 1;
+      inLaterRun = seenStates.insertFirst(entry.stateCode, position) != position;
+      if (inLaterRun) masters.laterRuns.push_back({position, position});
+    }
+    table.push_back(entry);
+    masters.tariffLines.push_back(record.line);
+    checkTariffLine(record, entry, findings);
+  }
+  if (inLaterRun) masters.laterRuns.back().last = static_cast<std::uint32_t>(table.size());
+  masters.tariffsLoaded = !table.empty();
+}
+
+void checkServiceMaster(std::string_view bytes, Masters& masters, FileFindings& findings) {
+  auto& table = masters.data.services;
+  table.reserve(bytes.size() / 48 + 16);
+  masters.serviceLines.reserve(table.capacity());
+  FirstServices firstService;
+  LineWalk walk(bytes, findings);
+  for (Record record; walk.next(record);) {
+    const data::ServiceEntry entry = data::parseServiceLine(record.text);
+    table.push_back(entry);
+    masters.serviceLines.push_back(record.line);
+    checkServiceLine(record, entry, masters, findings, firstService);
+  }
+  masters.servicesLoaded = !table.empty();
+}
+
+void checkTariffTable(const Masters& masters, const select::Lookups& lookups,
+                      FileFindings& findings) {
+  const auto& table = masters.data.tariffs;
+  std::vector<Finding> found;
+
+  // Tariffs defined twice: the entries of each code, in file order, by their state (a
+  // code is cut only from a line that holds the whole state code, so its 2 bytes index).
+  std::vector<std::uint32_t> firstOfState(std::size_t{1} << 16);
+  const auto stateIndex = [&](std::size_t position) {
+    const std::string_view state = table[position - 1].stateCode;
+    return static_cast<std::size_t>(static_cast<unsigned char>(state[0])) << 8 |
+           static_cast<unsigned char>(state[1]);
+  };
+  for (std::size_t id = 1; id < lookups.codeStart.size(); ++id) {
+    const auto begin = lookups.codePositions.begin() + lookups.codeStart[id - 1];
+    const auto end = lookups.codePositions.begin() + lookups.codeStart[id];
+    if (table[*begin - 1].tariffCode.empty()) continue;
+    for (auto at = begin; at != end; ++at) {
+      std::uint32_t& first = firstOfState[stateIndex(*at)];
+      if (first == 0) {
+        first = *at;
+        continue;
+      }
+      const data::TariffEntry& entry = table[*at - 1];
+      found.push_back(
+          {findings.file(), masters.tariffLines[*at - 1], 1, Severity::kWarning,
+           "tariff " +
+               codeText(std::string(entry.stateCode) + ":" + std::string(entry.tariffCode)) +
+               " is defined again here; only the first definition, on " +
+               lineText(masters.tariffLines[first - 1]) + ", is ever used"});
+    }
+    for (auto at = begin; at != end; ++at) firstOfState[stateIndex(*at)] = 0;
+  }
+
+  for (const Masters::Run& run : masters.laterRuns) {
+    const std::string_view state = table[run.first - 1].stateCode;
+    std::size_t unreached = 0;
+    std::size_t example = 0;  // an entry of another state that the lookup meets first
+    std::size_t exampleOf = 0;
+    for (std::size_t p = run.first; p <= run.last; ++p) {
+      const data::TariffEntry& entry = table[p - 1];
+      if (entry.tariffCode.empty()) continue;
+      const std::size_t at = select::findStateTariff(lookups, state, entry.tariffCode);
+      // An earlier entry of the same state with the code is a definition given twice.
+      if (at == p || at > table.size() || data::sameText(table[at - 1].stateCode, state)) continue;
+      if (unreached++ == 0) {
+        example = at;
+        exampleOf = p;
+      }
+    }
+    if (unreached == 0) continue;
+    const std::size_t size = run.last - run.first + 1;
+    const std::string met =
+        size == 1           ? "its code under another state first"
+        : unreached == size ? "the codes of all " + std::to_string(size) +
+                                  " tariffs from here under other states first"
+                            : "the codes of " + std::to_string(unreached) + " of the " +
+                                  std::to_string(size) + " tariffs from here under " +
+                                  (unreached == 1 ? "another state first" : "other states first");
+    const std::string shown = size == 1 ? "this tariff" : unreached == 1 ? "that one" : "those";
+    const std::uint32_t first = lookups.firstOfState.find(state);
+    found.push_back({findings.file(), masters.tariffLines[run.first - 1], 1, Severity::kWarning,
+                     "state " + codeText(state) + " resumes here, apart from its first tariffs (" +
+                         lineText(masters.tariffLines[first - 1]) + "); the lookup meets " + met +
+                         " (" + codeText(table[exampleOf - 1].tariffCode) + ": " +
+                         codeText(table[example - 1].stateCode) + ", " +
+                         lineText(masters.tariffLines[example - 1]) +
+                         "), so the reports never show " + shown});
+  }
+  // A run starts at its first line's state code, a definition given again there too: the
+  // run first, as on the line the state code comes before its tariff code.
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Finding& a, const Finding& b) { return a.line < b.line; });
+  findings.merge(std::move(found));
+}
+
+std::size_t firstEntryOf(const Masters& masters, const select::Lookups& lookups,
+                         std::string_view stateCode, std::string_view tariffCode) {
+  const std::uint32_t id = lookups.tariffCodeId.find(tariffCode);
+  if (id == 0) return 0;
+  for (std::uint32_t i = lookups.codeStart[id - 1]; i < lookups.codeStart[id]; ++i) {
+    const std::uint32_t position = lookups.codePositions[i];
+    if (data::sameText(masters.data.tariffs[position - 1].stateCode, stateCode)) return position;
+  }
+  return 0;
+}
+
+}  // namespace ona::check

@@ -1,0 +1,54 @@
+// The checks of MASTER.TR and MASTER.SVC, and the tables as start-up loads them, which
+// the check of DETAIL.TR resolves its references in.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "check/line_walk.h"
+#include "data/reference_data.h"
+#include "select/lookup.h"
+
+namespace ona::check {
+
+struct Masters {
+  data::ReferenceData data;  // the tables (the header is not used)
+  // A table that could not be read or holds no lines: the program will not start, and
+  // the references are not resolved against it.
+  bool tariffsLoaded = false;
+  bool servicesLoaded = false;
+  std::vector<long> tariffLines;   // the editor's line of each tariff entry
+  std::vector<long> serviceLines;  // and of each service entry
+
+  // Entries first to last (from 1) of a state, after the state's first run of entries.
+  struct Run {
+    std::uint32_t first;
+    std::uint32_t last;
+  };
+  std::vector<Run> laterRuns;
+};
+
+// A (state, tariff code) pair as a key of a ShortKeyMap.
+struct PairKey {
+  char bytes[select::ShortKeyMap::kMaxKey];
+  std::size_t size;
+  std::string_view view() const { return {bytes, size}; }
+};
+PairKey pairKey(std::string_view stateCode, std::string_view tariffCode);
+
+// Reads the lines, loads the table and checks each line as it goes.
+void checkTariffMaster(std::string_view bytes, Masters& masters, FileFindings& findings);
+void checkServiceMaster(std::string_view bytes, Masters& masters, FileFindings& findings);
+
+// What needs the whole tariff table and its lookups: tariffs defined twice, and a state's
+// later runs whose entries the lookup never reaches.
+void checkTariffTable(const Masters& masters, const select::Lookups& lookups,
+                      FileFindings& findings);
+
+// The first entry (from 1) of the state with the code, in file order; 0 if there is none.
+std::size_t firstEntryOf(const Masters& masters, const select::Lookups& lookups,
+                         std::string_view stateCode, std::string_view tariffCode);
+
+}  // namespace ona::check

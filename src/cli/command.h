@@ -1,0 +1,51 @@
+// A command of the command line as parsed, and the functions that run each kind. Every
+// one writes its results on `out` and ends with a status as grep and diff use them
+// (failure.h); what it cannot get past it throws as a Failure.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/table.h"
+#include "platform/files.h"
+
+namespace ona::cli {
+
+enum class CommandKind {
+  kCheck,
+  kReportService,         // CODE
+  kReportState,           // STATE
+  kReportServiceInState,  // STATE CODE
+  kReportAll,
+  kFind,  // WORD...
+  kListStates,
+  kListServices,
+  kListTariffs,  // [STATE]
+};
+
+struct Command {
+  CommandKind kind = CommandKind::kCheck;
+  std::vector<std::string> operands;  // as typed, in the order of the kind's comment
+  Format format = Format::kText;
+  std::optional<std::string> outputFile;  // -o, as typed
+  bool utf8 = false;                      // --utf8
+};
+
+// The data directory's files checked (check/): each finding's line, then the summary.
+int runCheck(const std::filesystem::path& directory, std::ostream& out);
+
+// The four reports. -o FILE, when relative, is taken from the data directory, as every
+// name is under -C.
+int runReport(platform::Files& files, const std::filesystem::path& directory,
+              const Command& command, std::ostream& out);
+
+// find and list.
+int runFind(platform::Files& files, const std::filesystem::path& directory, const Command& command,
+            std::ostream& out);
+int runList(platform::Files& files, const std::filesystem::path& directory, const Command& command,
+            std::ostream& out);
+
+}  // namespace ona::cli

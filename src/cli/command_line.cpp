@@ -1,0 +1,312 @@
+#include "cli/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/failure.h"
+
+#ifndef ONA_VERSION
+#error "ONA_VERSION is set by CMake from project(VERSION)"
+#endif
+
+namespace ona::cli {
+namespace {
+
+constexpr const char* kFormatOptions = "[--format text|csv|json]";
+constexpr const char* kReportOptions = "[-o FILE] [--format text|csv|json] [--utf8]";
+
+std::string form(const std::string& words) { return "ona-tariff [-C DIR] " + words; }
+
+// The command line's parser: the commands, their options bound to the values below, and
+// the usage lines of each command, shown with a usage error.
+class Parser {
+ public:
+  Parser();
+
+  // The invocation, or the status of --help, --version or a usage error.
+  std::variant<Invocation, int> parse(std::span<const char* const> arguments, std::ostream& out,
+                                      std::ostream& err);
+
+ private:
+  CLI::App* addCommand(CLI::App& parent, const std::string& name, const std::string& help,
+                       CommandKind kind, std::vector<std::string> usage);
+  CLI::App* addReport(CLI::App& report, const std::string& name, const std::string& operands,
+                      const std::string& help, CommandKind kind);
+  void addFormat(CLI::App& command);
+  // The innermost command the arguments reached.
+  const CLI::App& reached() const;
+  int usageError(const std::string& reason, std::ostream& err) const;
+
+  CLI::App app_{"", "ona-tariff"};
+  std::map<const CLI::App*, std::vector<std::string>> usage_;
+  std::map<const CLI::App*, CommandKind> kinds_;
+  // The commands that only group others, and what the usage error asks for.
+  std::map<const CLI::App*, std::string> groups_;
+  std::vector<const CLI::Option*> outputOptions_;  // the -o of each report
+  CLI::Option* tariffState_ = nullptr;
+
+  std::string directory_ = ".";
+  std::string code_;
+  std::string state_;
+  std::vector<std::string> words_;
+  std::string format_ = "text";
+  std::string outputFile_;
+  bool utf8_ = false;
+};
+
+Parser::Parser() {
+  app_.description(
+      "Under which tariff, and which section of it, an ONA service is filed in each state.\n"
+      "Without a command, the interactive program on an 80x25 terminal.");
+  app_.footer(
+      "Exit status: 0 fine; 1 a finding, a choice the program rejects, or nothing matched;\n"
+      "2 trouble (a usage error, a directory or data file that cannot be used).\n");
+  app_.set_version_flag("--version", versionLine(), "Print the version and exit");
+  app_.add_option("-C", directory_, "Data files (and REPORT.OUT) in DIR, as if started there")
+      ->type_name("DIR");
+  app_.require_subcommand(0, 1);
+  usage_[&app_] = {"ona-tariff [-C DIR]",
+                   "ona-tariff --help | --version",
+                   form("check"),
+                   form("report service CODE ") + kReportOptions,
+                   form("report state STATE ") + kReportOptions,
+                   form("report service-in-state STATE CODE ") + kReportOptions,
+                   form("report all ") + kReportOptions,
+                   form("find ") + kFormatOptions + " WORD...",
+                   form("list states|services|tariffs [STATE] ") + kFormatOptions};
+
+  addCommand(app_, "check", "Check every line of the data files; status 1 when there is an error",
+             CommandKind::kCheck, {form("check")});
+
+  CLI::App* report = app_.add_subcommand("report", "Write a report, as menu items 2 to 5 do");
+  report->require_subcommand(0, 1);
+  groups_[report] = "service, state, service-in-state, all";
+  usage_[report] = {form("report service CODE ") + kReportOptions,
+                    form("report state STATE ") + kReportOptions,
+                    form("report service-in-state STATE CODE ") + kReportOptions,
+                    form("report all ") + kReportOptions};
+  addReport(*report, "service", "CODE", "The tariff references of one service in every state",
+            CommandKind::kReportService)
+      ->add_option("CODE", code_, "The service code (MASTER.SVC)")
+      ->required()
+      ->type_name("");
+  addReport(*report, "state", "STATE", "The tariff references of every service in one state",
+            CommandKind::kReportState)
+      ->add_option("STATE", state_, "The state code (an AREA line of DETAIL.TR)")
+      ->required()
+      ->type_name("");
+  CLI::App* serviceInState =
+      addReport(*report, "service-in-state", "STATE CODE",
+                "The references of one service in one state", CommandKind::kReportServiceInState);
+  serviceInState->add_option("STATE", state_, "The state code (an AREA line of DETAIL.TR)")
+      ->required()
+      ->type_name("");
+  serviceInState->add_option("CODE", code_, "The service code (MASTER.SVC)")
+      ->required()
+      ->type_name("");
+  addReport(*report, "all", "", "The references of all states and all services",
+            CommandKind::kReportAll);
+
+  CLI::App* find =
+      addCommand(app_, "find", "The services whose code, generic or product name hold every word",
+                 CommandKind::kFind, {form("find ") + kFormatOptions + " WORD..."});
+  addFormat(*find);
+  find->add_option("WORD", words_, "A word to look for")->required()->type_name("");
+
+  CLI::App* list = app_.add_subcommand("list", "List the states, services or tariffs");
+  list->require_subcommand(0, 1);
+  groups_[list] = "states, services, tariffs";
+  const std::string listUsage = form("list states|services|tariffs [STATE] ") + kFormatOptions;
+  usage_[list] = {listUsage};
+  addFormat(*addCommand(*list, "states", "The states of DETAIL.TR's AREA lines",
+                        CommandKind::kListStates, {form("list states ") + kFormatOptions}));
+  addFormat(*addCommand(*list, "services",
+                        "The services of MASTER.SVC, as the code list shows them",
+                        CommandKind::kListServices, {form("list services ") + kFormatOptions}));
+  CLI::App* tariffs =
+      addCommand(*list, "tariffs", "The tariffs of MASTER.TR, of every state or of one",
+                 CommandKind::kListTariffs, {form("list tariffs [STATE] ") + kFormatOptions});
+  addFormat(*tariffs);
+  tariffState_ = tariffs->add_option("STATE", state_, "Only this state's tariffs")->type_name("");
+}
+
+CLI::App* Parser::addCommand(CLI::App& parent, const std::string& name, const std::string& help,
+                             CommandKind kind, std::vector<std::string> usage) {
+  CLI::App* command = parent.add_subcommand(name, help);
+  usage_[command] = std::move(usage);
+  kinds_[command] = kind;
+  return command;
+}
+
+CLI::App* Parser::addReport(CLI::App& report, const std::string& name, const std::string& operands,
+                            const std::string& help, CommandKind kind) {
+  const std::string words = "report " + name + " " + (operands.empty() ? "" : operands + " ");
+  CLI::App* command = addCommand(report, name, help, kind, {form(words) + kReportOptions});
+  outputOptions_.push_back(
+      command
+          ->add_option("-o", outputFile_,
+                       "Write to FILE (from the data directory) as REPORT.OUT is written")
+          ->type_name("FILE"));
+  addFormat(*command);
+  command->add_flag("--utf8", utf8_, "Text in UTF-8 with LF line ends (else as REPORT.OUT)");
+  return command;
+}
+
+void Parser::addFormat(CLI::App& command) {
+  command.add_option("--format", format_, "text (the default), csv or json")
+      ->check(CLI::IsMember({"text", "csv", "json"}).description(""))
+      ->type_name("text|csv|json");
+}
+
+const CLI::App& Parser::reached() const {
+  const CLI::App* command = &app_;
+  for (;;) {
+    const std::vector<CLI::App*> inner = command->get_subcommands();
+    if (inner.empty()) return *command;
+    command = inner.front();
+  }
+}
+
+int Parser::usageError(const std::string& reason, std::ostream& err) const {
+  err << "ona-tariff: " << reason << '\n';
+  const auto found = usage_.find(&reached());
+  const std::vector<std::string>& lines = found != usage_.end() ? found->second : usage_.at(&app_);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    err << (i == 0 ? "usage: " : "       ") << lines[i] << '\n';
+  }
+  err.flush();
+  return kStatusTrouble;
+}
+
+std::variant<Invocation, int> Parser::parse(std::span<const char* const> arguments,
+                                            std::ostream& out, std::ostream& err) {
+  // CLI11 takes the arguments last first.
+  std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+  try {
+    app_.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    out << app_.help();
+    return kStatusFine;
+  } catch (const CLI::CallForVersion&) {
+    out << versionLine() << '\n';
+    return kStatusFine;
+  } catch (const CLI::ParseError& error) {
+    return usageError(error.what(), err);
+  }
+
+  Invocation invocation;
+  invocation.directory = directory_;
+  const CLI::App& command = reached();
+  if (&command == &app_) return invocation;
+  if (const auto group = groups_.find(&command); group != groups_.end()) {
+    return usageError(command.get_name() + ": name one of " + group->second, err);
+  }
+  Command parsed;
+  parsed.kind = kinds_.at(&command);
+  switch (parsed.kind) {
+    case CommandKind::kReportService:
+      parsed.operands = {code_};
+      break;
+    case CommandKind::kReportState:
+      parsed.operands = {state_};
+      break;
+    case CommandKind::kReportServiceInState:
+      parsed.operands = {state_, code_};
+      break;
+    case CommandKind::kFind:
+      parsed.operands = words_;
+      break;
+    case CommandKind::kListTariffs:
+      if (tariffState_->count() > 0) parsed.operands = {state_};
+      break;
+    default:
+      break;
+  }
+  parsed.format = format_ == "csv"    ? Format::kCsv
+                  : format_ == "json" ? Format::kJson
+                                      : Format::kText;
+  for (const CLI::Option* option : outputOptions_) {
+    if (option->count() > 0) parsed.outputFile = outputFile_;
+  }
+  parsed.utf8 = utf8_;
+  if (utf8_ && parsed.format != Format::kText) {
+    return usageError("--utf8 goes with --format text only", err);
+  }
+  invocation.command = std::move(parsed);
+  return invocation;
+}
+
+// Why the directory cannot be used, as one line for standard error; nothing when it can.
+// Symbolic links are followed, as opening a file in it follows them.
+std::optional<std::string> directoryProblem(platform::Files& files,
+                                            const std::filesystem::path& directory) {
+  constexpr int kMaxLinks = 40;
+  std::filesystem::path path = directory;
+  platform::FileStatus status;
+  int error = files.linkStatus(path, status);
+  for (int links = 0; error == 0 && status.type == platform::FileStatus::Type::kSymbolicLink;
+       ++links) {
+    std::filesystem::path text;
+    if (links == kMaxLinks) {
+      error = ELOOP;
+    } else if ((error = files.readLink(path, text)) == 0) {
+      path = text.is_absolute() ? text : path.parent_path() / text;
+      error = files.linkStatus(path, status);
+    }
+  }
+  if (error == 0 && status.type != platform::FileStatus::Type::kDirectory) error = ENOTDIR;
+  if (error == 0) return std::nullopt;
+  return "ona-tariff: cannot use the data directory " + directory.string() + ": " +
+         std::strerror(error);
+}
+
+}  // namespace
+
+std::string versionLine() { return std::string("ona-tariff ") + ONA_VERSION; }
+
+std::variant<Invocation, int> parseCommandLine(std::span<const char* const> arguments,
+                                               platform::Files& files, std::ostream& out,
+                                               std::ostream& err) {
+  Parser parser;
+  std::variant<Invocation, int> parsed = parser.parse(arguments, out, err);
+  if (const auto* invocation = std::get_if<Invocation>(&parsed)) {
+    if (auto problem = directoryProblem(files, invocation->directory)) {
+      err << *problem << '\n';
+      err.flush();
+      return kStatusTrouble;
+    }
+  }
+  return parsed;
+}
+
+int runCommand(platform::Files& files, const std::filesystem::path& directory,
+               const Command& command, std::ostream& out, std::ostream& err) {
+  try {
+    switch (command.kind) {
+      case CommandKind::kCheck:
+        return runCheck(directory, out);
+      case CommandKind::kFind:
+        return runFind(files, directory, command, out);
+      case CommandKind::kListStates:
+      case CommandKind::kListServices:
+      case CommandKind::kListTariffs:
+        return runList(files, directory, command, out);
+      default:
+        return runReport(files, directory, command, out);
+    }
+  } catch (const Failure& failure) {
+    err << failure.message << '\n';
+    err.flush();
+    return failure.status;
+  } catch (const std::exception& error) {
+    err << "ona-tariff: internal error: " << error.what() << '\n';
+    err.flush();
+    return kStatusInternalError;
+  }
+}
+
+}  // namespace ona::cli

@@ -1,0 +1,43 @@
+#include "cli/session.h"
+
+#include "cli/failure.h"
+#include "data/reference_data.h"
+#include "format/templates.h"
+#include "select/lookup.h"
+
+namespace ona::cli {
+namespace {
+
+// The interactive program's title screen strips the company name of its blanks for good,
+// before any report can be chosen; the reports of a command show the name the same way.
+void stripCompanyName(std::string& name) {
+  name.erase(name.find_last_not_of(' ') + 1);
+  name.erase(0, name.find_first_not_of(' '));
+}
+
+}  // namespace
+
+Session::Session(platform::Files& files, const std::filesystem::path& directory)
+    : shell_(console_, {}, directory, files),
+      platform_{console_, printer_, shell_, files, directory} {
+  try {
+    auto data = data::loadReferenceData(platform_);
+    stripCompanyName(data.header.companyName);
+    auto lookups = select::buildLookups(data);
+    program_.emplace(program::Program{
+        platform_, std::move(data), std::move(lookups), format::buildTemplates(), {}});
+  } catch (const data::LoadFailure& failure) {
+    // A failed format check is trouble here: no report can be made from the files.
+    throw Failure{kStatusTrouble, failure.message};
+  }
+}
+
+data::DetailFile openDetailFile(program::Program& program) {
+  try {
+    return data::DetailFile(program.platform.files, program.platform.directory);
+  } catch (const platform::FileError& error) {
+    throw Failure{kStatusTrouble, std::string("ona-tariff: ") + error.what()};
+  }
+}
+
+}  // namespace ona::cli

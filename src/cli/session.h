@@ -1,0 +1,44 @@
+// The program's context for one command: the data files of the directory loaded and
+// checked as at start-up, on a console with no terminal behind it (platform/headless_face).
+// Nothing a command runs prints or starts a command; the printer and the shell are
+// there because the context has them.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "data/detail_file.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/headless_face.h"
+#include "platform/platform.h"
+#include "platform/system_printer.h"
+#include "platform/system_shell.h"
+#include "program/program.h"
+
+namespace ona::cli {
+
+class Session {
+ public:
+  // Loads the data; a file that is missing, unreadable or empty, or that fails the
+  // start-up format check, throws Failure (status 2) with the program's own message.
+  Session(platform::Files& files, const std::filesystem::path& directory);
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  program::Program& program() { return *program_; }
+
+ private:
+  platform::HeadlessFace face_;
+  platform::Console console_{face_};
+  platform::SystemPrinter printer_;
+  platform::SystemShell shell_;
+  platform::Platform platform_;
+  std::optional<program::Program> program_;
+};
+
+// DETAIL.TR opened for a pass; throws Failure (status 2) with the file's error when it
+// cannot be opened.
+data::DetailFile openDetailFile(program::Program& program);
+
+}  // namespace ona::cli

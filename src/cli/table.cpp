@@ -1,0 +1,78 @@
+#include "cli/table.h"
+
+#include "platform/cp437.h"
+
+namespace ona::cli {
+namespace {
+
+void appendCsvField(std::string& out, const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) {
+    out += text;
+    return;
+  }
+  out += '"';
+  for (const char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+std::string csvText(const Value& value) {
+  if (const auto* text = std::get_if<std::string>(&value)) return *text;
+  if (const auto* number = std::get_if<long>(&value)) return std::to_string(*number);
+  return std::get<bool>(value) ? "yes" : "no";
+}
+
+void appendCsvRecord(std::string& out, const std::vector<std::string>& fields) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) out += ',';
+    appendCsvField(out, fields[i]);
+  }
+  out += "\r\n";
+}
+
+}  // namespace
+
+std::string toCsv(const Table& table) {
+  std::string out;
+  appendCsvRecord(out, table.columns);
+  std::vector<std::string> fields;
+  for (const auto& row : table.rows) {
+    fields.clear();
+    for (const Value& value : row) fields.push_back(csvText(value));
+    appendCsvRecord(out, fields);
+  }
+  return out;
+}
+
+nlohmann::ordered_json toJson(const Table& table) {
+  nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+  for (const auto& row : table.rows) {
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    for (std::size_t i = 0; i < row.size() && i < table.columns.size(); ++i) {
+      std::visit([&](const auto& field) { object[table.columns[i]] = field; }, row[i]);
+    }
+    rows.push_back(std::move(object));
+  }
+  return rows;
+}
+
+std::string dataText(std::string_view cp437) {
+  const std::size_t first = cp437.find_first_not_of(' ');
+  if (first == std::string_view::npos) return "";
+  const std::size_t last = cp437.find_last_not_of(' ');
+  return platform::cp437ToUtf8(cp437.substr(first, last - first + 1));
+}
+
+std::string textLines(const std::vector<std::string>& cp437Lines) {
+  std::string out;
+  for (const std::string& line : cp437Lines) {
+    const std::size_t end = line.find_last_not_of(' ');
+    out += platform::cp437ToUtf8(std::string_view(line).substr(0, end + 1));
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace ona::cli

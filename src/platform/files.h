@@ -1,0 +1,107 @@
+// The file system as the program uses it. Every file the program reads or writes (the
+// data files, INTRO, REPORT.OUT and its temporary file, the pager's copy of INTRO) goes
+// through one Files: the real one is the POSIX file system (systemFiles()); the tests
+// and fuzz targets give one of their own, held in memory.
+//
+// The calls are those of the system, one for one, so that the code above them keeps
+// the system's order of steps and its errors: each gives 0 or the errno value of the
+// failure, and an interrupted call is retried inside, never seen.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace ona::platform {
+
+// What the program looks at of a file.
+struct FileStatus {
+  enum class Type { kRegular, kDirectory, kSymbolicLink, kOther };
+  Type type = Type::kOther;
+  mode_t permissions = 0;  // the permission bits with set-user-ID, set-group-ID and sticky
+  uid_t owner = 0;
+  gid_t group = 0;
+  std::uint64_t size = 0;  // of a regular file
+};
+
+// A file open for reading, from its start. Closed when the value goes.
+class ReadableFile {
+ public:
+  ReadableFile() = default;
+  virtual ~ReadableFile() = default;
+  ReadableFile(const ReadableFile&) = delete;
+  ReadableFile& operator=(const ReadableFile&) = delete;
+
+  // fstat(2).
+  virtual int status(FileStatus& status) = 0;
+  // read(2): up to `size` bytes into `into`; `got` is 0 at the end of the file.
+  virtual int read(char* into, std::size_t size, std::size_t& got) = 0;
+};
+
+// A file open for writing. Closed, if close() was not called, when the value goes.
+class WritableFile {
+ public:
+  WritableFile() = default;
+  virtual ~WritableFile() = default;
+  WritableFile(const WritableFile&) = delete;
+  WritableFile& operator=(const WritableFile&) = delete;
+
+  // write(2) until every byte is written or a write fails.
+  virtual int write(std::string_view bytes) = 0;
+  // fchown(2); static_cast<uid_t>(-1) or static_cast<gid_t>(-1) leaves that one as it is.
+  virtual int setOwner(uid_t owner, gid_t group) = 0;
+  // fchmod(2).
+  virtual int setPermissions(mode_t permissions) = 0;
+  // fsync(2).
+  virtual int sync() = 0;
+  // close(2); the file is closed even when it fails, and then only once.
+  virtual int close() = 0;
+};
+
+class Files {
+ public:
+  Files() = default;
+  virtual ~Files() = default;
+  Files(const Files&) = delete;
+  Files& operator=(const Files&) = delete;
+
+  // open(2) for reading; a symbolic link is followed.
+  virtual int openForReading(const std::filesystem::path& path,
+                             std::unique_ptr<ReadableFile>& file) = 0;
+  // open(2) with O_CREAT | O_EXCL for writing: a new file, never one that is there
+  // already, nor through a link (EEXIST); its permission bits are these less the umask.
+  virtual int createNew(const std::filesystem::path& path, mode_t permissions,
+                        std::unique_ptr<WritableFile>& file) = 0;
+  // mkstemp(3): `pattern` ends in "XXXXXX", which becomes the name of the new file,
+  // readable and writable by its owner only.
+  virtual int createTemporary(std::string& pattern, std::unique_ptr<WritableFile>& file) = 0;
+  // lstat(2): a symbolic link itself, not the file it leads to.
+  virtual int linkStatus(const std::filesystem::path& path, FileStatus& status) = 0;
+  // readlink(2): the text of a symbolic link.
+  virtual int readLink(const std::filesystem::path& path, std::filesystem::path& text) = 0;
+  // faccessat(2) for W_OK with the effective user: whether the user may write the file
+  // (a link is followed).
+  virtual int mayWrite(const std::filesystem::path& path) = 0;
+  // rename(2).
+  virtual int rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+  // unlink(2).
+  virtual int remove(const std::filesystem::path& path) = 0;
+  // fsync(2) of a directory, so that names made or changed in it last.
+  virtual int syncDirectory(const std::filesystem::path& path) = 0;
+
+  // A file to remove should a fatal signal end the program, while it is a half-written
+  // temporary file (see registerTemporary in terminal_guard.h): 0, or why it cannot be.
+  virtual int removeOnFatalSignal(const std::filesystem::path& path) = 0;
+  // The file is no longer one to remove (it is gone, or renamed into place).
+  virtual void keepOnFatalSignal(const std::filesystem::path& path) = 0;
+};
+
+// The POSIX file system of the process, one for the program's whole run.
+Files& systemFiles();
+
+}  // namespace ona::platform

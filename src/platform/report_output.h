@@ -1,0 +1,91 @@
+// Where the text of a report's file form goes: REPORT.OUT, a file the user names, or
+// standard output. The report gives its text in code page 437 and ends each line with
+// endLine(); once commit() has returned, the output holds the whole report.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+#include "platform/report_file.h"
+
+namespace ona::platform {
+
+class ReportOutput {
+ public:
+  ReportOutput() = default;
+  virtual ~ReportOutput() = default;
+  ReportOutput(const ReportOutput&) = delete;
+  ReportOutput& operator=(const ReportOutput&) = delete;
+
+  // Bytes of the report's text, as they are to stand in the output. Throws FileError
+  // when they cannot be written.
+  virtual void write(std::string_view text) = 0;
+  // The end of a line.
+  virtual void endLine() = 0;
+  // The report is complete: everything out and in place. Throws FileError.
+  virtual void commit() = 0;
+};
+
+// A file written as REPORT.OUT is (report_file.h): aside, then put in place by commit();
+// let go without commit(), it leaves the earlier file as it was. CR LF line ends.
+class FileOutput : public ReportOutput {
+ public:
+  FileOutput(Files& files, const std::filesystem::path& directory,
+             const std::string& fileName = kReportFileName)
+      : file_(files, directory, fileName) {}
+
+  void write(std::string_view text) override { file_.write(text); }
+  void endLine() override { file_.endLine(); }
+  void commit() override { file_.commit(); }
+
+ private:
+  ReportFile file_;
+};
+
+// A stream such as standard output: the bytes as given, CR LF line ends, gathered and
+// written in large pieces; commit() flushes the stream. `name` names the stream in a
+// FileError ("standard output").
+class StreamOutput : public ReportOutput {
+ public:
+  StreamOutput(std::ostream& stream, std::string name) : stream_(stream), name_(std::move(name)) {}
+
+  void write(std::string_view text) override;
+  void endLine() override { write("\r\n"); }
+  void commit() override;
+
+ private:
+  void flush();
+
+  std::ostream& stream_;
+  std::string name_;
+  std::string buffer_;
+};
+
+// The same lines in UTF-8 with LF line ends, for a terminal or a pager, given on to
+// `next`: every byte of the text becomes its code page 437 glyph, control bytes too (a
+// report's text holds no line end of its own).
+class Utf8Output : public ReportOutput {
+ public:
+  explicit Utf8Output(ReportOutput& next) : next_(next) {}
+
+  void write(std::string_view text) override;
+  void endLine() override { next_.write("\n"); }
+  void commit() override { next_.commit(); }
+
+ private:
+  ReportOutput& next_;
+  std::string converted_;
+};
+
+// Keeps nothing: for a pass that runs for what it tells its listener, not for its text.
+class DiscardedOutput : public ReportOutput {
+ public:
+  void write(std::string_view) override {}
+  void endLine() override {}
+  void commit() override {}
+};
+
+}  // namespace ona::platform

@@ -1,0 +1,250 @@
+// The command line against the interactive program, and its failures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "cli/cli_fixtures.h"
+
+namespace ona::testing {
+namespace {
+
+// A report chosen in the interactive program (the menu item's key and the lines typed
+// at its dialogs) and the same report on the command line.
+struct ReportCase {
+  std::string name;
+  DataSet data;
+  std::string menuKey;
+  std::vector<std::string> typed;
+  std::vector<std::string> command;
+};
+
+// The interactive program's REPORT.OUT for the choice, sent "to file on disk"; nothing
+// when it writes none.
+std::optional<std::string> interactiveReport(const ReportCase& c) {
+  ScriptedRun r;
+  writeDataSet(r.dir, c.data);
+  r.face.keys(c.menuKey);
+  for (const std::string& line : c.typed) r.face.line(line);
+  r.face.keys("3");  // to file on disk
+  r.face.keys("x");  // the end-of-report prompt: back to the menu
+  r.face.keys("6");
+  EXPECT_EQ(r.run().status, 0);
+  if (!r.dir.exists("REPORT.OUT")) return std::nullopt;
+  return r.dir.read("REPORT.OUT");
+}
+
+// The text form, on standard output and with -o, is the REPORT.OUT of the same choice
+// byte for byte; a choice that writes no REPORT.OUT writes nothing and makes no file.
+TEST(CommandLineReports, TextIsTheInteractiveProgramsReportOut) {
+  const std::vector<ReportCase> cases = {
+      {"sample service", DataSet::kSample, "2", {"1010"}, {"report", "service", "1010"}},
+      {"sample state", DataSet::kSample, "3", {"ny"}, {"report", "state", "ny"}},
+      {"sample service in state",
+       DataSet::kSample,
+       "4",
+       {"NY", "1010"},
+       {"report", "service-in-state", "NY", "1010"}},
+      {"sample all states", DataSet::kSample, "5", {}, {"report", "all"}},
+      {"damaged service", DataSet::kDamaged, "2", {"2020"}, {"report", "service", "2020"}},
+      {"damaged state", DataSet::kDamaged, "3", {"NY"}, {"report", "state", "NY"}},
+      {"damaged state, block ended by another line",
+       DataSet::kDamaged,
+       "3",
+       {"pa"},
+       {"report", "state", "pa"}},
+      {"damaged state on the last line", DataSet::kDamaged, "3", {"CT"}, {"report", "state", "CT"}},
+      {"damaged service in state",
+       DataSet::kDamaged,
+       "4",
+       {"NY", "1010"},
+       {"report", "service-in-state", "NY", "1010"}},
+      {"damaged service in the state on the last line",
+       DataSet::kDamaged,
+       "4",
+       {"CT", "1010"},
+       {"report", "service-in-state", "CT", "1010"}},
+      {"damaged all states", DataSet::kDamaged, "5", {}, {"report", "all"}},
+  };
+  for (const ReportCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<std::string> wanted = interactiveReport(c);
+
+    ScriptedRun r;
+    writeDataSet(r.dir, c.data);
+    std::vector<std::string> files = r.dir.files();
+    const std::vector<std::string> global = {"-C", r.dir.path().string()};
+    const CommandRun toStandardOutput = runCommandLine(r.files, global + c.command);
+    EXPECT_EQ(toStandardOutput.status, 0);
+    EXPECT_EQ(toStandardOutput.err, "");
+    EXPECT_EQ(toStandardOutput.out, wanted.value_or(""));
+
+    const CommandRun toFile =
+        runCommandLine(r.files, global + c.command + std::vector<std::string>{"-o", "OUT.TXT"});
+    EXPECT_EQ(toFile.status, 0);
+    EXPECT_EQ(toFile.out + toFile.err, "");
+    if (wanted) {
+      EXPECT_EQ(r.dir.read("OUT.TXT"), *wanted);
+      files.push_back("OUT.TXT");
+      std::sort(files.begin(), files.end());
+    }
+    EXPECT_EQ(r.dir.files(), files);  // and no temporary file left beside it
+  }
+}
+
+const std::string kReportServiceUsage =
+    "usage: ona-tariff [-C DIR] report service CODE [-o FILE] [--format text|csv|json] "
+    "[--utf8]\n";
+const std::string kReportAllUsage =
+    "usage: ona-tariff [-C DIR] report all [-o FILE] [--format text|csv|json] [--utf8]\n";
+
+// The command line's failures: the message on standard error and the status; nothing on
+// standard output, and no file made.
+TEST(CommandLineFailures, MessageAndStatus) {
+  struct Case {
+    std::string name;
+    std::function<void(const DataDir&)> damage;
+    // After -C and the data directory, unless they begin with -C; "{dir}" stands for the
+    // data directory here and in the message.
+    std::vector<std::string> args;
+    std::string err;
+    int status;
+  };
+  const auto none = [](const DataDir&) {};
+  const std::vector<Case> cases = {
+      {"a service code with no match",
+       none,
+       {"report", "service", "9999", "-o", "OUT.TXT"},
+       "ona-tariff: NO MATCH IN SERVICE MASTER FILE FOR ONA SERVICE CODE 9999\n",
+       1},
+      {"a service code shorter than a code",
+       none,
+       {"report", "service", "101", "-o", "OUT.TXT"},
+       "ona-tariff: NO MATCH IN SERVICE MASTER FILE FOR ONA SERVICE CODE 101\n",
+       1},
+      {"a state DETAIL.TR does not list",
+       none,
+       {"report", "state", "xx", "-o", "OUT.TXT"},
+       "ona-tariff: * * * Improper Selection * * *\n",
+       1},
+      {"the state is looked at before the service",
+       none,
+       {"report", "service-in-state", "XX", "9999", "--format", "csv", "-o", "OUT.TXT"},
+       "ona-tariff: * * * Improper Selection * * *\n",
+       1},
+      {"a listed state, a service with no match",
+       none,
+       {"report", "service-in-state", "CT", "9999", "--format", "json"},
+       "ona-tariff: NO MATCH IN SERVICE MASTER FILE FOR ONA SERVICE CODE 9999\n",
+       1},
+      {"no state listed",
+       [](const DataDir& dir) {
+         dir.writeLines("DETAIL.TR", {headerLine("Meridian Holdings", "Lakeshore Bell", "09/30/91"),
+                                      "TREF 1010 001"});
+       },
+       {"report", "state", "NY"},
+       "ona-tariff: * * * No States Listed in DETAIL.TR * * *\n",
+       1},
+      {"an operand missing",
+       none,
+       {"report", "service"},
+       "ona-tariff: CODE is required\n" + kReportServiceUsage,
+       2},
+      {"an operand too many",
+       none,
+       {"report", "service", "1010", "2020"},
+       "ona-tariff: The following argument was not expected: 2020\n" + kReportServiceUsage,
+       2},
+      {"no report named",
+       none,
+       {"report"},
+       "ona-tariff: report: name one of service, state, service-in-state, all\n"
+       "usage: ona-tariff [-C DIR] report service CODE [-o FILE] [--format text|csv|json] "
+       "[--utf8]\n"
+       "       ona-tariff [-C DIR] report state STATE [-o FILE] [--format text|csv|json] [--utf8]\n"
+       "       ona-tariff [-C DIR] report service-in-state STATE CODE [-o FILE] "
+       "[--format text|csv|json] [--utf8]\n"
+       "       ona-tariff [-C DIR] report all [-o FILE] [--format text|csv|json] [--utf8]\n",
+       2},
+      {"an unknown format",
+       none,
+       {"report", "all", "--format", "xml"},
+       "ona-tariff: --format: xml not in {text,csv,json}\n" + kReportAllUsage,
+       2},
+      {"--utf8 with csv",
+       none,
+       {"report", "all", "--format", "csv", "--utf8"},
+       "ona-tariff: --utf8 goes with --format text only\n" + kReportAllUsage,
+       2},
+      {"a global option after the command",
+       none,
+       {"list", "states", "-C", "."},
+       "ona-tariff: The following arguments were not expected: . -C\n"
+       "usage: ona-tariff [-C DIR] list states [--format text|csv|json]\n",
+       2},
+      {"find without a word",
+       none,
+       {"find"},
+       "ona-tariff: WORD is required\n"
+       "usage: ona-tariff [-C DIR] find [--format text|csv|json] WORD...\n",
+       2},
+      {"-C to a missing directory",
+       none,
+       {"-C", "/nowhere", "check"},
+       "ona-tariff: cannot use the data directory /nowhere: No such file or directory\n",
+       2},
+      {"-C to a file",
+       none,
+       {"-C", "{dir}/MASTER.TR", "find", "line"},
+       "ona-tariff: cannot use the data directory {dir}/MASTER.TR: Not a directory\n",
+       2},
+      {"a missing data file",
+       [](const DataDir& dir) { dir.remove("MASTER.TR"); },
+       {"find", "line"},
+       "ona-tariff: cannot open MASTER.TR: No such file or directory\n",
+       2},
+      {"an unreadable data file",
+       [](const DataDir& dir) { dir.setPermissions("DETAIL.TR", 0); },
+       {"list", "states"},
+       "ona-tariff: cannot open DETAIL.TR: Permission denied\n",
+       2},
+      {"a failed start-up format check",
+       [](const DataDir& dir) {
+         dir.writeLines("MASTER.SVC", {"1010 Circuit Sw Line BSA      BSA N ShoreLine Basic"});
+       },
+       {"report", "all", "-o", "OUT.TXT"},
+       " The first few lines of input file `MASTER.SVC' has failed a nominal\n"
+       " test for adherence to correct format; please correct.\n"
+       "\n"
+       "                   PROGRAM TERMINATES\n",
+       2},
+      {"-o into a missing directory",
+       none,
+       {"report", "all", "-o", "gone/OUT.TXT"},
+       "ona-tariff: cannot create gone/OUT.TXT: No such file or directory\n",
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedRun r;
+    writeDataSet(r.dir, DataSet::kDamaged);
+    c.damage(r.dir);
+    const std::vector<std::string> files = r.dir.files();
+    const std::string dir = r.dir.path().string();
+    const auto placed = [&](std::string text) {
+      if (const auto at = text.find("{dir}"); at != std::string::npos) text.replace(at, 5, dir);
+      return text;
+    };
+    std::vector<std::string> args;
+    if (c.args.front() != "-C") args = {"-C", dir};
+    for (const std::string& arg : c.args) args.push_back(placed(arg));
+    const CommandRun run = runCommandLine(r.files, args);
+    EXPECT_EQ(run.err, placed(c.err));
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(r.dir.files(), files);
+  }
+}
+
+}  // namespace
+}  // namespace ona::testing

@@ -1,0 +1,150 @@
+// The report's CSV, JSON and UTF-8 forms, and find and list, on the damaged data set.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/cli_fixtures.h"
+#include "platform/cp437.h"
+
+namespace ona::testing {
+namespace {
+
+const std::string kAwkwardUtf8 = "PA Tariff, \"Three\" Caf\u00e9 Sec. 3";
+
+CommandRun onDamagedData(const std::vector<std::string>& args) {
+  ScriptedRun r;
+  writeDataSet(r.dir, DataSet::kDamaged);
+  return runCommandLine(r.files, std::vector<std::string>{"-C", r.dir.path().string()} + args);
+}
+
+nlohmann::ordered_json reference(const std::string& state, const std::string& stateName,
+                                 const std::string& service, const std::string& generic,
+                                 const std::string& product, int slot, const std::string& code,
+                                 const std::string& tariff, bool found) {
+  return {{"stateCode", state},     {"stateName", stateName}, {"serviceCode", service},
+          {"genericName", generic}, {"productName", product}, {"slot", slot},
+          {"tariffCode", code},     {"tariffName", tariff},   {"found", found}};
+}
+
+// Every reference the all-states report writes, in its order: the unknown tariff and
+// service with empty names, nothing before the first AREA line or for an empty slot 1,
+// the state listed twice under its second name, nothing for the state on the last line.
+TEST(CommandLineForms, JsonHoldsTheReferencesOfTheReport) {
+  const CommandRun run = onDamagedData({"report", "all", "--format", "json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string basic = "Circuit Sw Line BSA";
+  const std::string forward = "Call Forwarding BSE";
+  const nlohmann::ordered_json wanted = {
+      {"company",
+       {{"holding", "Meridian Holdings"},
+        {"operating", "Lakeshore Bell"},
+        {"statusDate", "09/30/91"}}},
+      {"references",
+       {
+           reference("NY", "New York", "1010", basic, "ShoreLine Basic", 1, "001",
+                     "NY Tariff One Sec. 1", true),
+           reference("NY", "New York", "1010", basic, "ShoreLine Basic", 2, "7X7", "", false),
+           reference("NY", "New York", "1010", basic, "ShoreLine Basic", 3, "002",
+                     "NY Tariff Two Sec. 2", true),
+           reference("NY", "New York", "9999", "", "", 1, "002", "NY Tariff Two Sec. 2", true),
+           reference("PA", "Pennsylvania", "1010", basic, "ShoreLine Basic", 1, "003", kAwkwardUtf8,
+                     true),
+           reference("PA", "Pennsylvania", "1010", basic, "ShoreLine Basic", 2, "001",
+                     "PA Tariff One Sec. 1", true),
+           reference("PA", "Pennsylvania", "2020", forward, "ShoreForward", 1, "001",
+                     "PA Tariff One Sec. 1", true),
+           reference("NY", "New York Again", "2020", forward, "ShoreForward", 1, "002",
+                     "NY Tariff Two Sec. 2", true),
+       }},
+  };
+  EXPECT_EQ(nlohmann::ordered_json::parse(run.out), wanted);
+}
+
+TEST(CommandLineForms, CsvQuotesWhatItMustAndSaysYesOrNo) {
+  const CommandRun state = onDamagedData({"report", "state", "pa", "--format", "csv"});
+  EXPECT_EQ(state.status, 0);
+  EXPECT_EQ(state.out,
+            "stateCode,stateName,serviceCode,genericName,productName,slot,tariffCode,tariffName,"
+            "found\r\n"
+            "PA,Pennsylvania,1010,Circuit Sw Line BSA,ShoreLine Basic,1,003,"
+            "\"PA Tariff, \"\"Three\"\" Caf\u00e9 Sec. 3\",yes\r\n"
+            "PA,Pennsylvania,1010,Circuit Sw Line BSA,ShoreLine Basic,2,001,PA Tariff One Sec. 1,"
+            "yes\r\n");
+  const CommandRun unknown =
+      onDamagedData({"report", "service-in-state", "NY", "1010", "--format", "csv"});
+  EXPECT_EQ(
+      unknown.out.substr(unknown.out.find("\r\n") + 2),
+      "NY,New York,1010,Circuit Sw Line BSA,ShoreLine Basic,1,001,NY Tariff One Sec. 1,yes\r\n"
+      "NY,New York,1010,Circuit Sw Line BSA,ShoreLine Basic,2,7X7,,no\r\n"
+      "NY,New York,1010,Circuit Sw Line BSA,ShoreLine Basic,3,002,NY Tariff Two Sec. 2,yes\r\n");
+}
+
+// --utf8: the lines of the text form, each byte as its glyph, LF line ends.
+TEST(CommandLineForms, Utf8IsTheTextFormsLinesInUtf8) {
+  const CommandRun text = onDamagedData({"report", "all"});
+  const CommandRun utf8 = onDamagedData({"report", "all", "--utf8"});
+  ASSERT_NE(text.out.find('\x82'), std::string::npos);
+  std::string wanted;
+  for (std::size_t at = 0, end; (end = text.out.find("\r\n", at)) != std::string::npos;
+       at = end + 2) {
+    wanted += platform::cp437ToUtf8(text.out.substr(at, end - at)) + "\n";
+  }
+  EXPECT_EQ(utf8.status, 0);
+  EXPECT_EQ(utf8.out, wanted);
+}
+
+const std::string kCodeListHeading =
+    "  ONA Svc.     Generic              Classi-    Nat.         Regional\n"
+    "   Code       Service Name          fication  or Reg.     Product Name\n"
+    "  -------------------------------------------------------------------------\n";
+const std::string kLine1010 =
+    " 1010     Circuit Sw Line BSA        BSA       N       ShoreLine Basic\n";
+const std::string kLine2020 =
+    " 2020     Call Forwarding BSE        BSE       R       ShoreForward\n";
+
+TEST(CommandLineListings, OutputAndStatus) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {{"find", "shore"}, kCodeListHeading + kLine1010 + kLine2020, 0},
+      // Every word, each in the code, the generic name or the product name, in any case.
+      {{"find", "LINE", "circuit"}, kCodeListHeading + kLine1010, 0},
+      {{"find", "20", "Forward"}, kCodeListHeading + kLine2020, 0},
+      {{"find", "line", "bse"}, "", 1},
+      {{"find", "--format", "csv", "mail"},
+       "serviceCode,genericName,classification,nationalOrRegional,productName\r\n",
+       1},
+      {{"find", "--format", "json", "forward"},
+       "[\n  {\n    \"serviceCode\": \"2020\",\n    \"genericName\": \"Call Forwarding BSE\",\n"
+       "    \"classification\": \"BSE\",\n    \"nationalOrRegional\": \"R\",\n"
+       "    \"productName\": \"ShoreForward\"\n  }\n]\n",
+       0},
+      {{"list", "services"}, kCodeListHeading + kLine1010 + kLine2020, 0},
+      {{"list", "states"},
+       "ST -- STATE\n--    -------------------\nNY -- New York\nPA -- Pennsylvania\n"
+       "NY -- New York Again\nCT -- Connecticut\n",
+       0},
+      {{"list", "tariffs", "pa", "--format", "csv"},
+       "stateCode,tariffCode,tariffName\r\nPA,001,PA Tariff One Sec. 1\r\n"
+       "PA,003,\"PA Tariff, \"\"Three\"\" Caf\u00e9 Sec. 3\"\r\n",
+       0},
+      {{"list", "tariffs", "ct"},
+       "ST  Code  Tariff Name and Section Number\n--  ----  ------------------------------\n"
+       "CT  001   CT Tariff One Sec. 1\n",
+       0},
+      {{"list", "tariffs", "ZZ"}, "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.args.back());
+    const CommandRun run = onDamagedData(c.args);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+}  // namespace
+}  // namespace ona::testing

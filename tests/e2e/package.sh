@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The Debian package: cpack -G DEB from the program's build directory (its output in a
+# scratch directory), the package's files and control fields as dpkg-deb reads them, and
+# the unpacked program run on a copy of the sample data.
+#
+#   bash package.sh <path-to-ona-tariff> <path-to-sample-dir>
+set -euo pipefail
+[[ $# == 2 ]] || { echo "usage: $0 <path-to-ona-tariff> <path-to-sample-dir>" >&2; exit 2; }
+bin=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+sample=$(cd "$2" && pwd)
+doc=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../doc" && pwd)
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# The build directory: the nearest one above the program that holds CPack's configuration.
+build=$(dirname "$bin")
+while [[ ! -f $build/CPackConfig.cmake ]]; do
+  [[ $build != / ]] || fail "no CPackConfig.cmake in a directory above $bin"
+  build=$(dirname "$build")
+done
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/ona-package.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+
+echo "--- cpack -G DEB with $build/CPackConfig.cmake"
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/out" >"$tmp/cpack.log" 2>&1 ||
+  fail "cpack failed: $(cat "$tmp/cpack.log")"
+debs=("$tmp"/out/*.deb)
+[[ ${#debs[@]} == 1 && -f ${debs[0]} ]] || fail "cpack made ${#debs[@]} packages: ${debs[*]}"
+deb=${debs[0]}
+field() { dpkg-deb -f "$deb" "$1"; }
+version=$(field Version)
+arch=$(dpkg --print-architecture)
+[[ $(basename "$deb") == "ona-tariff_${version}_${arch}.deb" ]] ||
+  fail "the package is named $(basename "$deb"), wanted ona-tariff_${version}_${arch}.deb"
+echo "ok: $(basename "$deb")"
+
+echo "--- the files: exactly the program, its manual page and its completion, owned by root"
+dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }' | sort -k 3 >"$tmp/files"
+cat >"$tmp/wanted" <<'EOF'
+drwxr-xr-x root/root ./usr/
+drwxr-xr-x root/root ./usr/bin/
+-rwxr-xr-x root/root ./usr/bin/ona-tariff
+drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/bash-completion/
+drwxr-xr-x root/root ./usr/share/bash-completion/completions/
+-rw-r--r-- root/root ./usr/share/bash-completion/completions/ona-tariff
+drwxr-xr-x root/root ./usr/share/man/
+drwxr-xr-x root/root ./usr/share/man/man1/
+-rw-r--r-- root/root ./usr/share/man/man1/ona-tariff.1.gz
+EOF
+diff -u "$tmp/wanted" "$tmp/files" || fail "the package's file list differs (- wanted, + found)"
+echo "ok: $(grep -c '^-' "$tmp/files") files"
+
+echo "--- the control fields"
+[[ $(field Package) == ona-tariff ]] || fail "Package is '$(field Package)'"
+[[ $(field Architecture) == "$arch" ]] || fail "Architecture is '$(field Architecture)'"
+[[ $(field Section) == utils ]] || fail "Section is '$(field Section)'"
+[[ $(field Maintainer) == *?\ \<?*@?*\> ]] || fail "Maintainer is '$(field Maintainer)'"
+[[ -n $(field Description) ]] || fail "there is no Description"
+depends=$(field Depends)
+# Each package named in Depends, without its version.
+depends_names=" $(sed 's/(.*)//; s/[[:space:]]//g' <<<"${depends//[,|]/$'\n'}" | xargs) "
+[[ $depends_names == *" libncursesw6 "* ]] || fail "Depends does not name libncursesw6: $depends"
+echo "ok: Package ona-tariff, Version $version, Depends: $depends"
+
+echo "--- unpacked: the files as built, and the program runs"
+dpkg-deb -x "$deb" "$tmp/root"
+program=$tmp/root/usr/bin/ona-tariff
+zcat "$tmp/root/usr/share/man/man1/ona-tariff.1.gz" | cmp -s - "$doc/ona-tariff.1" ||
+  fail "the packaged manual page is not doc/ona-tariff.1"
+cmp -s "$tmp/root/usr/share/bash-completion/completions/ona-tariff" \
+  "$doc/ona-tariff.bash-completion" ||
+  fail "the packaged completion is not doc/ona-tariff.bash-completion"
+# Every shared library the unpacked program loads comes from a package that Depends names.
+while read -r library; do
+  owners=""
+  for path in "$library" "${library#/usr}" "/usr$library"; do  # /lib is /usr/lib
+    owners=$(dpkg -S "$path" 2>/dev/null | cut -d: -f1 | tr ',' '\n' | sed 's/[[:space:]]//g') &&
+      break
+  done
+  declared=no
+  for owner in $owners; do
+    [[ $depends_names == *" $owner "* ]] && declared=yes
+  done
+  [[ $declared == yes ]] ||
+    fail "the program loads $library (from: $(xargs <<<"$owners")), which Depends does not name"
+done < <(ldd "$program" | awk '$2 == "=>" && $3 ~ /^\// { print $3 }')
+
+status=0
+out=$(cd / && "$program" --version 2>&1) || status=$?
+[[ $status == 0 && $out == "ona-tariff $version" ]] ||
+  fail "'ona-tariff --version' printed '$out' with status $status, wanted 'ona-tariff $version', 0"
+echo "ok: $out"
+
+cp -R "$sample" "$tmp/data"
+status=0
+out=$(cd / && "$program" -C "$tmp/data" check 2>&1) || status=$?
+[[ $status == 0 ]] || fail "'ona-tariff -C <sample> check' ended with status $status: $out"
+echo "ok: the sample checks clean: $(tail -n 1 <<<"$out")"
