@@ -5,7 +5,7 @@
 //
 // The calls are those of the system, one for one, so that the code above them keeps
 // the system's order of steps and its errors: each gives 0 or the errno value of the
-// failure, and an interrupted call is retried inside, never seen.
+// failure. An interrupted read or write is retried inside, never seen.
 #pragma once
 
 #include <sys/types.h>

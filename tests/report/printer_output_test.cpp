@@ -191,8 +191,7 @@ TEST(PrinterOutput, LongFailureMessagesBreakBetweenWords) {
             {15, "   Printing failed: \"lp -d office -o lpi=7\" exited with status 1: lp: Error -"},
             {16, "   The printer or class does not exist. Check the queue name and try again."},
             {23, kEndPrompt}})},
-      {"REPORT.OUT",
-       [](ScriptedRun& r) { r.dir.makeDirectory("REPORT.OUT"); }, "3",
+      {"REPORT.OUT", [](ScriptedRun& r) { r.dir.makeDirectory("REPORT.OUT"); }, "3",
        rowsAt(
            {{10, "                 Output Is Sent to File Named  `REPORT.OUT'"},
             {15, "   REPORT.OUT was not written: Is a directory; an earlier REPORT.OUT is left as"},

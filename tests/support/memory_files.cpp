@@ -381,7 +381,7 @@ void MemoryFiles::writeFile(const std::filesystem::path& path, std::string_view 
   if (!parent || parent->status.type != FileStatus::Type::kDirectory) {
     throw std::runtime_error("no directory for " + path.string());
   }
-  NodePtr node = makeNode(FileStatus::Type::kRegular, permissions);
+  NodePtr node = makeNode(FileStatus::Type::kRegular, permissions & ~umask_);
   node->bytes.assign(bytes);
   nodes_[found.path] = std::move(node);
 }
@@ -401,7 +401,7 @@ void MemoryFiles::makeDirectory(const std::filesystem::path& path, mode_t permis
       parent->status.type != FileStatus::Type::kDirectory) {
     throw std::runtime_error("cannot make the directory " + path.string());
   }
-  nodes_[found.path] = makeNode(FileStatus::Type::kDirectory, permissions);
+  nodes_[found.path] = makeNode(FileStatus::Type::kDirectory, permissions & ~umask_);
 }
 
 void MemoryFiles::makeLink(const std::filesystem::path& path, const std::filesystem::path& text) {

@@ -91,12 +91,13 @@ class MemoryFiles : public Files {
 
   // The tree as a test sets it up and looks at it: never counted, never failed, and
   // not bound by permissions. A path names its links themselves, not their files,
-  // except for writeFile and contents. Parents must exist.
+  // except for writeFile and contents. Parents must exist. New files and directories
+  // get these permission bits less the umask, as from open(2) and mkdir(2).
   void writeFile(const std::filesystem::path& path, std::string_view bytes,
-                 mode_t permissions = 0644);
+                 mode_t permissions = 0666);
   // A file's bytes (through links); throws std::runtime_error if there is no such file.
   std::string contents(const std::filesystem::path& path) const;
-  void makeDirectory(const std::filesystem::path& path, mode_t permissions = 0755);
+  void makeDirectory(const std::filesystem::path& path, mode_t permissions = 0777);
   void makeLink(const std::filesystem::path& path, const std::filesystem::path& text);
   // Removes a name, and everything below it if it is a directory.
   void erase(const std::filesystem::path& path);
