@@ -1,5 +1,6 @@
 #include "bench_data.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace ona::bench {
@@ -43,6 +44,10 @@ void writeDataSet(const std::filesystem::path& directory, const DataShape& shape
           << "\r\n";
     }
   }
+  {
+    std::ofstream out(directory / "INTRO", std::ios::binary);
+    for (int i = 1; i <= 40; ++i) out << "Line " << i << " of the introduction.\r\n";
+  }
   std::ofstream out(directory / "DETAIL.TR", std::ios::binary);
   out << "COMP " << pad("Meridian Holdings", 19) << ' ' << pad("Lakeshore Bell", 19)
       << "    REV 04.2  11/30/26 \r\n";
@@ -52,10 +57,12 @@ void writeDataSet(const std::filesystem::path& directory, const DataShape& shape
         << "\r\n";
     for (std::size_t r = 0; r < shape.refsPerState; ++r) {
       // Service 1000 first in every state, then the services in turn, two lines each.
-      const std::size_t service = r == 0 ? 0 : (r / 2) % shape.services;
+      const std::size_t service =
+          r == 0 ? 0 : (r / 2) % std::min(shape.services, shape.referencedServices);
       out << "TREF " << std::to_string(1000 + service);
       for (int slot = 0; slot < 4; ++slot, ++reference) {
-        const bool unresolved = reference % shape.unresolvedEvery == shape.unresolvedEvery - 1;
+        const bool unresolved = shape.unresolvedEvery != 0 &&
+                                reference % shape.unresolvedEvery == shape.unresolvedEvery - 1;
         const std::size_t code =
             unresolved ? 999 : 1 + (r * 4 + static_cast<std::size_t>(slot)) % perState;
         out << ' ' << threeDigits(code);

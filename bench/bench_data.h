@@ -12,10 +12,13 @@ struct DataShape {
   std::size_t states = 50;
   std::size_t services = 9999;       // MASTER.SVC
   std::size_t refsPerState = 2000;   // "TREF" lines per state, four filled slots each
-  std::size_t unresolvedEvery = 10;  // one reference in ten names no known tariff
+  std::size_t unresolvedEvery = 10;  // one reference in ten names no known tariff; 0: none
+  // Services the "TREF" lines name, in turn: 9,000 keeps every code four digits long.
+  std::size_t referencedServices = 9000;
 };
 
-// Writes MASTER.TR, MASTER.SVC and DETAIL.TR for the shape into the directory.
+// Writes MASTER.TR, MASTER.SVC, DETAIL.TR and a short INTRO for the shape into the
+// directory.
 // Service 1000 is referenced in every state; the first state has the most lines.
 void writeDataSet(const std::filesystem::path& directory, const DataShape& shape);
 

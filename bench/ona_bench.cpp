@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@
 #include "bench_data.h"
 #include "data/reference_data.h"
 #include "platform/console.h"
+#include "platform/line_cursor.h"
 #include "program/program.h"
 #include "program/transfers.h"
 #include "report/report_entry_points.h"
@@ -55,10 +58,10 @@ const DataDir& dataDir(const std::string& name, const bench::DataShape& shape) {
 
 const DataDir& largest() { return dataDir("largest", bench::DataShape{}); }
 
-// Reads a file's bytes into memory of its own, as any reader of a whole file must, and
-// does nothing else with them.
-std::size_t readBytes(const fs::path& path) {
-  const std::size_t size = fs::file_size(path);
+// Reads a file's bytes (or its first `limit` bytes) into memory of its own, as any
+// reader of a whole file must, and does nothing else with them.
+std::size_t readBytes(const fs::path& path, std::size_t limit = SIZE_MAX) {
+  const std::size_t size = std::min<std::size_t>(fs::file_size(path), limit);
   auto buffer = std::make_unique_for_overwrite<char[]>(size + 1);
   const int fd = ::open(path.c_str(), O_RDONLY);
   std::size_t total = 0;
@@ -70,7 +73,8 @@ std::size_t readBytes(const fs::path& path) {
   return total;
 }
 
-// Writes this many bytes to a file beside the data and renames it, as REPORT.OUT is.
+// Writes this many bytes to a file beside the data, syncs it and renames it, and syncs
+// the directory, as REPORT.OUT is written.
 void writeBytes(const fs::path& dir, std::size_t count) {
   static const std::string block(1 << 16, 'x');
   const fs::path temp = dir / "FLOOR.tmp";
@@ -83,6 +87,10 @@ void writeBytes(const fs::path& dir, std::size_t count) {
   ::fsync(fd);
   ::close(fd);
   fs::rename(temp, dir / "FLOOR.OUT");
+  // The new name made to last, as REPORT.OUT's is.
+  const int directory = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  ::fsync(directory);
+  ::close(directory);
 }
 
 // A loaded program on the scripted screen, ready to run one report again and again.
@@ -120,22 +128,37 @@ struct ReportCase {
   const char* name;
   void (*run)(program::Program&);
   std::vector<std::string> lines;  // typed answers: state, service code
+  // The report reads DETAIL.TR twice by its rules: the state dialog lists every state
+  // first, then the pass reads up to the end of the state's block.
+  bool stateListFirst;
 };
 
 std::vector<ReportCase> reportCases() {
   return {
-      {"service", report::runServiceReport, {"1000"}},
-      {"state", report::runStateReport, {bench::stateCode(0)}},
-      {"service_in_state", report::runServiceInStateReport, {bench::stateCode(0), "1000"}},
-      {"all_states", report::runAllStatesReport, {}},
+      {"service", report::runServiceReport, {"1000"}, false},
+      {"state", report::runStateReport, {bench::stateCode(0)}, true},
+      {"service_in_state", report::runServiceInStateReport, {bench::stateCode(0), "1000"}, true},
+      {"all_states", report::runAllStatesReport, {}, false},
   };
 }
 
+// The bytes of DETAIL.TR up to the end of the first state's block: up to the second
+// "AREA" line.
+std::size_t firstBlockBytes(const fs::path& detail) {
+  std::ifstream in(detail, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  const std::size_t first = text.find("\nAREA");
+  const std::size_t second = first == std::string::npos ? first : text.find("\nAREA", first + 1);
+  return second == std::string::npos ? text.size() : second + 1;
+}
+
+// What start-up reads: both masters whole, and DETAIL.TR's first line (a line and its
+// line end, as start-up reads it).
 void BM_StartupFloor(benchmark::State& state) {
   const auto& d = largest();
   for (auto _ : state) {
-    std::size_t n = 0;
-    for (const char* f : {"MASTER.TR", "MASTER.SVC", "DETAIL.TR"}) n += readBytes(d.path / f);
+    std::size_t n = readBytes(d.path / "MASTER.TR") + readBytes(d.path / "MASTER.SVC");
+    n += readBytes(d.path / "DETAIL.TR", platform::kMaxFileLine + 2);
     benchmark::DoNotOptimize(n);
   }
 }
@@ -173,8 +196,10 @@ void BM_ReportFloor(benchmark::State& state, std::size_t which) {
     loaded.run(c.run, c.lines, "3 ");
   }
   const std::size_t outBytes = fs::file_size(d.path / "REPORT.OUT");
+  const std::size_t blockBytes = firstBlockBytes(d.path / "DETAIL.TR");
   for (auto _ : state) {
     benchmark::DoNotOptimize(readBytes(d.path / "DETAIL.TR"));
+    if (c.stateListFirst) benchmark::DoNotOptimize(readBytes(d.path / "DETAIL.TR", blockBytes));
     writeBytes(d.path, outBytes);
   }
   state.counters["out_bytes"] = static_cast<double>(outBytes);
@@ -182,6 +207,20 @@ void BM_ReportFloor(benchmark::State& state, std::size_t which) {
 
 void BM_Report(benchmark::State& state, std::size_t which) {
   const auto& d = largest();
+  const auto c = reportCases().at(which);
+  LoadedProgram loaded(d.path);
+  for (auto _ : state) loaded.run(c.run, c.lines, "3 ");
+}
+
+// The same report on tiny data: what every run costs whatever the data (the dialogs and
+// the output menu drawn, REPORT.OUT made, synced and put in place).
+void BM_ReportTiny(benchmark::State& state, std::size_t which) {
+  bench::DataShape tiny;
+  tiny.tariffLines = 100;
+  tiny.states = 2;
+  tiny.services = 20;
+  tiny.refsPerState = 10;
+  const auto& d = dataDir("tiny", tiny);
   const auto c = reportCases().at(which);
   LoadedProgram loaded(d.path);
   for (auto _ : state) loaded.run(c.run, c.lines, "3 ");
@@ -277,6 +316,10 @@ int main(int argc, char** argv) {
         ->Repetitions(kRepetitions)
         ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark(("report/" + name + "/file").c_str(), BM_Report, i)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(kRepetitions)
+        ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark(("report/" + name + "/tiny").c_str(), BM_ReportTiny, i)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(kRepetitions)
         ->ReportAggregatesOnly(true);

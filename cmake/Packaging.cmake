@@ -1,7 +1,8 @@
 # Installing and packaging: `cmake --install build [--prefix DIR]` puts the program in
-# bin/, its manual page in share/man/man1/ and its bash completion in
-# share/bash-completion/completions/; `cpack -G DEB` (in the build directory) makes a
-# Debian package of the same files.
+# bin/, its manual page in share/man/man1/, its bash completion in
+# share/bash-completion/completions/ and the systemd unit of its web view in
+# lib/systemd/system/; `cpack -G DEB` (in the build directory) makes a Debian package of
+# the same files.
 include(GNUInstallDirs)
 
 # Installed directories are 0755 whatever the umask, so the package's are too.
@@ -32,6 +33,15 @@ install(FILES ${PROJECT_SOURCE_DIR}/doc/ona-tariff.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME ona-tariff)
 
+# The web view as a systemd service (`ona-tariff serve`), installed disabled: the package
+# has no script that enables or starts it. Its ExecStart names the program where this
+# install puts it (/usr/bin in the package), so the unit is written when installing.
+install(CODE "
+  set(ONA_BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+  configure_file(\"${PROJECT_SOURCE_DIR}/doc/ona-tariff.service.in\"
+                 \"${PROJECT_BINARY_DIR}/systemd/ona-tariff.service\" @ONLY)")
+install(FILES ${PROJECT_BINARY_DIR}/systemd/ona-tariff.service DESTINATION lib/systemd/system)
+
 # The Debian package.
 if(NOT PROJECT_VERSION)
   message(WARNING "project() names no VERSION; the package's version will be wrong")
@@ -52,16 +62,17 @@ staff under which tariff, and which section of it, each Open Network
 Architecture (ONA) service is filed in each state. It reads fixed-column data
 files (MASTER.TR, MASTER.SVC, DETAIL.TR) and writes its reports to the screen,
 the printer or REPORT.OUT. Its subcommands check every line of the data files,
-write every report as text, CSV or JSON, search the services, and list the
-states, services and tariffs.")
+write every report as text, CSV or JSON, search the services, list the
+states, services and tariffs, and serve the same as read-only web pages
+(a systemd unit for that is included, disabled).")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # ona-tariff_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${ONA_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# lp for printing, bash-completion to load the completion.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client, bash-completion")
+# lp for printing, bash-completion to load the completion, systemd to run the web view.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client, bash-completion, systemd")
 # The libraries the program links, with their versions, as dpkg-shlibdeps (dpkg-dev) finds
 # them; without it, the same packages by name.
 find_program(ONA_DPKG_SHLIBDEPS dpkg-shlibdeps)

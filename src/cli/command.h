@@ -9,10 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "cli/table.h"
+#include "exports/table.h"
 #include "platform/files.h"
 
 namespace ona::cli {
+
+// The tables and their forms, shared with the web view (exports/table.h).
+using exports::dataText;
+using exports::Format;
+using exports::Table;
+using exports::textLines;
+using exports::toCsv;
+using exports::toJson;
+using exports::Value;
 
 enum class CommandKind {
   kCheck,
@@ -24,6 +33,7 @@ enum class CommandKind {
   kListStates,
   kListServices,
   kListTariffs,  // [STATE]
+  kServe,
 };
 
 struct Command {
@@ -32,6 +42,7 @@ struct Command {
   Format format = Format::kText;
   std::optional<std::string> outputFile;  // -o, as typed
   bool utf8 = false;                      // --utf8
+  std::string listen;                     // serve --listen ADDR:PORT
 };
 
 // The data directory's files checked (check/): each finding's line, then the summary.

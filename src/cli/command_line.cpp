@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/failure.h"
+#include "web/server.h"
 
 #ifndef ONA_VERSION
 #error "ONA_VERSION is set by CMake from project(VERSION)"
@@ -56,6 +57,7 @@ class Parser {
   std::string format_ = "text";
   std::string outputFile_;
   bool utf8_ = false;
+  std::string listen_ = web::kDefaultListen;
 };
 
 Parser::Parser() {
@@ -77,7 +79,8 @@ Parser::Parser() {
                    form("report service-in-state STATE CODE ") + kReportOptions,
                    form("report all ") + kReportOptions,
                    form("find ") + kFormatOptions + " WORD...",
-                   form("list states|services|tariffs [STATE] ") + kFormatOptions};
+                   form("list states|services|tariffs [STATE] ") + kFormatOptions,
+                   form("serve [--listen ADDR:PORT]")};
 
   addCommand(app_, "check", "Check every line of the data files; status 1 when there is an error",
              CommandKind::kCheck, {form("check")});
@@ -132,6 +135,16 @@ Parser::Parser() {
                  CommandKind::kListTariffs, {form("list tariffs [STATE] ") + kFormatOptions});
   addFormat(*tariffs);
   tariffState_ = tariffs->add_option("STATE", state_, "Only this state's tariffs")->type_name("");
+
+  // The web view (web/server.h).
+  CLI::App* serve =
+      addCommand(app_, "serve", "Serve the reports, lists and search as read-only web pages",
+                 CommandKind::kServe, {form("serve [--listen ADDR:PORT]")});
+  serve
+      ->add_option("--listen", listen_,
+                   std::string("The address and port to listen on (default ") +
+                       web::kDefaultListen + "; port 0: any free port)")
+      ->type_name("ADDR:PORT");
 }
 
 CLI::App* Parser::addCommand(CLI::App& parent, const std::string& name, const std::string& help,
@@ -233,6 +246,7 @@ std::variant<Invocation, int> Parser::parse(std::span<const char* const> argumen
     if (option->count() > 0) parsed.outputFile = outputFile_;
   }
   parsed.utf8 = utf8_;
+  parsed.listen = listen_;
   if (utf8_ && parsed.format != Format::kText) {
     return usageError("--utf8 goes with --format text only", err);
   }
@@ -295,6 +309,8 @@ int runCommand(platform::Files& files, const std::filesystem::path& directory,
       case CommandKind::kListServices:
       case CommandKind::kListTariffs:
         return runList(files, directory, command, out);
+      case CommandKind::kServe:
+        return web::serve(directory, command.listen, err);
       default:
         return runReport(files, directory, command, out);
     }

@@ -7,6 +7,7 @@
 //              [-o FILE] [--format text|csv|json] [--utf8]
 //   ona-tariff [-C DIR] find [--format text|csv|json] WORD...
 //   ona-tariff [-C DIR] list states|services|tariffs [STATE] [--format text|csv|json]
+//   ona-tariff [-C DIR] serve [--listen ADDR:PORT]   the web view (web/server.h)
 //
 // A command runs without a terminal and ends with a status as grep and diff use them: 0
 // fine; 1 a finding (check), a choice the interactive program rejects (report), nothing

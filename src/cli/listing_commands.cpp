@@ -1,11 +1,11 @@
 // find and list: the services, states and tariffs of the data files, as tables.
-#include <algorithm>
-
 #include "cli/command.h"
 #include "cli/failure.h"
-#include "cli/session.h"
 #include "dialog/service_dialog.h"
 #include "dialog/state_dialog.h"
+#include "exports/report_forms.h"
+#include "exports/services.h"
+#include "exports/session.h"
 #include "platform/cp437.h"
 #include "platform/report_output.h"
 
@@ -15,7 +15,7 @@ namespace {
 // A typed operand in the data's character set (code page 437), upper-cased as the
 // program upper-cases what is typed.
 std::string typedText(const std::string& operand) {
-  return platform::upperCase(platform::screenText(operand, platform::SystemCharset::kLocale));
+  return exports::typedCode(operand, platform::SystemCharset::kLocale);
 }
 
 // A listing on `out`: the text lines (a heading and a line per row, nothing at all when
@@ -47,24 +47,14 @@ int writeListing(std::ostream& out, Format format, const Table& table,
 // The services in the columns of the code list.
 int writeServices(std::ostream& out, Format format,
                   const std::vector<const data::ServiceEntry*>& services) {
-  Table table{{"serviceCode", "genericName", "classification", "nationalOrRegional", "productName"},
-              {}};
+  const Table table = exports::servicesTable(services);
   std::vector<std::string> lines;
-  for (const data::ServiceEntry* s : services) {
-    table.rows.push_back({dataText(s->serviceCode), dataText(s->genericName),
-                          dataText(s->classification), dataText(s->scope),
-                          dataText(s->productName)});
-    lines.push_back(dialog::serviceCodeListLine(*s));
-  }
+  for (const data::ServiceEntry* s : services) lines.push_back(dialog::serviceCodeListLine(*s));
   return writeListing(out, format, table, dialog::serviceCodeListHeading(), lines);
 }
 
-bool contains(std::string_view field, std::string_view word) {
-  return platform::upperCase(field).find(word) != std::string::npos;
-}
-
 int listStates(program::Program& program, Format format, std::ostream& out) {
-  data::DetailFile detail = openDetailFile(program);
+  data::DetailFile detail = exports::openDetailFile(program);
   const std::vector<dialog::ListedState> states = dialog::listedStates(detail);
   detail.close();
   Table table{{"stateCode", "stateName"}, {}};
@@ -103,23 +93,16 @@ int listTariffs(program::Program& program, const Command& command, std::ostream&
 
 int runFind(platform::Files& files, const std::filesystem::path& directory, const Command& command,
             std::ostream& out) {
-  Session session(files, directory);
+  exports::Session session(files, directory);
   std::vector<std::string> words;
   for (const std::string& operand : command.operands) words.push_back(typedText(operand));
-  std::vector<const data::ServiceEntry*> found;
-  for (const data::ServiceEntry& service : session.program().data.services) {
-    const auto inService = [&](const std::string& word) {
-      return contains(service.serviceCode, word) || contains(service.genericName, word) ||
-             contains(service.productName, word);
-    };
-    if (std::all_of(words.begin(), words.end(), inService)) found.push_back(&service);
-  }
-  return writeServices(out, command.format, found);
+  return writeServices(out, command.format,
+                       exports::matchingServices(session.program().data, words));
 }
 
 int runList(platform::Files& files, const std::filesystem::path& directory, const Command& command,
             std::ostream& out) {
-  Session session(files, directory);
+  exports::Session session(files, directory);
   program::Program& program = session.program();
   switch (command.kind) {
     case CommandKind::kListStates:

@@ -12,7 +12,7 @@ AreaView DetailLine::area() const {
   return {cutView(text, area_columns::kStateCode), cutView(text, area_columns::kAreaName)};
 }
 
-TariffRefRecord DetailLine::ref() const {
+TariffRefRecord DetailLine::refOfShortLine() const {
   TariffRefRecord record;
   record.serviceCode = cutView(text, tariff_ref_columns::kServiceCode);
   for (std::size_t i = 0; i < 4; ++i) {
@@ -21,7 +21,7 @@ TariffRefRecord DetailLine::ref() const {
   return record;
 }
 
-bool slotFilled(std::string_view slot) {
+bool slotFilledFurther(std::string_view slot) {
   std::size_t i = 0;
   while (i < slot.size() && slot[i] == ' ') ++i;
   if (i < slot.size() && (slot[i] == '+' || slot[i] == '-')) ++i;

@@ -75,8 +75,19 @@ struct DetailLine {
   DetailLineKind kind = DetailLineKind::kOther;
   std::string_view text;
 
-  AreaView area() const;        // kArea
-  TariffRefRecord ref() const;  // kTariffRef
+  AreaView area() const;  // kArea
+  // kTariffRef. Cut at once from a line that holds every field (most do).
+  TariffRefRecord ref() const {
+    using namespace tariff_ref_columns;
+    if (text.size() < kSlots[3].column + kSlots[3].width - 1) return refOfShortLine();
+    const char* p = text.data();
+    const auto slot = [p](std::size_t i) {
+      return std::string_view(p + kSlots[i].column - 1, kSlots[i].width);
+    };
+    return {{p + kServiceCode.column - 1, kServiceCode.width},
+            {slot(0), slot(1), slot(2), slot(3)}};
+  }
+  TariffRefRecord refOfShortLine() const;
   std::string_view serviceCode() const { return cutView(text, tariff_ref_columns::kServiceCode); }
 };
 
@@ -100,8 +111,18 @@ inline DetailLine classifyDetailLine(std::string_view line) {
 }
 
 // A slot is filled when its text, read as a decimal number, is not 0: leading blanks
-// skipped, reading stops at the first character that cannot continue the number.
-bool slotFilled(std::string_view slot);
+// skipped, reading stops at the first character that cannot continue the number. Run
+// for every slot of every pass: a slot of three digits (most are) is decided here.
+bool slotFilledFurther(std::string_view slot);
+inline bool slotFilled(std::string_view slot) {
+  if (slot.size() == 3) {
+    const unsigned a = static_cast<unsigned char>(slot[0]) - unsigned{'0'};
+    const unsigned b = static_cast<unsigned char>(slot[1]) - unsigned{'0'};
+    const unsigned c = static_cast<unsigned char>(slot[2]) - unsigned{'0'};
+    if (a <= 9 && b <= 9 && c <= 9) return (a | b | c) != 0;
+  }
+  return slotFilledFurther(slot);
+}
 
 // The detail file open for one pass, from its first line.
 class DetailFile {
@@ -122,21 +143,67 @@ class DetailFile {
   // that look at few of the file's lines.
   template <typename Wanted>
   std::optional<DetailLine> readUntil(Wanted wanted) {
+    return readUntil(wanted, [](const DetailLine&) {});
+  }
+  // The same, for a `wanted` that takes no line the hint rules out: those are passed
+  // over without being cut into lines at all.
+  template <typename Wanted>
+  std::optional<DetailLine> readUntil(Wanted wanted, const platform::LineHint& hint) {
     for (;;) {
-      // A copy of the position that no call outside sees, so it stays in registers.
-      platform::LineCursor lines = reader_.cursor();
+      struct Position {
+        platform::TextFileReader& reader;
+        platform::LineCursor lines;
+        ~Position() { reader.setCursor(lines); }
+      } at{reader_, reader_.cursor()};
       const bool allRead = reader_.allRead();
-      std::optional<DetailLine> found;
-      while (!lines.atEnd() && (allRead || lines.remaining() > platform::kMaxFileLine + 2)) {
-        const DetailLine line = classifyDetailLine(lines.next());
-        if (wanted(line)) {
-          found = line;
+      while (!at.lines.atEnd() && (allRead || at.lines.remaining() > platform::kMaxFileLine + 2)) {
+        at.lines.skipLines(hint);
+        if (at.lines.atEnd() || (!allRead && at.lines.remaining() <= platform::kMaxFileLine + 2)) {
           break;
         }
+        const DetailLine line = classifyDetailLine(at.lines.next());
+        if (wanted(line)) return line;
       }
-      reader_.setCursor(lines);
-      if (found || lines.atEndMark() || (lines.atEnd() && allRead)) return found;
-      reader_.readMore(reader_.cursor());
+      if (at.lines.atEndMark() || (at.lines.atEnd() && allRead)) return std::nullopt;
+      reader_.setCursor(at.lines);
+      reader_.readMore(at.lines);
+      at.lines = reader_.cursor();
+    }
+  }
+  // The hint of the lines a pass looks for: "AREA" lines, and when `serviceCode` has four
+  // characters, "TREF" lines with that code.
+  static platform::LineHint areaHint(std::string_view serviceCode = {}) {
+    platform::LineHint hint;
+    hint.first = kAreaTag[0];
+    if (serviceCode.size() == tariff_ref_columns::kServiceCode.width) {
+      hint.hasWord = true;
+      std::memcpy(&hint.word, serviceCode.data(), sizeof hint.word);
+    }
+    return hint;
+  }
+  // The same, and every line passed over is given to `passed` first, in the same loop:
+  // the loop of a pass that looks at most lines. `passed` may throw; the lines it was
+  // given are then read.
+  template <typename Wanted, typename Passed>
+  std::optional<DetailLine> readUntil(Wanted wanted, Passed passed) {
+    for (;;) {
+      // A copy of the position that no call outside sees, so it stays in registers; it
+      // is taken back however the loop is left.
+      struct Position {
+        platform::TextFileReader& reader;
+        platform::LineCursor lines;
+        ~Position() { reader.setCursor(lines); }
+      } at{reader_, reader_.cursor()};
+      const bool allRead = reader_.allRead();
+      while (!at.lines.atEnd() && (allRead || at.lines.remaining() > platform::kMaxFileLine + 2)) {
+        const DetailLine line = classifyDetailLine(at.lines.next());
+        if (wanted(line)) return line;
+        passed(line);
+      }
+      if (at.lines.atEndMark() || (at.lines.atEnd() && allRead)) return std::nullopt;
+      reader_.setCursor(at.lines);
+      reader_.readMore(at.lines);
+      at.lines = reader_.cursor();
     }
   }
 

@@ -110,7 +110,7 @@ std::vector<ListedState> listedStates(data::DetailFile& detail) {
   const auto isArea = [](const data::DetailLine& line) {
     return line.kind == data::DetailLineKind::kArea;
   };
-  while (const auto line = detail.readUntil(isArea)) {
+  while (const auto line = detail.readUntil(isArea, data::DetailFile::areaHint())) {
     const data::AreaView area = line->area();
     states.push_back({std::string(area.stateCode), std::string(area.areaName)});
   }

@@ -18,6 +18,21 @@ namespace ona::platform {
 inline constexpr std::size_t kMaxFileLine = 255;
 inline constexpr char kEndOfFileMark = '\x1a';
 
+// What a line a pass looks for must begin with, for LineCursor::skipLines: its first
+// byte is `first`, or (when `hasWord`) its bytes 6 to 9 are the four bytes of `word`
+// (as memcpy reads them). A line that meets neither is passed over unread.
+struct LineHint {
+  char first = 0;
+  bool hasWord = false;
+  std::uint32_t word = 0;
+};
+
+// skipLines's walk over the blocks of `data` from the block at `base` (a multiple of 64)
+// that holds `pos`, a line start, up to `end`: the line start to go on from. With AVX2
+// where the processor has it.
+std::size_t skipPlainLines(const char* data, std::size_t pos, std::size_t base, std::size_t end,
+                           const LineHint& hint);
+
 class LineCursor {
  public:
   LineCursor() = default;
@@ -54,6 +69,21 @@ class LineCursor {
     return line;
   }
 
+  // Passes over whole lines that do not meet the hint, 64 bytes at a time, without
+  // cutting them: stops at the first line start whose line may meet it, or before the
+  // lines stop being plain (a Ctrl-Z, 64 bytes without a line end, where a line longer
+  // than 255 characters could begin; the last bytes of the text), at a line start
+  // from which next() reads on as it would have.
+  void skipLines(const LineHint& hint) {
+    if (plainEnd_ == kUnknown) {
+      // Up to the first Ctrl-Z, looked for once.
+      const void* mark = __builtin_memchr(data_, kEndOfFileMark, size_);
+      plainEnd_ = mark ? static_cast<std::size_t>(static_cast<const char*>(mark) - data_) : size_;
+    }
+    if (pos_ >= plainEnd_) return;
+    jumpTo(skipPlainLines(data_, pos_, blockBase_, plainEnd_, hint));
+  }
+
  private:
   static constexpr std::size_t kBlock = 64;
 
@@ -81,6 +111,15 @@ class LineCursor {
 
   static bool isBreak(char c) { return c == '\r' || c == '\n' || c == kEndOfFileMark; }
 
+  // To a line start, with the breaks of its block from there on.
+  void jumpTo(std::size_t at) {
+    if (at == pos_) return;
+    pos_ = at;
+    blockBase_ = at - at % kBlock;
+    scanBlock();
+    mask_ &= ~std::uint64_t{0} << (at - blockBase_);
+  }
+
   void scanBlock() {
     mask_ = 0;
     const char* p = data_ + blockBase_;
@@ -103,8 +142,11 @@ class LineCursor {
     }
   }
 
+  static constexpr std::size_t kUnknown = ~std::size_t{0};
+
   const char* data_ = nullptr;
   std::size_t size_ = 0;
+  std::size_t plainEnd_ = kUnknown;  // the first Ctrl-Z, once skipLines has looked
   std::size_t pos_ = 0;
   std::size_t blockBase_ = 0;  // the block pos_ is in, a multiple of 64
   std::uint64_t mask_ = 0;     // breaks of that block at or after pos_, bit i for base + i

@@ -1,15 +1,22 @@
 #include "platform/report_file.h"
 
+#include <pthread.h>
+
 #include <cerrno>
+#include <condition_variable>
+#include <csignal>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace ona::platform {
 namespace {
 
-constexpr std::size_t kBufferSize = 1 << 16;
 constexpr int kNameAttempts = 100;
 // Links followed to the file a report replaces before it counts as a loop, as the kernel
 // counts them.
@@ -97,7 +104,7 @@ ReportFile::ReportFile(Files& files, const std::filesystem::path& directory,
   if (const int error = inspectTarget(files_, target_, existing)) {
     throw FileError(name_, "write", std::strerror(error));
   }
-  buffer_.reserve(kBufferSize);
+  buffer_.reserve(kBufferSize + 512);  // a line more than the buffer flushes at
   // Beside the file it replaces, so that the rename stays within one directory and atomic.
   const std::filesystem::path directoryOfTarget = target_.parent_path();
   // Named after the file as the user names it, wherever its links lead.
@@ -123,29 +130,131 @@ ReportFile::ReportFile(Files& files, const std::filesystem::path& directory,
   throw FileError(name_, "create", std::strerror(error));
 }
 
+// The thread that writes a long report's pieces, in the order they are handed to it, so
+// that the report's next lines are made while the system copies the last ones. It takes
+// no signal: those go to the program's own thread, as in a program of one thread. The
+// first write that fails ends the writing; the error is given at the next hand or at
+// finish, and nothing handed after it is written.
+class ReportFile::Writer {
+ public:
+  explicit Writer(WritableFile& file) : file_(file) {
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    thread_ = std::thread([this] { run(); });
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  }
+  // Stops at once: what is not written yet never is.
+  ~Writer() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    work_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  // Queues `piece` and gives back an empty buffer in its place: 0, or the error of a
+  // piece handed before.
+  int hand(std::string& piece) {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [this] { return pending_.size() < kPending || error_ != 0; });
+    if (error_ != 0) return error_;
+    pending_.push_back(std::move(piece));
+    if (free_.empty()) {
+      piece = std::string();
+      piece.reserve(kThreadPieceSize + 512);
+    } else {
+      piece = std::move(free_.back());
+      free_.pop_back();
+    }
+    piece.clear();
+    lock.unlock();
+    work_.notify_one();
+    return 0;
+  }
+
+  // Waits until every piece handed is written, and ends the thread: 0 or the first error.
+  int finish() {
+    {
+      const std::lock_guard lock(mutex_);
+      finishing_ = true;
+    }
+    work_.notify_one();
+    thread_.join();
+    return error_;
+  }
+
+ private:
+  static constexpr std::size_t kPending = 2;
+
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      work_.wait(lock, [this] { return !pending_.empty() || finishing_ || stopping_; });
+      if (stopping_ || pending_.empty()) return;
+      std::string piece = std::move(pending_.front());
+      pending_.pop_front();
+      lock.unlock();
+      const int error = file_.write(piece);
+      lock.lock();
+      if (error != 0) {
+        error_ = error;
+        pending_.clear();
+      }
+      free_.push_back(std::move(piece));
+      room_.notify_one();
+      if (error != 0) return;
+    }
+  }
+
+  WritableFile& file_;
+  std::mutex mutex_;
+  std::condition_variable work_;  // a piece to write, or the end
+  std::condition_variable room_;  // a piece written
+  std::deque<std::string> pending_;
+  std::vector<std::string> free_;
+  int error_ = 0;
+  bool finishing_ = false;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
 ReportFile::~ReportFile() { removeTemporary(); }
 
-void ReportFile::checkUsable() const {
+void ReportFile::throwUnusable() const {
   if (failure_) throw *failure_;
-  if (committed_) throw std::logic_error(name_ + " is already committed");
+  throw std::logic_error(name_ + " is already committed");
 }
-
-void ReportFile::write(std::string_view text) {
-  checkUsable();
-  buffer_ += text;
-  if (buffer_.size() >= kBufferSize) flush();
-}
-
-void ReportFile::endLine() { write("\r\n"); }
 
 void ReportFile::flush() {
+  if (writer_ || ++pieces_ > kPiecesAlone) {
+    if (!writer_) {
+      writer_ = std::make_unique<Writer>(*file_);
+      pieceSize_ = kThreadPieceSize;
+    }
+    if (const int error = writer_->hand(buffer_)) fail("write", error);
+    return;
+  }
+  writeOut();
+}
+
+void ReportFile::writeOut() {
   if (const int error = file_->write(buffer_)) fail("write", error);
   buffer_.clear();
 }
 
 void ReportFile::commit() {
   checkUsable();
-  flush();
+  if (writer_) {
+    const int error = writer_->finish();
+    writer_.reset();
+    if (error != 0) fail("write", error);
+  }
+  writeOut();
   // Looked at again: the file may have come, gone or changed while the report was written.
   std::optional<FileStatus> existing;
   if (const int error = inspectTarget(files_, target_, existing)) fail("write", error);
@@ -163,6 +272,7 @@ void ReportFile::commit() {
 }
 
 void ReportFile::removeTemporary() {
+  writer_.reset();
   file_.reset();
   if (!tempPath_.empty()) {
     files_.remove(tempPath_);

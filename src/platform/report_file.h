@@ -35,9 +35,19 @@ class ReportFile {
   ReportFile& operator=(const ReportFile&) = delete;
 
   // The bytes go out exactly as given (code page 437). Throws FileError on a write error.
-  void write(std::string_view text);
+  void write(std::string_view text) {
+    checkUsable();
+    buffer_ += text;
+    if (buffer_.size() >= pieceSize_) flush();
+  }
   // Carriage return and line feed.
-  void endLine();
+  void endLine() { write("\r\n"); }
+  // The text and its line end.
+  void writeLine(std::string_view text) {
+    checkUsable();
+    buffer_.append(text).append("\r\n", 2);
+    if (buffer_.size() >= pieceSize_) flush();
+  }
   // Writes out everything, syncs it and puts the file in place of REPORT.OUT, or of the
   // file its links lead to. Throws FileError if that fails or if that file may no longer
   // be written.
@@ -49,16 +59,31 @@ class ReportFile {
   const std::filesystem::path& targetPath() const { return target_; }
 
  private:
+  static constexpr std::size_t kBufferSize = std::size_t{1} << 16;
+  // A long report is written by a thread of its own while the report goes on: the
+  // pieces after the first ones (kPiecesAlone of them) are handed to it in order, in
+  // larger pieces, so that the thread is woken seldom.
+  static constexpr std::size_t kPiecesAlone = 16;
+  static constexpr std::size_t kThreadPieceSize = std::size_t{1} << 18;
+  class Writer;
+
   void flush();
+  void writeOut();
   void removeTemporary();
   [[noreturn]] void fail(const char* verb, int error);
-  void checkUsable() const;
+  void checkUsable() const {
+    if (failure_ || committed_) throwUnusable();
+  }
+  [[noreturn]] void throwUnusable() const;
 
   Files& files_;
   std::string name_;
   std::filesystem::path target_;
   std::filesystem::path tempPath_;
   std::unique_ptr<WritableFile> file_;
+  std::unique_ptr<Writer> writer_;  // once the report is long
+  std::size_t pieces_ = 0;          // written so far
+  std::size_t pieceSize_ = kBufferSize;
   std::string buffer_;
   std::optional<FileError> failure_;
   bool committed_ = false;

@@ -25,8 +25,16 @@ class ReportOutput {
   virtual void write(std::string_view text) = 0;
   // The end of a line.
   virtual void endLine() = 0;
+  // A line and its end, as write and endLine give them: one call for the reports' every
+  // line.
+  virtual void writeLine(std::string_view text) {
+    write(text);
+    endLine();
+  }
   // The report is complete: everything out and in place. Throws FileError.
   virtual void commit() = 0;
+  // True for an output that keeps nothing: a report need not make its text for it.
+  virtual bool discards() const { return false; }
 };
 
 // A file written as REPORT.OUT is (report_file.h): aside, then put in place by commit();
@@ -39,6 +47,7 @@ class FileOutput : public ReportOutput {
 
   void write(std::string_view text) override { file_.write(text); }
   void endLine() override { file_.endLine(); }
+  void writeLine(std::string_view text) override { file_.writeLine(text); }
   void commit() override { file_.commit(); }
 
  private:
@@ -86,6 +95,7 @@ class DiscardedOutput : public ReportOutput {
   void write(std::string_view) override {}
   void endLine() override {}
   void commit() override {}
+  bool discards() const override { return true; }
 };
 
 }  // namespace ona::platform

@@ -6,6 +6,7 @@
 #include "report/output_menu.h"
 #include "report/paging.h"
 #include "report/report_device.h"
+#include "report/tariff_lines.h"
 #include "select/lookup.h"
 
 namespace ona::report {
@@ -18,7 +19,12 @@ constexpr int kProgressColumn = 30;
 class AllStatesPass {
  public:
   AllStatesPass(program::Program& program, ReportDevice& device)
-      : program_(program), state_(program.report), device_(device) {}
+      : program_(program),
+        state_(program.report),
+        device_(device),
+        names_(program.data, program.lookups),
+        continuations_(program.templates.tariffContinuation),
+        keepsText_(device.keepsText()) {}
 
   void writeHeading();
   // Reads the whole file; returns when its end is reached. "TREF" lines before the
@@ -28,11 +34,15 @@ class AllStatesPass {
  private:
   void area(const data::AreaRecord& record, data::DetailFile& detail);
   void tariffRef(const data::TariffRefRecord& ref);
+  void noteOnly(const data::TariffRefRecord& ref);
   void showProgress(const std::string& areaName);
 
   program::Program& program_;
   program::ReportState& state_;
   ReportDevice& device_;
+  select::NameResolver names_;
+  TariffLines continuations_;
+  const bool keepsText_;
   // Detail lines read since the last "AREA" line; 1 for the line right after it.
   long recordsSinceArea_ = 0;
 };
@@ -53,14 +63,19 @@ void AllStatesPass::writeHeading() {
 
 void AllStatesPass::run(data::DetailFile& detail) {
   state_.currentArea.reset();
-  while (!detail.atEnd()) {
-    const data::DetailLine line = detail.readDetailLine();
+  const auto isArea = [](const data::DetailLine& line) {
+    return line.kind == data::DetailLineKind::kArea;
+  };
+  // Every other line in the reader's own loop.
+  const auto other = [this](const data::DetailLine& line) {
     ++recordsSinceArea_;
-    if (line.kind == data::DetailLineKind::kArea) {
-      area(line.area(), detail);
-    } else if (line.kind == data::DetailLineKind::kTariffRef && state_.currentArea) {
+    if (line.kind == data::DetailLineKind::kTariffRef && state_.currentArea) {
       tariffRef(line.ref());
     }
+  };
+  while (const auto line = detail.readUntil(isArea, other)) {
+    ++recordsSinceArea_;
+    area(line->area(), detail);
   }
 }
 
@@ -79,24 +94,38 @@ void AllStatesPass::area(const data::AreaRecord& record, data::DetailFile& detai
 void AllStatesPass::tariffRef(const data::TariffRefRecord& ref) {
   const auto& slots = ref.tariffCodeSlot;
   if (!data::slotFilled(slots[0])) return;
-  const bool newGroup = ref.serviceCode != state_.previousServiceCode;
+  if (!keepsText_) return noteOnly(ref);
+  const bool newGroup = !data::sameText(ref.serviceCode, state_.previousServiceCode);
   // A group right under the state's heading needs no empty line above it.
   device_.startRecord(newGroup && recordsSinceArea_ > 1);
 
   const auto& t = program_.templates;
   const std::string& stateCode = state_.currentArea->stateCode;
-  select::NameResolver names(program_.data, program_.lookups);
-  const auto tariffName = [&](std::string_view slot) { return names.tariffName(stateCode, slot); };
+  const std::size_t tariffs = program_.data.tariffs.size();
+  // A continuation line: the template with the tariff's name alone.
+  const auto continuation = [&](std::string_view slot) {
+    const std::size_t at = names_.tariffAt(stateCode, slot);
+    return continuations_.line(at, at <= tariffs, names_.nameAt(at, stateCode, slot));
+  };
   if (newGroup) {
-    const std::string_view product = names.productName(ref.serviceCode);
+    const std::string_view product = names_.productName(ref.serviceCode);
     device_.writeCountedLine(
-        format::formatUsing(t.productTariffRow, {product, tariffName(slots[0])}));
+        format::formatUsing(t.productTariffRow, {product, names_.tariffName(stateCode, slots[0])}));
   } else {
-    device_.writeCountedLine(format::formatUsing(t.tariffContinuation, {tariffName(slots[0])}));
+    device_.writeCountedLine(continuation(slots[0]));
   }
   device_.noteReference(ref, 1);
   for (std::size_t k = 1; k < slots.size() && data::slotFilled(slots[k]); ++k) {
-    device_.writeCountedLine(format::formatUsing(t.tariffContinuation, {tariffName(slots[k])}));
+    device_.writeCountedLine(continuation(slots[k]));
+    device_.noteReference(ref, k + 1);
+  }
+  state_.previousServiceCode = ref.serviceCode;
+}
+
+// The references of a record, for a pass whose text goes nowhere.
+void AllStatesPass::noteOnly(const data::TariffRefRecord& ref) {
+  const auto& slots = ref.tariffCodeSlot;
+  for (std::size_t k = 0; k < slots.size() && data::slotFilled(slots[k]); ++k) {
     device_.noteReference(ref, k + 1);
   }
   state_.previousServiceCode = ref.serviceCode;

@@ -143,12 +143,7 @@ std::string ReportDevice::rule(std::size_t width) const {
   return std::string(width, toScreen() ? format::kSingleLine : '-');
 }
 
-void ReportDevice::writeCountedLine(std::string_view text) {
-  writeLine(text);
-  countLine();
-}
-
-void ReportDevice::startRecord(bool emptyLineFirst) {
+void ReportDevice::startPagedRecord(bool emptyLineFirst) {
   if (emptyLineFirst) endLine();
   switch (choice_) {
     case program::OutputChoice::kScreen:

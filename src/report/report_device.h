@@ -51,6 +51,9 @@ class ReportDevice {
 
   bool toScreen() const { return choice_ == program::OutputChoice::kScreen; }
   bool toFile() const { return choice_ == program::OutputChoice::kFile; }
+  // False when the report's text goes nowhere (a pass run for its listener only): the
+  // lines need not be made, only the references told.
+  bool keepsText() const { return !givenOutput_ || !givenOutput_->discards(); }
 
   // Announces the destination and opens it. On the screen the all-states report starts
   // on a cleared screen, the service-in-state report on row 2 of one.
@@ -58,6 +61,7 @@ class ReportDevice {
   void write(std::string_view text);
   void endLine();
   void writeLine(std::string_view text) {
+    if (choice_ == program::OutputChoice::kFile) return writeFileLine(text);
     write(text);
     endLine();
   }
@@ -77,14 +81,24 @@ class ReportDevice {
   // this many lines.
   void startCounting(long lines) { lineCount_ = lines; }
   // A line of the report that counts towards its page; the screen may pause after it
-  // and the printer start a new page.
-  void writeCountedLine(std::string_view text);
+  // and the printer start a new page. The file, never paged, takes it at once.
+  void writeCountedLine(std::string_view text) {
+    if (choice_ == program::OutputChoice::kFile) return writeFileLine(text);
+    writeLine(text);
+    countLine();
+  }
   // A record of the state or all-states report starts here; `emptyLineFirst` writes the
   // empty line that separates it from the group before. The screen counts one place
   // for every record whether or not that line is written, and in the all-states report
   // a written one besides, without a page check (the next count catches it); the
   // printer counts only the empty line it gets.
-  void startRecord(bool emptyLineFirst);
+  void startRecord(bool emptyLineFirst) {
+    if (choice_ == program::OutputChoice::kFile) {
+      if (emptyLineFirst) writeFileLine({});
+      return;
+    }
+    startPagedRecord(emptyLineFirst);
+  }
 
   // The report writes slot `slot` (from 1) of the record, in the current area.
   void noteReference(const data::TariffRefRecord& record, std::size_t slot) {
@@ -97,6 +111,15 @@ class ReportDevice {
 
  private:
   void countLine();
+  void startPagedRecord(bool emptyLineFirst);
+  void writeFileLine(std::string_view text) {
+    if (!output_) return;
+    try {
+      output_->writeLine(text);
+    } catch (const platform::FileError& error) {
+      fileFailed(error);
+    }
+  }
   void fileFailed(const platform::FileError& error);
   void showFailure(const std::string& message);
 

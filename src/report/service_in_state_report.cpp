@@ -32,10 +32,9 @@ void writeHeading(program::Program& program, ReportDevice& device) {
 }
 
 // One line per filled slot, up to the first empty one.
-void writeTariffs(program::Program& program, ReportDevice& device,
+void writeTariffs(program::Program& program, ReportDevice& device, select::NameResolver& names,
                   const data::TariffRefRecord& ref) {
   const auto& state = program.report.currentArea->stateCode;
-  select::NameResolver names(program.data, program.lookups);
   for (std::size_t k = 0; k < ref.tariffCodeSlot.size(); ++k) {
     const std::string_view slot = ref.tariffCodeSlot[k];
     if (!data::slotFilled(slot)) return;
@@ -76,8 +75,9 @@ void writeServiceInStateReport(program::Program& program, ReportDevice& device,
   if (findStateBlock(program, detail) && !detail.atEnd()) {
     device.open();
     writeHeading(program, device);
+    select::NameResolver names(program.data, program.lookups);
     while (const auto ref = readBlockRecord(detail)) {
-      if (ref->serviceCode == state.selectedServiceCode) writeTariffs(program, device, *ref);
+      if (ref->serviceCode == state.selectedServiceCode) writeTariffs(program, device, names, *ref);
     }
     if (!state.referenceFound) writeNoTariffNotice(program, device);
   }

@@ -7,6 +7,7 @@
 #include "report/output_menu.h"
 #include "report/paging.h"
 #include "report/report_device.h"
+#include "select/lookup.h"
 
 namespace ona::report {
 namespace {
@@ -28,10 +29,9 @@ void writeHeader(program::Program& program, ReportDevice& device) {
   device.writeLine(format::formatUsing(t.stateTariffRule, {device.rule(5), device.rule(50)}));
 }
 
-void writeReferences(program::Program& program, ReportDevice& device,
+void writeReferences(program::Program& program, ReportDevice& device, select::NameResolver& names,
                      const data::TariffRefRecord& ref) {
   const auto& state = program.report.currentArea->stateCode;
-  select::NameResolver names(program.data, program.lookups);
   for (std::size_t k = 0; k < ref.tariffCodeSlot.size(); ++k) {
     const std::string_view slot = ref.tariffCodeSlot[k];
     if (!data::slotFilled(slot)) return;
@@ -79,11 +79,19 @@ void writeServiceReport(program::Program& program, ReportDevice& device, data::D
            (line.kind == data::DetailLineKind::kTariffRef &&
             data::sameText(line.serviceCode(), selected));
   };
-  while (const auto line = detail.readUntil(wanted)) {
+  // Only "AREA" lines and "TREF" lines of the code are wanted: the others are passed over
+  // a block at a time when the code has four characters, as the dialog's codes have.
+  const auto next = [&] {
+    return selected.size() >= data::tariff_ref_columns::kServiceCode.width
+               ? detail.readUntil(wanted, data::DetailFile::areaHint(selected))
+               : detail.readUntil(wanted);
+  };
+  select::NameResolver names(program.data, program.lookups);
+  while (const auto line = next()) {
     if (line->kind == data::DetailLineKind::kArea) {
       state.currentArea = line->area();
     } else if (state.currentArea) {
-      writeReferences(program, device, line->ref());
+      writeReferences(program, device, names, line->ref());
     }
   }
   if (!state.referenceFound) writeNoTariffMessage(program, device);

@@ -6,15 +6,14 @@ bool findStateBlock(program::Program& program, data::DetailFile& detail) {
   auto& state = program.report;
   state.currentArea.reset();
   if (!detail.atEnd()) detail.skipLine();  // the header line
-  while (!detail.atEnd()) {
-    const data::DetailLine line = detail.readDetailLine();
-    if (line.kind == data::DetailLineKind::kArea &&
-        line.area().stateCode == state.selectedStateCode) {
-      state.currentArea = line.area();
-      return true;
-    }
-  }
-  return false;
+  const auto selected = [&state](const data::DetailLine& line) {
+    return line.kind == data::DetailLineKind::kArea &&
+           line.area().stateCode == state.selectedStateCode;
+  };
+  const auto line = detail.readUntil(selected, data::DetailFile::areaHint());
+  if (!line) return false;
+  state.currentArea = line->area();
+  return true;
 }
 
 std::optional<data::TariffRefRecord> readBlockRecord(data::DetailFile& detail) {

@@ -7,6 +7,7 @@
 #include "report/paging.h"
 #include "report/report_device.h"
 #include "report/state_block.h"
+#include "report/tariff_lines.h"
 #include "select/lookup.h"
 
 namespace ona::report {
@@ -29,28 +30,36 @@ void writeHeader(program::Program& program, ReportDevice& device) {
 // One record: nothing when slot 1 is empty; else its tariffs, the first one opening a
 // new group (an empty line and the product) when the product differs from the last
 // one written. An unresolved service's notice text stands for its product.
-void writeRecord(program::Program& program, ReportDevice& device,
+// The names, and the continuation lines made once per tariff, of the pass.
+struct Names {
+  select::NameResolver resolver;
+  TariffLines continuations;
+};
+
+void writeRecord(program::Program& program, ReportDevice& device, Names& names,
                  const data::TariffRefRecord& ref) {
   const auto& slots = ref.tariffCodeSlot;
   if (!data::slotFilled(slots[0])) return;
   auto& state = program.report;
   const auto& t = program.templates;
-  select::NameResolver names(program.data, program.lookups);
-  const std::string_view product = names.productName(ref.serviceCode);
-  const auto tariffName = [&](std::string_view slot) {
-    return names.tariffName(state.currentArea->stateCode, slot);
+  const std::string_view product = names.resolver.productName(ref.serviceCode);
+  const std::string& stateCode = state.currentArea->stateCode;
+  const auto continuation = [&](std::string_view slot) {
+    const std::size_t at = names.resolver.tariffAt(stateCode, slot);
+    return names.continuations.line(at, at <= program.data.tariffs.size(),
+                                    names.resolver.nameAt(at, stateCode, slot));
   };
   const bool newGroup = product != state.previousProduct;
   device.startRecord(newGroup);
   if (newGroup) {
-    device.writeCountedLine(
-        format::formatUsing(t.productTariffRow, {product, tariffName(slots[0])}));
+    device.writeCountedLine(format::formatUsing(
+        t.productTariffRow, {product, names.resolver.tariffName(stateCode, slots[0])}));
   } else {
-    device.writeCountedLine(format::formatUsing(t.tariffContinuation, {tariffName(slots[0])}));
+    device.writeCountedLine(continuation(slots[0]));
   }
   device.noteReference(ref, 1);
   for (std::size_t k = 1; k < slots.size() && data::slotFilled(slots[k]); ++k) {
-    device.writeCountedLine(format::formatUsing(t.tariffContinuation, {tariffName(slots[k])}));
+    device.writeCountedLine(continuation(slots[k]));
     device.noteReference(ref, k + 1);
   }
   state.previousProduct = product;
@@ -74,7 +83,8 @@ void writeStateReport(program::Program& program, ReportDevice& device, data::Det
     device.open();
     writeHeader(program, device);
     device.startCounting(8);
-    while (const auto ref = readBlockRecord(detail)) writeRecord(program, device, *ref);
+    Names names{{program.data, program.lookups}, TariffLines(program.templates.tariffContinuation)};
+    while (const auto ref = readBlockRecord(detail)) writeRecord(program, device, names, *ref);
   }
   detail.close();
   device.close();

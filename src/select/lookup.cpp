@@ -68,33 +68,33 @@ Lookups buildLookups(const data::ReferenceData& data) {
   Lookups l;
   l.serviceCount = data.services.size();
   l.tariffCount = data.tariffs.size();
-  l.firstService.reserve(data.services.size());  // service codes are mostly distinct
   for (std::size_t i = 0; i < data.services.size(); ++i) {
     l.firstService.insertFirst(data.services[i].serviceCode, static_cast<std::uint32_t>(i + 1));
   }
 
+  // The codes numbered in order of first appearance, each one's entries counted; then the
+  // positions grouped by code, each group in file order. The second pass looks each code
+  // up again, which is cheaper than keeping a number for every entry.
   const auto& tariffs = data.tariffs;
-  std::vector<std::uint32_t> idOf(tariffs.size());
-  std::uint32_t ids = 0;
+  std::vector<std::uint32_t> counts;
   for (std::size_t i = 0; i < tariffs.size(); ++i) {
     // A state's tariffs stand in runs; only the first of a run can be a state's first.
     if (i == 0 || !data::sameText(tariffs[i].stateCode, tariffs[i - 1].stateCode)) {
       l.firstOfState.insertFirst(tariffs[i].stateCode, static_cast<std::uint32_t>(i + 1));
     }
-    const std::uint32_t id = l.tariffCodeId.insertFirst(tariffs[i].tariffCode, ids + 1);
-    if (id == ids + 1) ++ids;
-    idOf[i] = id;
+    const auto next = static_cast<std::uint32_t>(counts.size() + 1);
+    const std::uint32_t id = l.tariffCodeId.insertFirst(tariffs[i].tariffCode, next);
+    if (id == next) counts.push_back(0);
+    if (id != 0) ++counts[id - 1];
   }
-  // Group the positions by code, each group in file order.
+  const std::size_t ids = counts.size();
   l.codeStart.assign(ids + 1, 0);
-  for (std::uint32_t id : idOf) {
-    if (id != 0) ++l.codeStart[id];
-  }
-  for (std::size_t k = 1; k <= ids; ++k) l.codeStart[k] += l.codeStart[k - 1];
+  for (std::size_t k = 1; k <= ids; ++k) l.codeStart[k] = l.codeStart[k - 1] + counts[k - 1];
   l.codePositions.resize(l.codeStart[ids]);
-  std::vector<std::uint32_t> next(l.codeStart.begin(), l.codeStart.end() - 1);
+  std::copy(l.codeStart.begin(), l.codeStart.end() - 1, counts.begin());
   for (std::size_t i = 0; i < tariffs.size(); ++i) {
-    if (idOf[i] != 0) l.codePositions[next[idOf[i] - 1]++] = static_cast<std::uint32_t>(i + 1);
+    const std::uint32_t id = l.tariffCodeId.find(tariffs[i].tariffCode);
+    if (id != 0) l.codePositions[counts[id - 1]++] = static_cast<std::uint32_t>(i + 1);
   }
   return l;
 }
@@ -116,12 +116,33 @@ std::size_t findStateTariff(const Lookups& lookups, std::string_view stateCode,
   return at == end ? miss : *at;
 }
 
-std::string_view NameResolver::tariffName(std::string_view stateCode,
-                                          std::string_view tariffCodeSlot) {
-  const std::size_t at = findStateTariff(lookups_, stateCode, tariffCodeSlot);
-  if (at <= data_.tariffs.size()) return data_.tariffs[at - 1].tariffName;
+std::size_t NameResolver::tariffAtFurther(std::string_view stateCode,
+                                          std::string_view tariffCodeSlot, int code) {
+  if (code >= 0 && stateCode.size() <= ShortKeyMap::kMaxKey && ++answers_ >= kAnswersBeforeMemo) {
+    // A memo for this state: a new round, in which nothing is remembered yet.
+    if (!memo_) memo_ = std::make_unique<Remembered[]>(1000);
+    if (++round_ == 0) {
+      for (std::size_t i = 0; i < 1000; ++i) memo_[i] = {};
+      round_ = 1;
+    }
+    std::copy(stateCode.begin(), stateCode.end(), memoState_);
+    memoStateSize_ = stateCode.size();
+    return tariffAt(stateCode, tariffCodeSlot);
+  }
+  return findStateTariff(lookups_, stateCode, tariffCodeSlot);
+}
+
+std::string_view NameResolver::unknownTariff(std::string_view stateCode,
+                                             std::string_view tariffCodeSlot) {
+  if (unknownTariffMade_ && data::sameText(stateCode, unknownTariffState_) &&
+      data::sameText(tariffCodeSlot, unknownTariffCode_)) {
+    return unknownTariff_;
+  }
   unknownTariff_.assign("*UNKNOWN TARIFF ").append(tariffCodeSlot).append(" FOR ");
   unknownTariff_.append(stateCode).append("*");
+  unknownTariffState_.assign(stateCode);
+  unknownTariffCode_.assign(tariffCodeSlot);
+  unknownTariffMade_ = true;
   return unknownTariff_;
 }
 

@@ -65,10 +65,10 @@ expect() {
   fi
 }
 
-expect "ona-tariff " "check report find list"
+expect "ona-tariff " "check report find list serve"
 expect "ona-tariff re" "report"
 expect "ona-tariff -" "-C -h --help --version"
-expect "ona-tariff -C $tmp/damaged " "check report find list"
+expect "ona-tariff -C $tmp/damaged " "check report find list serve"
 expect "ona-tariff check -" "-h --help"
 expect "ona-tariff report " "service state service-in-state all"
 expect "ona-tariff report service-" "service-in-state"
@@ -99,6 +99,11 @@ expect "ona-tariff -C $tmp/damaged report state " "NY CA"
 expect "ona-tariff -C$tmp/damaged list tariffs " "NY CA"
 expect "ona-tariff -C $tmp/damaged report service-in-state ny " "1010 2020"
 expect "ona-tariff -C $tmp/nowhere report state " ""
+expect "ona-tariff se" "serve"
+expect "ona-tariff serve -" "--listen -h --help"
+expect "ona-tariff serve --listen " "127.0.0.1:8080 127.0.0.1:0"
+expect "ona-tariff serve --listen=127.0.0.1:0 " ""
+expect "ona-tariff serve --listen 127.0.0.1:0 -" "--listen -h --help"
 
 [[ $failures == 0 ]] || { echo "FAIL: $failures completion cases" >&2; exit 1; }
 echo "all completion cases pass"

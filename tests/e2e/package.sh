@@ -37,12 +37,16 @@ arch=$(dpkg --print-architecture)
   fail "the package is named $(basename "$deb"), wanted ona-tariff_${version}_${arch}.deb"
 echo "ok: $(basename "$deb")"
 
-echo "--- the files: exactly the program, its manual page and its completion, owned by root"
+echo "--- the files: exactly the program, its manual page, its completion and its systemd unit, owned by root"
 dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }' | sort -k 3 >"$tmp/files"
 cat >"$tmp/wanted" <<'EOF'
 drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/bin/
 -rwxr-xr-x root/root ./usr/bin/ona-tariff
+drwxr-xr-x root/root ./usr/lib/
+drwxr-xr-x root/root ./usr/lib/systemd/
+drwxr-xr-x root/root ./usr/lib/systemd/system/
+-rw-r--r-- root/root ./usr/lib/systemd/system/ona-tariff.service
 drwxr-xr-x root/root ./usr/share/
 drwxr-xr-x root/root ./usr/share/bash-completion/
 drwxr-xr-x root/root ./usr/share/bash-completion/completions/
@@ -74,19 +78,44 @@ zcat "$tmp/root/usr/share/man/man1/ona-tariff.1.gz" | cmp -s - "$doc/ona-tariff.
 cmp -s "$tmp/root/usr/share/bash-completion/completions/ona-tariff" \
   "$doc/ona-tariff.bash-completion" ||
   fail "the packaged completion is not doc/ona-tariff.bash-completion"
-# Every shared library the unpacked program loads comes from a package that Depends names.
+# The unit runs the packaged program on the loopback address; nothing enables it.
+sed 's|@ONA_BINDIR@|/usr/bin|g' "$doc/ona-tariff.service.in" |
+  cmp -s - "$tmp/root/usr/lib/systemd/system/ona-tariff.service" ||
+  fail "the packaged unit is not doc/ona-tariff.service.in for /usr/bin"
+grep -qx 'ExecStart=/usr/bin/ona-tariff -C /srv/ona-tariff serve --listen 127.0.0.1:8080' \
+  "$tmp/root/usr/lib/systemd/system/ona-tariff.service" || fail "the unit's ExecStart is not as wanted"
+dpkg-deb -e "$deb" "$tmp/control"
+for script in preinst postinst prerm postrm; do
+  [[ ! -e $tmp/control/$script ]] || fail "the package has a $script script"
+done
+# Every shared library the unpacked program links comes from a package that Depends
+# names; one it loads only through another library (libmicrohttpd's TLS libraries) comes
+# from a package that those depend on in turn, as the installed packages declare it.
+closure=" "
+queue=($depends_names)
+while ((${#queue[@]} > 0)); do
+  package=${queue[0]}
+  queue=("${queue[@]:1}")
+  [[ $closure == *" $package "* ]] && continue
+  closure+="$package "
+  queue+=($(dpkg-query -W -f='${Depends}, ${Pre-Depends}' "$package" 2>/dev/null |
+    sed 's/([^)]*)//g; s/|/,/g; s/:any//g' | tr ',' '\n' | sed 's/[[:space:]]//g'))
+done
+linked=" $(readelf -d "$program" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p' | xargs) "
 while read -r library; do
   owners=""
   for path in "$library" "${library#/usr}" "/usr$library"; do  # /lib is /usr/lib
     owners=$(dpkg -S "$path" 2>/dev/null | cut -d: -f1 | tr ',' '\n' | sed 's/[[:space:]]//g') &&
       break
   done
+  wanted=$closure
+  [[ $linked == *" $(basename "$library") "* ]] && wanted=$depends_names
   declared=no
   for owner in $owners; do
-    [[ $depends_names == *" $owner "* ]] && declared=yes
+    [[ $wanted == *" $owner "* ]] && declared=yes
   done
   [[ $declared == yes ]] ||
-    fail "the program loads $library (from: $(xargs <<<"$owners")), which Depends does not name"
+    fail "the program loads $library (from: $(xargs <<<"$owners")), which Depends does not bring"
 done < <(ldd "$program" | awk '$2 == "=>" && $3 ~ /^\// { print $3 }')
 
 status=0

@@ -1,11 +1,11 @@
-#include "cli/session.h"
+#include "exports/session.h"
 
-#include "cli/failure.h"
 #include "data/reference_data.h"
+#include "exports/failure.h"
 #include "format/templates.h"
 #include "select/lookup.h"
 
-namespace ona::cli {
+namespace ona::exports {
 namespace {
 
 // The interactive program's title screen strips the company name of its blanks for good,
@@ -32,6 +32,13 @@ Session::Session(platform::Files& files, const std::filesystem::path& directory)
   }
 }
 
+Session::Session(platform::Files& files, const std::filesystem::path& directory,
+                 const program::Program& loaded)
+    : shell_(console_, {}, directory, files),
+      platform_{console_, printer_, shell_, files, directory} {
+  program_.emplace(program::Program{platform_, loaded.data, loaded.lookups, loaded.templates, {}});
+}
+
 data::DetailFile openDetailFile(program::Program& program) {
   try {
     return data::DetailFile(program.platform.files, program.platform.directory);
@@ -40,4 +47,4 @@ data::DetailFile openDetailFile(program::Program& program) {
   }
 }
 
-}  // namespace ona::cli
+}  // namespace ona::exports

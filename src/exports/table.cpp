@@ -1,8 +1,8 @@
-#include "cli/table.h"
+#include "exports/table.h"
 
 #include "platform/cp437.h"
 
-namespace ona::cli {
+namespace ona::exports {
 namespace {
 
 void appendCsvField(std::string& out, const std::string& text) {
@@ -75,4 +75,4 @@ std::string textLines(const std::vector<std::string>& cp437Lines) {
   return out;
 }
 
-}  // namespace ona::cli
+}  // namespace ona::exports

@@ -1,7 +1,7 @@
-// The program's context for one command: the data files of the directory loaded and
-// checked as at start-up, on a console with no terminal behind it (platform/headless_face).
-// Nothing a command runs prints or starts a command; the printer and the shell are
-// there because the context has them.
+// The program's context for one command or one page: the data files of the directory
+// loaded and checked as at start-up, on a console with no terminal behind it
+// (platform/headless_face). Nothing run in it prints or starts a command; the printer
+// and the shell are there because the context has them.
 #pragma once
 
 #include <filesystem>
@@ -16,17 +16,24 @@
 #include "platform/system_shell.h"
 #include "program/program.h"
 
-namespace ona::cli {
+namespace ona::exports {
 
 class Session {
  public:
   // Loads the data; a file that is missing, unreadable or empty, or that fails the
   // start-up format check, throws Failure (status 2) with the program's own message.
   Session(platform::Files& files, const std::filesystem::path& directory);
+  // A session of its own on data loaded before: the tables, indexes and templates of
+  // `loaded` copied (the tables' fields stay views into the same file bytes, which the
+  // copy shares), a console and a report state of its own. The files are read through
+  // `files` from here on.
+  Session(platform::Files& files, const std::filesystem::path& directory,
+          const program::Program& loaded);
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
   program::Program& program() { return *program_; }
+  const program::Program& program() const { return *program_; }
 
  private:
   platform::HeadlessFace face_;
@@ -41,4 +48,4 @@ class Session {
 // cannot be opened.
 data::DetailFile openDetailFile(program::Program& program);
 
-}  // namespace ona::cli
+}  // namespace ona::exports

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-namespace ona::cli {
+namespace ona::exports {
 
 enum class Format { kText, kCsv, kJson };
 
@@ -34,4 +34,4 @@ std::string dataText(std::string_view cp437);
 // without trailing blanks, ended by LF.
 std::string textLines(const std::vector<std::string>& cp437Lines);
 
-}  // namespace ona::cli
+}  // namespace ona::exports

@@ -1,0 +1,558 @@
+// The whole program timed as its users run it: the real binary in a pseudo-terminal
+// driven by a scripted key sequence (start-up to the first menu; the all-states report
+// to REPORT.OUT), and the commands of the command line, each as a process of its own.
+// Every figure is the median of several runs less the median of the same walk on tiny
+// data, which takes off what every start costs whatever the data (loading the program
+// and its libraries, the terminal library, the screens drawn). The floor is measured in
+// the same run and the same way: a process that reads what the work must read into
+// fresh memory and writes as many bytes as the work writes (synced and renamed into
+// place where the work writes a file so), less the same on the tiny data.
+//
+//   ona_process_bench [--runs N] [--program PATH] [--only NAME] [--growth]
+//   ona_process_bench data DIR [--detail-lines N] [--tariff-lines N] [--clean]
+//
+// The program is build/ona-tariff beside this benchmark unless --program names one.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench_data.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+[[noreturn]] void die(const std::string& message) {
+  std::fprintf(stderr, "ona_process_bench: %s\n", message.c_str());
+  std::exit(2);
+}
+
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// What one run of a process cost: its wall time (of the part measured), and from the
+// kernel its CPU time, minor page faults and peak resident memory, all of the process
+// as a whole.
+struct Sample {
+  double seconds = 0;
+  double cpuSeconds = 0;
+  double faults = 0;
+  double peakBytes = 0;
+};
+
+Sample withUsage(double seconds, const rusage& usage) {
+  const auto time = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return {seconds, time(usage.ru_utime) + time(usage.ru_stime),
+          static_cast<double>(usage.ru_minflt), static_cast<double>(usage.ru_maxrss) * 1024.0};
+}
+
+std::vector<std::string> environmentFor() {
+  std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+  if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
+  if (const char* home = std::getenv("HOME")) env.push_back(std::string("HOME=") + home);
+  return env;
+}
+
+[[noreturn]] void execute(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<std::string> env = environmentFor();
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  ::execve(args[0], args.data(), envp.data());
+  std::fprintf(stderr, "cannot run %s: %s\n", args[0], std::strerror(errno));
+  ::_exit(127);
+}
+
+// A command run to its end, standard output into `stdoutFile`: from the fork to the end
+// of the process.
+Sample runCommand(const std::vector<std::string>& argv, const fs::path& stdoutFile) {
+  const auto start = Clock::now();
+  const pid_t child = ::fork();
+  if (child < 0) die("fork failed");
+  if (child == 0) {
+    const int out = ::open(stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int null = ::open("/dev/null", O_RDWR);
+    if (out < 0 || null < 0) ::_exit(126);
+    ::dup2(null, STDIN_FILENO);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    execute(argv);
+  }
+  int status = 0;
+  rusage usage{};
+  ::wait4(child, &status, 0, &usage);
+  const double seconds = secondsSince(start);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+    die("command failed (status " + std::to_string(status) + "): " + argv[0] + " " +
+        (argv.size() > 3 ? argv[3] : ""));
+  }
+  return withUsage(seconds, usage);
+}
+
+// The interactive program in a pseudo-terminal of 80x25, its screen output read as it
+// comes so that it never waits on the terminal.
+class TerminalRun {
+ public:
+  TerminalRun(const fs::path& program, const fs::path& directory) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    start_ = Clock::now();
+    pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ < 0) die("forkpty failed");
+    if (pid_ == 0) execute({program.string(), "-C", directory.string()});
+  }
+  ~TerminalRun() {
+    if (master_ >= 0) ::close(master_);
+    if (pid_ > 0 && !reaped_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  TerminalRun(const TerminalRun&) = delete;
+  TerminalRun& operator=(const TerminalRun&) = delete;
+
+  Clock::time_point started() const { return start_; }
+
+  // Reads the screen output until `text` stands in what came since the last wait.
+  void waitFor(const std::string& text) {
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      if (const auto at = seen_.find(text); at != std::string::npos) {
+        seen_.erase(0, at + text.size());
+        return;
+      }
+      if (Clock::now() > deadline) die("timed out waiting for \"" + text + "\"");
+      if (!readSome(100)) die("the program ended before \"" + text + "\"");
+    }
+  }
+
+  void send(const std::string& keys) {
+    if (::write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+      die("cannot type into the terminal");
+    }
+  }
+
+  // Reads until the program ends; its usage, with `seconds` as the time measured.
+  Sample finish(double seconds) {
+    while (readSome(100)) {
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid_, &status, 0, &usage);
+    reaped_ = true;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      die("the program ended with status " + std::to_string(status));
+    }
+    return withUsage(seconds, usage);
+  }
+
+ private:
+  // False once the terminal has nothing more to give (the program has ended).
+  bool readSome(int timeoutMs) {
+    pollfd p{master_, POLLIN, 0};
+    const int ready = ::poll(&p, 1, timeoutMs);
+    if (ready == 0) return true;
+    char buffer[1 << 14];
+    const ssize_t got = ::read(master_, buffer, sizeof buffer);
+    if (got <= 0) return errno == EINTR || errno == EAGAIN;
+    seen_.append(buffer, static_cast<std::size_t>(got));
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  bool reaped_ = false;
+  Clock::time_point start_;
+  std::string seen_;
+};
+
+// Texts of the program's screens that the walks wait for.
+const std::string kMainMenu = "(select item #)";
+const std::string kEndPrompt = "press Q to quit program";
+
+// From the start of the process to the first menu drawn; then 6 quits.
+Sample startupWalk(const fs::path& program, const fs::path& dir) {
+  TerminalRun run(program, dir);
+  run.waitFor(kMainMenu);
+  const double seconds = secondsSince(run.started());
+  run.send("6");
+  return run.finish(seconds);
+}
+
+// The all-states report to REPORT.OUT: from the keys 5 (the item) and 3 (to the file)
+// to the end-of-report prompt; then Q quits.
+Sample allStatesWalk(const fs::path& program, const fs::path& dir) {
+  TerminalRun run(program, dir);
+  run.waitFor(kMainMenu);
+  const auto start = Clock::now();
+  run.send("53");
+  run.waitFor(kEndPrompt);
+  const double seconds = secondsSince(start);
+  run.send("Q");
+  return run.finish(seconds);
+}
+
+// --- the floor, a process of its own --------------------------------------------------------
+
+// `floor read FILE[:LIMIT]... [write COUNT FILE [sync]]`: reads each file (or its first
+// LIMIT bytes) into memory of its own, as a reader that keeps a whole file must; a FILE
+// written ~FILE is read 256 KB at a time into one buffer, as a reader that needs only a
+// piece at a time does (dd, or the program's passes over DETAIL.TR). Then writes COUNT
+// bytes to FILE; with sync, aside and synced, then renamed into place and the directory
+// synced, as REPORT.OUT is.
+int floorMain(int argc, char** argv) {
+  std::size_t total = 0;
+  int i = 2;
+  if (i < argc && std::strcmp(argv[i], "read") == 0) ++i;
+  std::unique_ptr<char[]> piece;
+  constexpr std::size_t kPiece = std::size_t{1} << 18;
+  for (; i < argc && std::strcmp(argv[i], "write") != 0; ++i) {
+    std::string name = argv[i];
+    if (name.front() == '~') {
+      name.erase(0, 1);
+      const int fd = ::open(name.c_str(), O_RDONLY);
+      if (fd < 0) return 2;
+      if (!piece) piece = std::make_unique_for_overwrite<char[]>(kPiece);
+      for (ssize_t got; (got = ::read(fd, piece.get(), kPiece)) > 0;) {
+        total += static_cast<std::size_t>(got) + static_cast<unsigned char>(piece[0]);
+      }
+      ::close(fd);
+      continue;
+    }
+    std::size_t limit = SIZE_MAX;
+    if (const auto colon = name.rfind(':'); colon != std::string::npos) {
+      limit = std::stoul(name.substr(colon + 1));
+      name.erase(colon);
+    }
+    const int fd = ::open(name.c_str(), O_RDONLY);
+    if (fd < 0) return 2;
+    const std::size_t size = std::min<std::size_t>(fs::file_size(name) + 1, limit);
+    auto buffer = std::make_unique_for_overwrite<char[]>(size);
+    std::size_t used = 0;
+    for (ssize_t got; used < size && (got = ::read(fd, buffer.get() + used, size - used)) > 0;) {
+      used += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    total += used + static_cast<unsigned char>(buffer[used / 2]);
+  }
+  if (i + 2 < argc) {
+    const std::size_t count = std::stoul(argv[i + 1]);
+    const fs::path target = argv[i + 2];
+    const bool sync = i + 3 < argc && std::strcmp(argv[i + 3], "sync") == 0;
+    const fs::path written = sync ? fs::path(target.string() + ".tmp") : target;
+    const int fd = ::open(written.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return 2;
+    static const std::string block(1 << 16, 'x');
+    for (std::size_t left = count; left > 0;) {
+      const std::size_t n = std::min(left, block.size());
+      if (::write(fd, block.data(), n) < 0) return 2;
+      left -= n;
+    }
+    if (sync) {
+      ::fsync(fd);
+      ::close(fd);
+      fs::rename(written, target);
+      const int directory = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+      ::fsync(directory);
+      ::close(directory);
+    } else {
+      ::close(fd);
+    }
+  }
+  return total == 0 ? 1 : 0;
+}
+
+// --- the cases ------------------------------------------------------------------------------
+
+struct DataSets {
+  fs::path large;
+  fs::path tiny;
+};
+
+// What one side of a case runs on a data directory: the work, or its floor.
+using Step = std::function<Sample(const fs::path& dir)>;
+
+struct Case {
+  std::string name;
+  std::string work;  // as the tables name it
+  Step run;
+  Step floor;
+  std::string floorText;  // what the floor reads and writes
+};
+
+struct Stats {
+  std::vector<Sample> samples;
+  Sample median() const {
+    Sample m;
+    const auto med = [&](auto field) {
+      std::vector<double> v;
+      for (const auto& s : samples) v.push_back(s.*field);
+      std::sort(v.begin(), v.end());
+      return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    m.seconds = med(&Sample::seconds);
+    m.cpuSeconds = med(&Sample::cpuSeconds);
+    m.faults = med(&Sample::faults);
+    m.peakBytes = med(&Sample::peakBytes);
+    return m;
+  }
+};
+
+std::string path(const fs::path& dir, const char* name) { return (dir / name).string(); }
+
+std::uintmax_t dataBytes(const fs::path& dir) {
+  std::uintmax_t total = 0;
+  for (const char* f : {"MASTER.TR", "MASTER.SVC", "DETAIL.TR"}) total += fs::file_size(dir / f);
+  return total;
+}
+
+// The floor of a step that loads the data as start-up does (both masters whole, the first
+// line of DETAIL.TR) and then reads `more` and writes the output of the work: the size
+// of `output` in the directory, where the work wrote it.
+Step floorStep(const fs::path& self, std::vector<std::string> more, std::string output, bool sync,
+               bool load = true) {
+  return [=](const fs::path& dir) {
+    std::vector<std::string> argv = {self.string(), "floor", "read"};
+    if (load) {
+      argv.push_back(path(dir, "MASTER.TR"));
+      argv.push_back(path(dir, "MASTER.SVC"));
+      argv.push_back(path(dir, "DETAIL.TR") + ":257");
+    }
+    for (const auto& m : more) {
+      argv.push_back(m.front() == '~' ? "~" + (dir / m.substr(1)).string() : (dir / m).string());
+    }
+    if (!output.empty()) {
+      argv.push_back("write");
+      argv.push_back(std::to_string(fs::file_size(dir / output)));
+      argv.push_back((dir / "FLOOR.OUT").string());
+      if (sync) argv.push_back("sync");
+    }
+    return runCommand(argv, dir / "floor.stdout");
+  };
+}
+
+std::vector<Case> makeCases(const fs::path& program, const fs::path& self) {
+  std::vector<Case> cases;
+  const auto command = [program](std::vector<std::string> words, std::string out) -> Step {
+    return [=](const fs::path& dir) {
+      std::vector<std::string> argv = {program.string(), "-C", dir.string()};
+      argv.insert(argv.end(), words.begin(), words.end());
+      return runCommand(argv, dir / out);
+    };
+  };
+  cases.push_back({"startup", "start-up to the first menu, indexes built",
+                   [program](const fs::path& d) { return startupWalk(program, d); },
+                   floorStep(self, {}, "", false), "both masters and DETAIL.TR's first line read"});
+  cases.push_back({"all_states", "all-states report to REPORT.OUT",
+                   [program](const fs::path& d) { return allStatesWalk(program, d); },
+                   floorStep(self, {"~DETAIL.TR"}, "REPORT.OUT", true, false),
+                   "DETAIL.TR read in pieces, REPORT.OUT's bytes written, synced, renamed"});
+  cases.push_back({"check", "check", command({"check"}, "check.out"),
+                   floorStep(self, {"MASTER.TR", "MASTER.SVC", "~DETAIL.TR", "~INTRO"}, "check.out",
+                             false, false),
+                   "the masters read whole, DETAIL.TR and INTRO in pieces, the output written"});
+  for (const char* format : {"text", "csv", "json"}) {
+    const std::string file = std::string("all.") + format;
+    cases.push_back({std::string("report_") + format,
+                     std::string("report all --format ") + format + " -o FILE",
+                     command({"report", "all", "--format", format, "-o", file}, "report.stdout"),
+                     floorStep(self, {"~DETAIL.TR"}, file, true),
+                     "start-up's reads, DETAIL.TR in pieces, the output written, synced, renamed"});
+  }
+  cases.push_back({"find", "find product 12", command({"find", "product", "12"}, "find.out"),
+                   floorStep(self, {}, "find.out", false),
+                   "start-up's reads, the output's bytes written"});
+  return cases;
+}
+
+struct Result {
+  Sample work;   // large less tiny
+  Sample floor;  // large less tiny
+};
+
+Sample less(const Sample& a, const Sample& b) {
+  return {a.seconds - b.seconds, a.cpuSeconds - b.cpuSeconds, a.faults - b.faults,
+          a.peakBytes - b.peakBytes};
+}
+
+Result measure(const Case& c, const DataSets& data, int runs) {
+  Stats work[2];
+  Stats floor[2];
+  // One untimed run of each first: the page cache holds the files, and the work's own
+  // outputs (whose size the floor writes) are there.
+  for (const fs::path* dir : {&data.large, &data.tiny}) c.run(*dir);
+  for (int i = 0; i < runs; ++i) {
+    int side = 0;
+    for (const fs::path* dir : {&data.large, &data.tiny}) {
+      work[side].samples.push_back(c.run(*dir));
+      floor[side].samples.push_back(c.floor(*dir));
+      ++side;
+    }
+  }
+  return {less(work[0].median(), work[1].median()), less(floor[0].median(), floor[1].median())};
+}
+
+void writeData(const fs::path& dir, const ona::bench::DataShape& shape) {
+  fs::create_directories(dir);
+  ona::bench::writeDataSet(dir, shape);
+}
+
+ona::bench::DataShape tinyShape() {
+  ona::bench::DataShape tiny;
+  tiny.tariffLines = 100;
+  tiny.states = 2;
+  tiny.services = 20;
+  tiny.refsPerState = 10;
+  return tiny;
+}
+
+// A DETAIL.TR of about 32 MB in which every reference resolves and every line is as the
+// program wants it: the check's own pass, with no finding to build.
+ona::bench::DataShape cleanShape() {
+  ona::bench::DataShape clean;
+  clean.services = 9000;
+  clean.refsPerState = 24000;
+  clean.unresolvedEvery = 0;
+  return clean;
+}
+
+void printRow(const std::string& work, const Result& r, const std::string& floorText) {
+  std::printf("  %-44s %9.2f ms %9.2f ms %6.2f   cpu %7.2f ms / %6.2f ms   faults %6.0f / %6.0f\n",
+              work.c_str(), r.work.seconds * 1e3, r.floor.seconds * 1e3,
+              r.work.seconds / r.floor.seconds, r.work.cpuSeconds * 1e3, r.floor.cpuSeconds * 1e3,
+              r.work.faults, r.floor.faults);
+  std::printf("  %-44s   floor: %s\n", "", floorText.c_str());
+}
+
+int dataMain(int argc, char** argv) {
+  if (argc < 3) die("data DIR [--detail-lines N] [--tariff-lines N] [--clean]");
+  ona::bench::DataShape shape;
+  for (int i = 3; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--clean") {
+      shape = cleanShape();
+    } else if (arg == "--detail-lines" && i + 1 < argc) {
+      shape.refsPerState = std::stoul(argv[++i]) / shape.states;
+    } else if (arg == "--tariff-lines" && i + 1 < argc) {
+      shape.tariffLines = std::stoul(argv[++i]);
+    } else {
+      die("unknown option " + arg);
+    }
+  }
+  writeData(argv[2], shape);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "floor") == 0) return floorMain(argc, argv);
+  if (argc >= 2 && std::strcmp(argv[1], "data") == 0) return dataMain(argc, argv);
+
+  const fs::path self = fs::canonical("/proc/self/exe");
+  fs::path program = self.parent_path() / "ona-tariff";
+  int runs = 7;
+  bool growth = false;
+  std::string only;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--runs" && i + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--program" && i + 1 < argc) {
+      program = fs::absolute(argv[++i]);
+    } else if (arg == "--only" && i + 1 < argc) {
+      only = argv[++i];
+    } else if (arg == "--growth") {
+      growth = true;
+    } else {
+      die("usage: ona_process_bench [--runs N] [--program PATH] [--only NAME] [--growth]");
+    }
+  }
+  if (!fs::exists(program)) die("no program at " + program.string());
+
+  const fs::path root =
+      fs::temp_directory_path() / ("ona-process-bench-" + std::to_string(::getpid()));
+  DataSets largest{root / "largest", root / "tiny"};
+  writeData(largest.large, ona::bench::DataShape{});
+  writeData(largest.tiny, tinyShape());
+  DataSets clean{root / "clean", root / "tiny"};
+
+  std::printf("Whole processes, medians of %d runs, less the same on tiny data (%s):\n", runs,
+              program.c_str());
+  std::printf("  %-44s %12s %12s %6s\n", "work", "time", "floor", "ratio");
+  const auto cases = makeCases(program, self);
+  Result allStates{};
+  for (const Case& c : cases) {
+    if (!only.empty() && c.name.find(only) == std::string::npos) continue;
+    const Result r = measure(c, largest, runs);
+    if (c.name == "all_states") allStates = r;
+    printRow(c.work, r, c.floorText);
+    if (c.name == "check") {
+      writeData(clean.large, cleanShape());
+      const Result rc = measure(c, clean, runs);
+      printRow("check, clean DETAIL.TR of " +
+                   std::to_string(fs::file_size(clean.large / "DETAIL.TR") / 1000000) + " MB",
+               rc, c.floorText);
+      fs::remove_all(clean.large);
+    }
+  }
+  if (allStates.work.peakBytes > 0) {
+    const double data = static_cast<double>(dataBytes(largest.large) - dataBytes(largest.tiny));
+    std::printf(
+        "\n  peak memory of the all-states walk: %.1f MB more than on tiny data, for %.1f MB"
+        " more of data files: %.2f\n",
+        allStates.work.peakBytes / 1e6, data / 1e6, allStates.work.peakBytes / data);
+  }
+
+  if (growth) {
+    std::printf("\nGrowth, the all-states report as a whole process (less the tiny walk):\n");
+    const Case& walk = cases[1];
+    for (const long lines : {10000L, 100000L, 400000L, 1000000L}) {
+      ona::bench::DataShape shape;
+      shape.refsPerState = static_cast<std::size_t>(lines) / shape.states;
+      const DataSets d{root / ("detail-" + std::to_string(lines)), largest.tiny};
+      writeData(d.large, shape);
+      const Result r = measure(walk, d, runs);
+      std::printf("  %8ld detail lines: %8.2f ms (floor %8.2f ms)\n", lines, r.work.seconds * 1e3,
+                  r.floor.seconds * 1e3);
+      fs::remove_all(d.large);
+    }
+    for (const long lines : {4096L, 16384L, 65536L, 131072L}) {
+      ona::bench::DataShape shape;
+      shape.tariffLines = static_cast<std::size_t>(lines);
+      shape.refsPerState = 200;
+      const DataSets d{root / ("tariffs-" + std::to_string(lines)), largest.tiny};
+      writeData(d.large, shape);
+      const Result r = measure(walk, d, runs);
+      std::printf("  %8ld tariff lines: %8.2f ms (floor %8.2f ms)\n", lines, r.work.seconds * 1e3,
+                  r.floor.seconds * 1e3);
+      fs::remove_all(d.large);
+    }
+  }
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
+  return 0;
+}

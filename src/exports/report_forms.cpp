@@ -1,0 +1,153 @@
+// The text form is the report's own pass with the file destination pointed at the given
+// output; the table runs the same pass with its text going nowhere and takes the
+// references it writes, so every form holds the same references under the same rules.
+#include "exports/report_forms.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "dialog/service_dialog.h"
+#include "dialog/state_dialog.h"
+#include "exports/failure.h"
+#include "exports/session.h"
+#include "report/all_states_report.h"
+#include "report/service_in_state_report.h"
+#include "report/service_report.h"
+#include "report/state_report.h"
+#include "select/lookup.h"
+
+namespace ona::exports {
+namespace {
+
+// A choice the interactive program does not take: its notice, status 1.
+[[noreturn]] void reject(std::string_view cp437Notice) {
+  throw Failure{kStatusFound, "ona-tariff: " + platform::cp437ToUtf8(cp437Notice)};
+}
+
+// The state dialog's rule: a state listed by an "AREA" line of DETAIL.TR.
+void selectState(program::Program& program, const std::string& code) {
+  data::DetailFile detail = openDetailFile(program);
+  const std::vector<dialog::ListedState> states = dialog::listedStates(detail);
+  detail.close();
+  if (states.empty()) reject(dialog::kNoStatesListed);
+  const bool listed =
+      std::any_of(states.begin(), states.end(),
+                  [&](const dialog::ListedState& state) { return state.code == code; });
+  if (!listed) reject(dialog::kImproperSelection);
+  program.report.selectedStateCode = code;
+}
+
+// The service dialog's rule: the first service of MASTER.SVC with the code. The dialog
+// takes no entry shorter than four characters, so no such code ever has a match.
+void selectService(program::Program& program, const std::string& code) {
+  const std::size_t position = select::findReferencedService(program.lookups, code);
+  if (code.size() < 4 || position > program.data.services.size()) {
+    reject(dialog::noMatchNotice(code));
+  }
+  program.report.selectedServiceCode = code;
+  program.report.selectedServiceIndex = position;
+}
+
+}  // namespace
+
+std::string typedCode(std::string_view text, platform::SystemCharset charset) {
+  return platform::upperCase(platform::screenText(text, charset));
+}
+
+void selectReport(program::Program& program, const ReportChoice& choice) {
+  switch (choice.kind) {
+    case report::ReportKind::kService:
+      selectService(program, choice.serviceCode);
+      break;
+    case report::ReportKind::kState:
+      selectState(program, choice.stateCode);
+      break;
+    case report::ReportKind::kServiceInState:
+      selectState(program, choice.stateCode);
+      selectService(program, choice.serviceCode);
+      break;
+    case report::ReportKind::kAllStates:
+      break;
+  }
+}
+
+void runReportPass(program::Program& program, report::ReportKind kind,
+                   report::ReportDevice& device) {
+  if (kind == report::ReportKind::kAllStates) {
+    report::writeAllStatesReport(program, device, openDetailFile);
+    return;
+  }
+  data::DetailFile detail = openDetailFile(program);
+  switch (kind) {
+    case report::ReportKind::kService:
+      report::writeServiceReport(program, device, detail);
+      break;
+    case report::ReportKind::kState:
+      report::writeStateReport(program, device, detail);
+      break;
+    default:
+      report::writeServiceInStateReport(program, device, detail);
+      break;
+  }
+}
+
+void writeReportText(program::Program& program, report::ReportKind kind,
+                     platform::ReportOutput& output, bool utf8) {
+  std::optional<platform::Utf8Output> converted;
+  platform::ReportOutput* given = &output;
+  if (utf8) given = &converted.emplace(output);
+  report::ReportDevice device(program, kind, *given);
+  runReportPass(program, kind, device);
+  if (device.fileFailure()) throw *device.fileFailure();
+}
+
+ReferenceTable::ReferenceTable(const program::Program& program) : program_(program) {
+  table_.columns = {"stateCode", "stateName",  "serviceCode", "genericName", "productName",
+                    "slot",      "tariffCode", "tariffName",  "found"};
+}
+
+void ReferenceTable::referenceWritten(const report::WrittenReference& reference) {
+  const auto& data = program_.data;
+  const std::string_view serviceCode = reference.record.serviceCode;
+  const std::string_view tariffCode = reference.record.tariffCodeSlot.at(reference.slot - 1);
+  const std::size_t service = select::findReferencedService(program_.lookups, serviceCode);
+  const std::size_t tariff =
+      select::findStateTariff(program_.lookups, reference.area.stateCode, tariffCode);
+  const bool serviceFound = service <= data.services.size();
+  const bool tariffFound = tariff <= data.tariffs.size();
+  table_.rows.push_back({
+      dataText(reference.area.stateCode),
+      dataText(reference.area.areaName),
+      dataText(serviceCode),
+      serviceFound ? dataText(data.services[service - 1].genericName) : "",
+      serviceFound ? dataText(data.services[service - 1].productName) : "",
+      static_cast<long>(reference.slot),
+      dataText(tariffCode),
+      tariffFound ? dataText(data.tariffs[tariff - 1].tariffName) : "",
+      tariffFound,
+  });
+}
+
+Table reportReferences(program::Program& program, report::ReportKind kind) {
+  platform::DiscardedOutput nowhere;
+  ReferenceTable references(program);
+  report::ReportDevice device(program, kind, nowhere, &references);
+  runReportPass(program, kind, device);
+  return references.table();
+}
+
+std::string referencesCsv(const Table& references) { return toCsv(references); }
+
+std::string referencesJson(const program::Program& program, const Table& references) {
+  const data::DetailHeader& header = program.data.header;
+  nlohmann::ordered_json company = nlohmann::ordered_json::object();
+  company["holding"] = dataText(header.holdingCompanyName);
+  company["operating"] = dataText(header.companyName);
+  company["statusDate"] = dataText(header.statusDate);
+  nlohmann::ordered_json document = nlohmann::ordered_json::object();
+  document["company"] = std::move(company);
+  document["references"] = toJson(references);
+  return document.dump(2) + "\n";
+}
+
+}  // namespace ona::exports

@@ -1,0 +1,232 @@
+#include "report/reference_forms.h"
+
+#include "platform/cp437.h"
+
+namespace ona::report {
+namespace {
+
+constexpr std::size_t kEntries = 1024;
+constexpr std::size_t kPiece = std::size_t{1} << 16;
+
+// The text without its leading and trailing blanks, as exports::dataText cuts it.
+std::string_view trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A JSON member's start at the depth of a reference's members: `      "name": `.
+void appendMember(std::string& out, std::string_view name) {
+  out.append("      \"").append(name).append("\": ");
+}
+
+}  // namespace
+
+ReferenceForms::ReferenceForms(const program::Program& program, Form form,
+                               platform::ReportOutput& output)
+    : program_(program), form_(form), output_(output), names_(program.data, program.lookups) {
+  rows_.reserve(kPiece + 1024);
+  std::string start;
+  if (form_ == Form::kCsv) {
+    start =
+        "stateCode,stateName,serviceCode,genericName,productName,slot,tariffCode,tariffName,"
+        "found\r\n";
+  } else {
+    const data::DetailHeader& header = program.data.header;
+    start = "{\n  \"company\": {\n    \"holding\": ";
+    appendText(start, header.holdingCompanyName);
+    start += ",\n    \"operating\": ";
+    appendText(start, header.companyName);
+    start += ",\n    \"statusDate\": ";
+    appendText(start, header.statusDate);
+    start += "\n  },\n  \"references\": ";
+  }
+  output_.write(start);
+}
+
+void ReferenceForms::appendEncoded(std::string& out, std::string_view utf8) const {
+  if (form_ == Form::kCsv) {
+    // RFC 4180: in double quotes, each one doubled, when it holds a comma, a double
+    // quote or a line end.
+    if (utf8.find_first_of(",\"\r\n") == std::string_view::npos) {
+      out += utf8;
+      return;
+    }
+    out += '"';
+    for (const char c : utf8) {
+      if (c == '"') out += '"';
+      out += c;
+    }
+    out += '"';
+    return;
+  }
+  // A JSON string as nlohmann::json writes it: the escapes of JSON, other control
+  // characters as \u00XX, everything else (UTF-8 included) as it stands.
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (byte < 0x20) {
+          out.append("\\u00").append(1, kHex[byte >> 4]).append(1, kHex[byte & 15]);
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+void ReferenceForms::appendText(std::string& out, std::string_view cp437) {
+  const std::string_view text = trimmed(cp437);
+  // Printable ASCII that the form need not quote or escape (most texts) stands as it is.
+  const char special = form_ == Form::kCsv ? ',' : '\\';
+  bool plain = true;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7f || c == '"' || c == special) {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) {
+    if (form_ == Form::kCsv) {
+      out += text;
+    } else {
+      out.append(1, '"').append(text).append(1, '"');
+    }
+    return;
+  }
+  utf8_.clear();
+  platform::appendCp437AsUtf8(utf8_, text);
+  appendEncoded(out, utf8_);
+}
+
+void ReferenceForms::referenceWritten(const WrittenReference& reference) {
+  const data::AreaRecord& area = reference.area;
+  const data::TariffRefRecord& record = reference.record;
+  const bool csv = form_ == Form::kCsv;
+  const char* const separator = csv ? "," : ",\n";
+
+  if (count_ == 0 || area.stateCode != stateCode_ || area.areaName != stateName_) {
+    stateCode_ = area.stateCode;
+    stateName_ = area.areaName;
+    statePart_.clear();
+    if (!csv) appendMember(statePart_, "stateCode");
+    appendText(statePart_, area.stateCode);
+    statePart_ += separator;
+    if (!csv) appendMember(statePart_, "stateName");
+    appendText(statePart_, area.areaName);
+    statePart_ += separator;
+  }
+  // The service's part, made once for its position (or for an unknown code, once in a row).
+  const std::size_t service = select::findReferencedService(program_.lookups, record.serviceCode);
+  const bool serviceFound = service <= program_.data.services.size();
+  std::string* servicePart = &unknownService_;
+  bool makeService = !data::sameText(record.serviceCode, unknownServiceCode_) || !anyUnknown_;
+  if (serviceFound) {
+    if (services_.empty()) services_.resize(kEntries);
+    Cached& cached = services_[service % kEntries];
+    servicePart = &cached.text;
+    makeService = cached.position != service;
+    cached.position = service;
+  } else if (makeService) {
+    unknownServiceCode_ = record.serviceCode;
+    anyUnknown_ = true;
+  }
+  if (makeService) {
+    std::string& part = *servicePart;
+    part.clear();
+    const auto field = [&](std::string_view name, std::string_view cp437) {
+      if (!csv) appendMember(part, name);
+      appendText(part, cp437);
+      part += separator;
+    };
+    const data::ServiceEntry* entry = serviceFound ? &program_.data.services[service - 1] : nullptr;
+    field("serviceCode", record.serviceCode);
+    field("genericName", entry ? entry->genericName : "");
+    field("productName", entry ? entry->productName : "");
+    if (!csv) appendMember(part, "slot");
+  }
+
+  const std::string_view code = record.tariffCodeSlot.at(reference.slot - 1);
+  const std::size_t at = names_.tariffAt(area.stateCode, code);
+  const bool found = at <= program_.data.tariffs.size();
+  // The tail of a found tariff, made once for its position (which only its own code
+  // reaches).
+  std::string* tail = &missTail_;
+  bool make = !anyMiss_ || !data::sameText(code, missCode_);
+  if (found) {
+    if (tariffs_.empty()) tariffs_.resize(kEntries);
+    Cached& cached = tariffs_[at % kEntries];
+    tail = &cached.text;
+    make = cached.position != at;
+    cached.position = at;
+  } else if (make) {
+    missCode_ = code;
+    anyMiss_ = true;
+  }
+  if (make) makeTail(*tail, code, found ? at : 0);
+  if (form_ == Form::kJson) rows_ += count_ == 0 ? "[\n    {\n" : ",\n    {\n";
+  rows_ += statePart_;
+  rows_ += *servicePart;
+  rows_ += static_cast<char>('0' + reference.slot);
+  rows_ += separator;
+  rows_ += *tail;
+  ++count_;
+  if (rows_.size() >= kPiece) flushRows();
+}
+
+// The tariff code, the name of the tariff at `position` (none for 0) and whether it was
+// found, each as the form writes them.
+void ReferenceForms::makeTail(std::string& tail, std::string_view code, std::size_t position) {
+  const bool csv = form_ == Form::kCsv;
+  const bool found = position != 0;
+  tail.clear();
+  if (!csv) appendMember(tail, "tariffCode");
+  appendText(tail, code);
+  tail += csv ? "," : ",\n";
+  if (!csv) appendMember(tail, "tariffName");
+  appendText(tail, found ? std::string_view(program_.data.tariffs[position - 1].tariffName) : "");
+  if (csv) {
+    tail += found ? ",yes\r\n" : ",no\r\n";
+  } else {
+    tail += ",\n";
+    appendMember(tail, "found");
+    tail += found ? "true\n    }" : "false\n    }";
+  }
+}
+
+void ReferenceForms::flushRows() {
+  output_.write(rows_);
+  rows_.clear();
+}
+
+void ReferenceForms::finish() {
+  if (form_ == Form::kJson) rows_ += count_ == 0 ? "[]\n}\n" : "\n  ]\n}\n";
+  flushRows();
+}
+
+}  // namespace ona::report

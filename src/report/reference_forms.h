@@ -1,0 +1,82 @@
+// The references a report writes, as CSV rows or as the JSON document of the command
+// line's `report --format csv|json`, written to an output as the pass goes instead of
+// gathered into a table first: the same bytes as the table's forms (exports/table.h),
+// made at the speed of the report itself. One record per reference: state code and name,
+// service code, generic and product name, slot, tariff code, tariff name and whether it
+// was found; each text without its leading and trailing blanks, in UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/report_output.h"
+#include "program/program.h"
+#include "report/report_device.h"
+#include "select/lookup.h"
+
+namespace ona::report {
+
+class ReferenceForms : public ReferenceListener {
+ public:
+  enum class Form { kCsv, kJson };
+
+  // Writes the start of the form: the CSV header row, or the JSON document up to its
+  // first reference (the company header first).
+  ReferenceForms(const program::Program& program, Form form, platform::ReportOutput& output);
+
+  void referenceWritten(const WrittenReference& reference) override;
+  // Writes the end of the form once the pass is done.
+  void finish();
+
+ private:
+  // A text of the data as the form holds it: trimmed, in UTF-8, quoted as the form wants.
+  void appendText(std::string& out, std::string_view cp437);
+  void appendEncoded(std::string& out, std::string_view utf8) const;
+  void makeTail(std::string& tail, std::string_view code, std::size_t position);
+  void flushRows();
+
+  const program::Program& program_;
+  Form form_;
+  platform::ReportOutput& output_;
+  select::NameResolver names_;
+  std::string rows_;  // written out in large pieces
+  std::size_t count_ = 0;
+  std::string utf8_;  // scratch
+
+  // The encoded texts of the last state seen, and of services and tariffs by their
+  // positions: a pass writes the same ones many times over. A record is the state's
+  // part, the service's, its slot, and its tail (tariff code, name, whether found).
+  std::string stateCode_;
+  std::string stateName_;
+  std::string statePart_;
+  struct Cached {
+    std::size_t position = 0;  // 0: none yet
+    std::string text;
+  };
+  std::vector<Cached> services_;  // by position, direct-mapped
+  std::vector<Cached> tariffs_;
+  // The last unknown service and tariff code, and their texts.
+  std::string unknownServiceCode_;
+  std::string unknownService_;
+  bool anyUnknown_ = false;
+  std::string missCode_;
+  std::string missTail_;
+  bool anyMiss_ = false;
+};
+
+// An output that keeps what it is given, for a form that must be given whole or not at
+// all (on standard output, where no file can be left aside).
+class GatheredOutput : public platform::ReportOutput {
+ public:
+  void write(std::string_view text) override { text_ += text; }
+  void endLine() override { text_ += "\r\n"; }
+  void commit() override {}
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+}  // namespace ona::report

@@ -1,0 +1,246 @@
+#include "web/data_store.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "check/check.h"
+#include "exports/failure.h"
+#include "platform/cp437.h"
+
+namespace ona::web {
+namespace {
+
+std::int64_t nanoseconds(const timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+// A watched file's bytes in memory.
+class BytesFile : public platform::ReadableFile {
+ public:
+  explicit BytesFile(std::shared_ptr<const platform::FileBytes> bytes) : bytes_(std::move(bytes)) {}
+
+  int status(platform::FileStatus& status) override {
+    status = {};
+    status.type = platform::FileStatus::Type::kRegular;
+    status.permissions = 0444;
+    status.size = bytes_->size;
+    return 0;
+  }
+  int read(char* into, std::size_t size, std::size_t& got) override {
+    got = std::min(size, bytes_->size - position_);
+    std::memcpy(into, bytes_->data.get() + position_, got);
+    position_ += got;
+    return 0;
+  }
+
+ private:
+  std::shared_ptr<const platform::FileBytes> bytes_;
+  std::size_t position_ = 0;
+};
+
+// The whole of a file of the system, or the errno that stopped its reading.
+int readWhole(const std::filesystem::path& path, std::shared_ptr<const platform::FileBytes>& out) {
+  std::unique_ptr<platform::ReadableFile> file;
+  if (const int error = platform::systemFiles().openForReading(path, file)) return error;
+  platform::FileStatus status;
+  if (const int error = file->status(status)) return error;
+  if (status.type == platform::FileStatus::Type::kDirectory) return EISDIR;
+  std::string text;
+  std::size_t got = 0;
+  do {
+    const std::size_t had = text.size();
+    text.resize(had + (std::size_t{1} << 16));
+    if (const int error = file->read(text.data() + had, text.size() - had, got)) return error;
+    text.resize(had + got);
+  } while (got > 0);
+  auto bytes = std::make_shared<platform::FileBytes>();
+  bytes->data = std::make_unique<char[]>(text.size() + 1);
+  std::memcpy(bytes->data.get(), text.data(), text.size());
+  bytes->size = text.size();
+  out = std::move(bytes);
+  return 0;
+}
+
+// The load's message on one line, without the program's name.
+std::string oneLine(std::string message) {
+  constexpr std::string_view kPrefix = "ona-tariff: ";
+  if (message.rfind(kPrefix, 0) == 0) message.erase(0, kPrefix.size());
+  std::string line;
+  for (const char c : message) {
+    const char out = c == '\n' ? ' ' : c;
+    if (out == ' ' && (line.empty() || line.back() == ' ')) continue;
+    line += out;
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+}  // namespace
+
+Stamps stampFiles(const std::filesystem::path& directory) {
+  Stamps stamps;
+  for (std::size_t i = 0; i < kWatchedFiles.size(); ++i) {
+    struct stat status {};
+    FileStamp& stamp = stamps[i];
+    if (::stat((directory / kWatchedFiles[i]).c_str(), &status) != 0) {
+      stamp.error = errno;
+      continue;
+    }
+    stamp.device = status.st_dev;
+    stamp.inode = status.st_ino;
+    stamp.size = static_cast<std::uint64_t>(status.st_size);
+    stamp.modified = nanoseconds(status.st_mtim);
+    stamp.changed = nanoseconds(status.st_ctim);
+  }
+  return stamps;
+}
+
+void SnapshotFiles::add(const std::string& name, std::shared_ptr<const platform::FileBytes> bytes) {
+  entries_[name] = Entry{std::move(bytes), 0};
+}
+
+void SnapshotFiles::addError(const std::string& name, int error) {
+  entries_[name] = Entry{nullptr, error};
+}
+
+const SnapshotFiles::Entry* SnapshotFiles::find(const std::filesystem::path& path) const {
+  if (path.parent_path() != directory_) return nullptr;
+  const auto found = entries_.find(path.filename().string());
+  return found == entries_.end() ? nullptr : &found->second;
+}
+
+std::shared_ptr<const platform::FileBytes> SnapshotFiles::bytes(const std::string& name,
+                                                                int& error) const {
+  const auto found = entries_.find(name);
+  if (found == entries_.end()) {
+    error = ENOENT;
+    return nullptr;
+  }
+  error = found->second.error;
+  return found->second.bytes;
+}
+
+int SnapshotFiles::openForReading(const std::filesystem::path& path,
+                                  std::unique_ptr<platform::ReadableFile>& file) {
+  const Entry* entry = find(path);
+  if (entry == nullptr) return ENOENT;
+  if (entry->error != 0) return entry->error;
+  file = std::make_unique<BytesFile>(entry->bytes);
+  return 0;
+}
+
+int SnapshotFiles::createNew(const std::filesystem::path&, mode_t,
+                             std::unique_ptr<platform::WritableFile>&) {
+  return EROFS;
+}
+int SnapshotFiles::createTemporary(std::string&, std::unique_ptr<platform::WritableFile>&) {
+  return EROFS;
+}
+
+int SnapshotFiles::linkStatus(const std::filesystem::path& path, platform::FileStatus& status) {
+  if (path == directory_) {
+    status = {};
+    status.type = platform::FileStatus::Type::kDirectory;
+    status.permissions = 0555;
+    return 0;
+  }
+  const Entry* entry = find(path);
+  if (entry == nullptr) return ENOENT;
+  if (entry->error != 0) return entry->error;
+  status = {};
+  status.type = platform::FileStatus::Type::kRegular;
+  status.permissions = 0444;
+  status.size = entry->bytes->size;
+  return 0;
+}
+
+int SnapshotFiles::readLink(const std::filesystem::path&, std::filesystem::path&) { return EINVAL; }
+int SnapshotFiles::mayWrite(const std::filesystem::path&) { return EROFS; }
+int SnapshotFiles::rename(const std::filesystem::path&, const std::filesystem::path&) {
+  return EROFS;
+}
+int SnapshotFiles::remove(const std::filesystem::path&) { return EROFS; }
+int SnapshotFiles::syncDirectory(const std::filesystem::path&) { return EROFS; }
+int SnapshotFiles::removeOnFatalSignal(const std::filesystem::path&) { return 0; }
+void SnapshotFiles::keepOnFatalSignal(const std::filesystem::path&) {}
+
+DataStore::DataStore(std::filesystem::path directory) : directory_(std::move(directory)) {
+  std::shared_ptr<const Snapshot> snapshot;
+  for (int tries = 1; !snapshot; ++tries) {
+    ReadFailure failure;
+    snapshot = read(stampFiles(directory_), failure);
+    if (!failure.message.empty()) throw exports::Failure{exports::kStatusTrouble, failure.message};
+    if (!snapshot && tries == kReadTries) {
+      throw exports::Failure{exports::kStatusTrouble,
+                             "ona-tariff: the data files kept changing while they were read"};
+    }
+  }
+  view_ = std::make_shared<const View>(View{std::move(snapshot), "", 1});
+}
+
+bool DataStore::upToDate(const Stamps& stamps) const {
+  return stamps == view_->snapshot->stamps || (failed_ && stamps == *failed_);
+}
+
+std::shared_ptr<const View> DataStore::current() {
+  const Stamps stamps = stampFiles(directory_);
+  {
+    std::lock_guard lock(mutex_);
+    if (upToDate(stamps)) return view_;
+  }
+  std::lock_guard reading(reading_);
+  {
+    std::lock_guard lock(mutex_);
+    if (upToDate(stamps)) return view_;
+  }
+  ReadFailure failure;
+  std::shared_ptr<const Snapshot> snapshot = read(stamps, failure);
+  std::lock_guard lock(mutex_);
+  if (snapshot) {
+    failed_.reset();
+    view_ = std::make_shared<const View>(View{std::move(snapshot), "", view_->generation + 1});
+  } else if (!failure.message.empty()) {
+    failed_ = stamps;
+    view_ = std::make_shared<const View>(
+        View{view_->snapshot,
+             "The data files were changed and cannot be used, so these pages show the data as "
+             "it was before. " +
+                 failure.finding,
+             view_->generation + 1});
+  }
+  // Neither: the files changed while they were read; the next request reads them again.
+  return view_;
+}
+
+std::shared_ptr<const Snapshot> DataStore::read(const Stamps& stamps, ReadFailure& failed) const {
+  auto snapshot = std::make_shared<Snapshot>(directory_);
+  snapshot->stamps = stamps;
+  for (const char* name : kWatchedFiles) {
+    std::shared_ptr<const platform::FileBytes> bytes;
+    if (const int error = readWhole(directory_ / name, bytes)) {
+      snapshot->files.addError(name, error);
+    } else {
+      snapshot->files.add(name, std::move(bytes));
+    }
+  }
+  if (stampFiles(directory_) != stamps) return nullptr;
+  try {
+    snapshot->loaded = std::make_unique<exports::Session>(snapshot->files, directory_);
+  } catch (const exports::Failure& failure) {
+    failed.message = failure.message;
+    // The full check names the line and column of what stopped the load.
+    const std::vector<check::Finding> findings = check::checkDataFiles(snapshot->files, directory_);
+    const auto error = std::find_if(findings.begin(), findings.end(), [](const check::Finding& f) {
+      return f.severity == check::Severity::kError;
+    });
+    failed.finding = error != findings.end() ? platform::cp437ToUtf8(check::findingLine(*error))
+                                             : oneLine(failure.message);
+    return nullptr;
+  }
+  return snapshot;
+}
+
+}  // namespace ona::web

@@ -1,0 +1,23 @@
+// A report as a page: the heading of the printed report, then its references as a
+// table grouped as the printed report is: a heading row for each state, the service and
+// its product on the first line of its group, one row per tariff slot, and the texts
+// the report writes for a service or a tariff it does not know.
+#pragma once
+
+#include <string>
+
+#include "exports/report_forms.h"
+#include "program/program.h"
+
+namespace ona::web {
+
+// Appends the page's main part for the report of the program's selection
+// (exports::selectReport), made by the report's own pass. `variants` is the path that
+// ".txt", ".csv" and ".json" are added to for the other forms.
+void appendReportMain(std::string& out, program::Program& program, report::ReportKind kind,
+                      const std::string& variants);
+
+// The page's title: what the report is on.
+std::string reportTitle(const program::Program& program, report::ReportKind kind);
+
+}  // namespace ona::web

@@ -1,0 +1,362 @@
+#include "web/site.h"
+
+#include <cstring>
+#include <mutex>
+#include <sstream>
+
+#include "dialog/state_dialog.h"
+#include "exports/failure.h"
+#include "exports/report_forms.h"
+#include "exports/services.h"
+#include "exports/session.h"
+#include "platform/system_shell.h"
+#include "web/http_text.h"
+#include "web/report_page.h"
+#include "web/stylesheet.h"
+
+namespace ona::web {
+namespace {
+
+using exports::dataText;
+
+constexpr const char* kSiteName = "ONA tariff references";
+
+const program::Program& loadedProgram(const View& view) { return view.snapshot->loaded->program(); }
+
+// A page up to its main part: the site's header with its search box (holding `words`),
+// and the notice of data that could not be used.
+std::string pageStart(const View& view, std::string_view title, std::string_view words = "") {
+  std::string out =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
+  appendEscapedHtml(out, title);
+  out += title.empty() ? "" : " - ";
+  out += kSiteName;
+  out +=
+      "</title>\n<link rel=\"stylesheet\" href=\"/style.css\">\n</head>\n<body>\n"
+      "<header class=\"site\">\n<a class=\"home\" href=\"/\">";
+  out += kSiteName;
+  out +=
+      "</a>\n<nav><a href=\"/services\">Services</a> <a href=\"/states\">States</a> "
+      "<a href=\"/report/all\">All states</a> <a href=\"/intro\">Introduction</a></nav>\n"
+      "<form class=\"search\" action=\"/services\" method=\"get\" role=\"search\">"
+      "<label for=\"q\">Find services</label> <input id=\"q\" name=\"q\" type=\"search\" "
+      "value=\"";
+  appendEscapedHtml(out, words);
+  out += "\"> <button type=\"submit\">Find</button></form>\n</header>\n";
+  if (!view.notice.empty()) {
+    out += "<p class=\"notice\" role=\"alert\">";
+    appendEscapedHtml(out, view.notice);
+    out += "</p>\n";
+  }
+  out += "<main>\n";
+  return out;
+}
+
+// The rest of the page after its main part: the company header at the foot.
+void appendPageEnd(std::string& out, const View& view) {
+  const data::DetailHeader& header = loadedProgram(view).data.header;
+  out += "</main>\n<footer>";
+  appendEscapedHtml(out, dataText(header.holdingCompanyName));
+  out += " &middot; ";
+  appendEscapedHtml(out, dataText(header.companyName));
+  out += " &middot; status date ";
+  appendEscapedHtml(out, dataText(header.statusDate));
+  out += "</footer>\n</body>\n</html>\n";
+}
+
+std::string page(const View& view, std::string_view title, std::string_view main,
+                 std::string_view words = "") {
+  std::string out = pageStart(view, title, words);
+  out += main;
+  appendPageEnd(out, view);
+  return out;
+}
+
+// The program's message without its name ("ona-tariff: ").
+std::string ownMessage(std::string message) {
+  constexpr std::string_view kPrefix = "ona-tariff: ";
+  if (message.rfind(kPrefix, 0) == 0) message.erase(0, kPrefix.size());
+  return message;
+}
+
+Response errorPage(const View& view, int status, std::string_view title, std::string_view message) {
+  std::string main = "<h1>";
+  appendEscapedHtml(main, title);
+  main += "</h1>\n<p class=\"error\">";
+  appendEscapedHtml(main, message);
+  main += "</p>\n<p><a href=\"/\">The first page</a></p>\n";
+  return {status, "text/html; charset=utf-8", page(view, title, main), {}};
+}
+
+Response notFound(const View& view) {
+  return errorPage(view, 404, "Not found", "There is no page at this address.");
+}
+
+Response malformed(const View& view, std::string_view why) {
+  return errorPage(view, 400, "Bad request", why);
+}
+
+std::string homeMain(const View& view) {
+  const data::DetailHeader& header = loadedProgram(view).data.header;
+  std::string out = "<h1>";
+  out += kSiteName;
+  out += "</h1>\n<dl class=\"company\"><dt>Holding company</dt><dd>";
+  appendEscapedHtml(out, dataText(header.holdingCompanyName));
+  out += "</dd><dt>Company</dt><dd>";
+  appendEscapedHtml(out, dataText(header.companyName));
+  out += "</dd><dt>Status date</dt><dd>";
+  appendEscapedHtml(out, dataText(header.statusDate));
+  out +=
+      "</dd></dl>\n<p>Under which tariff, and which section of it, an ONA service is filed "
+      "in each state.</p>\n<ol class=\"menu\">\n"
+      "<li><a href=\"/intro\">Introduction</a></li>\n"
+      "<li><a href=\"/services\">Tariff references for one service, in every state</a>: "
+      "choose the service from the list</li>\n"
+      "<li><a href=\"/states\">Tariff references for every service in one state</a>: "
+      "choose the state from the list</li>\n"
+      "<li><a href=\"/states\">References for one service in one state</a>: choose the "
+      "state, then the service in its report</li>\n"
+      "<li><a href=\"/report/all\">References for all states and all services</a></li>\n"
+      "</ol>\n";
+  return out;
+}
+
+std::vector<std::string> words(std::string_view text) {
+  std::vector<std::string> out;
+  std::istringstream in{std::string(text)};
+  for (std::string word; in >> word;) {
+    out.push_back(exports::typedCode(word, platform::SystemCharset::kUtf8));
+  }
+  return out;
+}
+
+Response servicesPage(const View& view, const std::string& query) {
+  const auto found = exports::matchingServices(loadedProgram(view).data, words(query));
+  const exports::Table table = exports::servicesTable(found);
+  std::string main = "<h1>";
+  if (query.find_first_not_of(" \t") == std::string::npos) {
+    main += "Services";
+  } else {
+    main += "Services holding &ldquo;";
+    appendEscapedHtml(main, query);
+    main += "&rdquo;";
+  }
+  main += "</h1>\n";
+  if (found.empty()) {
+    main += "<p class=\"none\">No service holds every word.</p>\n";
+  } else {
+    main += "<p>" + std::to_string(found.size()) + (found.size() == 1 ? " service" : " services") +
+            "; each code leads to its references in every state.</p>\n";
+    main +=
+        "<table class=\"services\">\n<thead><tr><th scope=\"col\">Code</th>"
+        "<th scope=\"col\">Generic name</th><th scope=\"col\">Class</th>"
+        "<th scope=\"col\">National or regional</th><th scope=\"col\">Product name</th></tr>"
+        "</thead>\n<tbody>\n";
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      const auto& row = table.rows[i];
+      main += "<tr><td class=\"code\"><a href=\"/report/service/";
+      main += encodeSegment(platform::cp437ToUtf8(found[i]->serviceCode));
+      main += "\">";
+      for (std::size_t column = 0; column < row.size(); ++column) {
+        if (column > 0) main += "</td><td>";
+        appendEscapedHtml(main, std::get<std::string>(row[column]));
+        if (column == 0) main += "</a>";
+      }
+      main += "</td></tr>\n";
+    }
+    main += "</tbody>\n</table>\n";
+  }
+  return {200, "text/html; charset=utf-8", page(view, "Services", main, query), {}};
+}
+
+Response statesPage(const View& view) {
+  exports::Session session(view.snapshot->files, view.snapshot->files.directory(),
+                           loadedProgram(view));
+  data::DetailFile detail = exports::openDetailFile(session.program());
+  const std::vector<dialog::ListedState> states = dialog::listedStates(detail);
+  std::string main = "<h1>States</h1>\n";
+  if (states.empty()) {
+    main += "<p class=\"none\">";
+    appendEscapedHtml(main, platform::cp437ToUtf8(dialog::kNoStatesListed));
+    main += "</p>\n";
+  } else {
+    main +=
+        "<p>The states of DETAIL.TR, in its order; each leads to the references of every "
+        "service in it.</p>\n<table class=\"states\">\n<thead><tr><th scope=\"col\">State</th>"
+        "<th scope=\"col\">Name</th></tr></thead>\n<tbody>\n";
+    for (const dialog::ListedState& state : states) {
+      main += "<tr><td class=\"code\"><a href=\"/report/state/";
+      main += encodeSegment(platform::cp437ToUtf8(state.code));
+      main += "\">";
+      appendEscapedHtml(main, dataText(state.code));
+      main += "</a></td><td>";
+      appendEscapedHtml(main, dataText(state.name));
+      main += "</td></tr>\n";
+    }
+    main += "</tbody>\n</table>\n";
+  }
+  return {200, "text/html; charset=utf-8", page(view, "States", main), {}};
+}
+
+Response introPage(const View& view) {
+  int error = 0;
+  const auto bytes = view.snapshot->files.bytes("INTRO", error);
+  if (!bytes) {
+    return errorPage(view, 404, "Introduction", std::string("INTRO: ") + std::strerror(error));
+  }
+  std::string main = "<h1>Introduction</h1>\n<pre class=\"intro\">";
+  appendEscapedHtml(main, platform::pagerText(bytes->view(), true));
+  main += "</pre>\n";
+  return {200, "text/html; charset=utf-8", page(view, "Introduction", main), {}};
+}
+
+enum class Form { kPage, kText, kCsv, kJson };
+
+// The form a report's last segment asks for, taken off the segment.
+Form takeForm(std::string& segment) {
+  const auto ends = [&](std::string_view suffix) {
+    if (segment.size() < suffix.size() ||
+        segment.compare(segment.size() - suffix.size(), suffix.size(), suffix) != 0) {
+      return false;
+    }
+    segment.erase(segment.size() - suffix.size());
+    return true;
+  };
+  if (ends(".txt")) return Form::kText;
+  if (ends(".csv")) return Form::kCsv;
+  if (ends(".json")) return Form::kJson;
+  return Form::kPage;
+}
+
+Response reportResponse(const View& view, std::vector<std::string> segments) {
+  // segments: "report", the kind, its codes; the last may end in the form's suffix.
+  Form form = Form::kPage;
+  if (segments.size() >= 2) form = takeForm(segments.back());
+  exports::ReportChoice choice;
+  std::size_t codes = 0;
+  const std::string& kind = segments.size() >= 2 ? segments[1] : segments[0];
+  if (kind == "service") {
+    choice.kind = report::ReportKind::kService;
+    codes = 1;
+  } else if (kind == "state") {
+    choice.kind = report::ReportKind::kState;
+    codes = 1;
+  } else if (kind == "service-in-state") {
+    choice.kind = report::ReportKind::kServiceInState;
+    codes = 2;
+  } else if (kind == "all") {
+    choice.kind = report::ReportKind::kAllStates;
+  } else {
+    return notFound(view);
+  }
+  if (segments.size() != 2 + codes) {
+    return malformed(view,
+                     "A report's address is /report/service/CODE, /report/state/STATE, "
+                     "/report/service-in-state/STATE/CODE or /report/all.");
+  }
+  for (std::size_t i = 2; i < segments.size(); ++i) {
+    if (segments[i].empty()) return malformed(view, "A code in the address is empty.");
+  }
+  const auto typed = [&](std::size_t i) {
+    return exports::typedCode(segments.at(i), platform::SystemCharset::kUtf8);
+  };
+  if (choice.kind == report::ReportKind::kService) choice.serviceCode = typed(2);
+  if (choice.kind == report::ReportKind::kState) choice.stateCode = typed(2);
+  if (choice.kind == report::ReportKind::kServiceInState) {
+    choice.stateCode = typed(2);
+    choice.serviceCode = typed(3);
+  }
+
+  // The forms of the all-states report are the largest by far (tens of megabytes on the
+  // largest data set): one is made at a time.
+  static std::mutex allStates;
+  std::unique_lock<std::mutex> oneAtATime(allStates, std::defer_lock);
+  if (choice.kind == report::ReportKind::kAllStates) oneAtATime.lock();
+
+  exports::Session session(view.snapshot->files, view.snapshot->files.directory(),
+                           loadedProgram(view));
+  program::Program& program = session.program();
+  try {
+    exports::selectReport(program, choice);
+  } catch (const exports::Failure& failure) {
+    if (failure.status != exports::kStatusFound) throw;
+    if (form != Form::kPage) {
+      return {404, "text/plain; charset=utf-8", ownMessage(failure.message) + "\n", {}};
+    }
+    return errorPage(view, 404, "No such choice", ownMessage(failure.message));
+  }
+  switch (form) {
+    case Form::kText: {
+      std::ostringstream text;
+      platform::StreamOutput output(text, "the page");
+      exports::writeReportText(program, choice.kind, output, true);
+      return {200, "text/plain; charset=utf-8", text.str(), {}};
+    }
+    case Form::kCsv:
+      return {200,
+              "text/csv; charset=utf-8",
+              exports::referencesCsv(exports::reportReferences(program, choice.kind)),
+              {}};
+    case Form::kJson:
+      return {200,
+              "application/json",
+              exports::referencesJson(program, exports::reportReferences(program, choice.kind)),
+              {}};
+    case Form::kPage:
+      break;
+  }
+  std::string variants = "/report";
+  for (std::size_t i = 1; i < segments.size(); ++i) variants += "/" + encodeSegment(segments[i]);
+  // The page is written in one buffer: the all-states report's is the largest response.
+  std::string out = pageStart(view, reportTitle(program, choice.kind));
+  appendReportMain(out, program, choice.kind, variants);
+  appendPageEnd(out, view);
+  return {200, "text/html; charset=utf-8", std::move(out), {}};
+}
+
+Response route(const View& view, const Target& target) {
+  const std::vector<std::string>& segments = target.segments;
+  if (segments.empty())
+    return {200, "text/html; charset=utf-8", page(view, "", homeMain(view)), {}};
+  if (segments.size() == 1) {
+    const std::string& name = segments[0];
+    if (name == "services") return servicesPage(view, queryValue(target, "q"));
+    if (name == "states") return statesPage(view);
+    if (name == "intro") return introPage(view);
+    if (name == "style.css") return {200, "text/css; charset=utf-8", std::string(kStylesheet), {}};
+  }
+  if (segments[0] == "report") return reportResponse(view, segments);
+  return notFound(view);
+}
+
+}  // namespace
+
+Response respond(const View& view, std::string_view method, std::string_view target) {
+  if (method != "GET" && method != "HEAD") {
+    Response response = errorPage(view, 405, "Method not allowed",
+                                  "These pages are read-only: only GET and HEAD are answered.");
+    response.headers.emplace_back("Allow", "GET, HEAD");
+    return response;
+  }
+  if (target.size() > kMaxTarget) {
+    return errorPage(
+        view, 414, "Address too long",
+        "An address of these pages is at most " + std::to_string(kMaxTarget) + " characters long.");
+  }
+  const std::optional<Target> parsed = parseTarget(target);
+  if (!parsed) {
+    return malformed(view,
+                     "The address is malformed: it holds a \".\" or \"..\" segment, an encoded "
+                     "\"/\", a control character, or text that is not UTF-8.");
+  }
+  try {
+    return route(view, *parsed);
+  } catch (const exports::Failure& failure) {
+    return errorPage(view, 503, "The data cannot be used", ownMessage(failure.message));
+  } catch (const std::exception& error) {
+    return errorPage(view, 500, "Internal error", error.what());
+  }
+}
+
+}  // namespace ona::web

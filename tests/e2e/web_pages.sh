@@ -1,0 +1,362 @@
+#!/usr/bin/env bash
+# End to end: `ona-tariff serve` run for real on a free port of the loopback address and
+# asked with curl: every page's status and type and the headers every response carries;
+# the .txt, .csv and .json forms of the four reports byte for byte what the command line
+# writes, on the sample and on a damaged data set; hostile input (markup in the data, dot
+# segments, NUL, a 10,000-character target, POST, a client that sends a byte a second,
+# more connections than the limit), each with its answer while others are served; the
+# data files changed under the running server; the log, and the end on SIGTERM and SIGINT.
+#
+#   bash web_pages.sh <path-to-ona-tariff> <path-to-sample-dir>
+source "$(dirname "${BASH_SOURCE[0]}")/lib/web.bash"
+e2e_init "$@"
+command -v curl >/dev/null || e2e_fail "curl is not installed (scripts/install-deps installs it)"
+
+data=$(e2e_sample_copy data)
+
+# A damaged data set: references before any state, to a tariff and a service the masters
+# lack, an empty first slot, a line of no kind, a state listed twice and one on the last
+# line; a tariff name with a comma, quotes and a code page 437 letter, and markup.
+damaged=$E2E_TMP/damaged
+mkdir -p "$damaged"
+printf '%s\r\n' 'NY:001 NY Tariff One Sec. 1' 'NY:002 <script>alert("x")</script> & Co' \
+  'PA:001 PA Tariff One Sec. 1' $'PA:003 PA Tariff, "Three" Caf\x82 Sec. 3' \
+  'CT:001 CT Tariff One Sec. 1' >"$damaged/MASTER.TR"
+printf '%s\r\n' '1010:Circuit Sw Line BSA      BSA N ShoreLine Basic' \
+  '2020:Call Forwarding BSE      BSE R Shore<Forward> "&"' >"$damaged/MASTER.SVC"
+detail_lines=('COMP Meridian Holdings   Lakeshore Bell         REV 04.2  09/30/91'
+  'TREF 1010 001 002' 'AREA NY New York' 'TREF 1010 001 7X7 002' 'TREF 9999 002'
+  'TREF 2020 000 001' 'AREA PA Pennsylvania' 'TREF 1010 003 001' 'junk line' 'TREF 2020 001'
+  'AREA NY New York Again' 'TREF 2020 002' 'AREA CT Connecticut')
+printf '%s\r\n' "${detail_lines[@]}" >"$damaged/DETAIL.TR"
+
+# command_line <name> <args...>: the command line, its output in $E2E_TMP/<name>.out.
+command_line() {
+  local name=$1
+  shift
+  "$E2E_BIN" "$@" </dev/null >"$E2E_TMP/$name.out" 2>"$E2E_TMP/$name.err" ||
+    web_fail "ona-tariff $* ended with status $?: $(cat "$E2E_TMP/$name.err")"
+}
+
+# Every fetch is one line of the log.
+FETCHES=0
+count_fetch() {
+  fetch "$@"
+  FETCHES=$((FETCHES + 1))
+}
+
+# expect_log: one line in the common log format for every request, and nothing else but
+# the server's first and last lines.
+expect_log() {
+  local clf='^127\.0\.0\.1 - - \[[0-9]{2}/[A-Z][a-z]{2}/[0-9]{4}:[0-9]{2}:[0-9]{2}:[0-9]{2} [+-][0-9]{4}\] "[A-Z]+ /[^ ]* HTTP/1\.1" [0-9]{3} ([0-9]+|-)$'
+  local lines
+  lines=$(grep -cE "$clf" "$WEB_LOG") || true
+  [[ $lines == "$1" ]] || web_fail "the log has $lines request lines, wanted $1"
+  [[ $(grep -cvE "$clf|^ona-tariff: (serving |SIG)" "$WEB_LOG") == 0 ]] ||
+    web_fail "the log has other lines: $(grep -vE "$clf|^ona-tariff: (serving |SIG)" "$WEB_LOG")"
+}
+
+# byte_for_byte <dir> <kind and operands...>: the page's three other forms are what the
+# command line writes for the same report.
+byte_for_byte() {
+  local dir=$1 path=$2
+  shift 2
+  local suffix
+  for suffix in .txt .csv .json; do
+    case $suffix in
+      .txt) command_line wanted -C "$dir" report "$@" --utf8 ;;
+      .csv) command_line wanted -C "$dir" report "$@" --format csv ;;
+      .json) command_line wanted -C "$dir" report "$@" --format json ;;
+    esac
+    count_fetch "$path$suffix" form
+    [[ $STATUS == 200 ]] || web_fail "$path$suffix: status $STATUS"
+    expect_bytes "$E2E_TMP/form.body" "$E2E_TMP/wanted.out" "$path$suffix"
+  done
+}
+
+web_start "$data" sample
+
+e2e_case "every page: status, type, length and the safety headers"
+while read -r wanted type target; do
+  count_fetch "$target" page
+  type=${type//_/ }
+  [[ $STATUS == "$wanted" ]] || web_fail "$target: status $STATUS, wanted $wanted"
+  [[ $(header page Content-Type) == "$type" ]] ||
+    web_fail "$target: Content-Type '$(header page Content-Type)', wanted '$type'"
+  [[ $(header page Content-Security-Policy) == "default-src 'self'" ]] ||
+    web_fail "$target: no Content-Security-Policy: default-src 'self'"
+  [[ $(header page X-Content-Type-Options) == nosniff ]] ||
+    web_fail "$target: no X-Content-Type-Options: nosniff"
+  [[ $(stat -c %s "$E2E_TMP/page.body") == "$(header page Content-Length)" ]] ||
+    web_fail "$target: the body is not as long as Content-Length says"
+done <<'EOF'
+200 text/html;_charset=utf-8 /
+200 text/html;_charset=utf-8 /services
+200 text/html;_charset=utf-8 /services?q=call+forward
+200 text/html;_charset=utf-8 /states
+200 text/html;_charset=utf-8 /intro
+200 text/css;_charset=utf-8 /style.css
+200 text/html;_charset=utf-8 /report/service/1010
+200 text/html;_charset=utf-8 /report/state/NY
+200 text/html;_charset=utf-8 /report/service-in-state/NY/1010
+200 text/html;_charset=utf-8 /report/all
+200 text/plain;_charset=utf-8 /report/all.txt
+200 text/csv;_charset=utf-8 /report/state/ny.csv
+200 application/json /report/service/1010.json
+404 text/html;_charset=utf-8 /report/service/9999
+404 text/plain;_charset=utf-8 /report/state/ZZ.csv
+404 text/html;_charset=utf-8 /MASTER.TR
+404 text/html;_charset=utf-8 /nothing/here
+400 text/html;_charset=utf-8 /report/service
+400 text/html;_charset=utf-8 /report/state/NY/1010
+EOF
+count_fetch /report/service/9999 page
+grep -qF '<p class="error">NO MATCH IN SERVICE MASTER FILE FOR ONA SERVICE CODE 9999</p>' \
+  "$E2E_TMP/page.body" || web_fail "the 404 page does not give the program's message"
+e2e_pass "$FETCHES requests, each with its status, type, length and safety headers"
+
+e2e_case "HEAD: the headers of GET without the body"
+count_fetch /report/state/NY get
+# What comes back on the socket, to the end: the head alone.
+python3 - "${WEB_URL##*:}" >"$E2E_TMP/head.out" <<'EOF' || web_fail "HEAD failed"
+import socket, sys
+s = socket.create_connection(("127.0.0.1", int(sys.argv[1])))
+s.sendall(b"HEAD /report/state/NY HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n")
+got = b""
+while chunk := s.recv(65536):
+    got += chunk
+head, _, body = got.partition(b"\r\n\r\n")
+lines = head.decode().split("\r\n")
+length = [l.split(": ", 1)[1] for l in lines if l.lower().startswith("content-length: ")]
+print(lines[0], length[0] if length else "none", len(body))
+EOF
+FETCHES=$((FETCHES + 1))
+[[ $(cat "$E2E_TMP/head.out") == "HTTP/1.1 200 OK $(header get Content-Length) 0" ]] ||
+  web_fail "HEAD gave '$(cat "$E2E_TMP/head.out")', wanted 200, GET's length, no body"
+e2e_pass "Content-Length $(header get Content-Length), no body"
+
+e2e_case "keep-alive: one connection for several requests"
+connects=$(curl -sS -o /dev/null -o /dev/null -o /dev/null -w '%{num_connects} ' \
+  "$WEB_URL/" "$WEB_URL/states" "$WEB_URL/report/service/1010")
+FETCHES=$((FETCHES + 3))
+[[ $connects == "1 0 0 " ]] || web_fail "three requests took connections '$connects', wanted '1 0 0 '"
+e2e_pass "three requests on one connection"
+
+e2e_case ".txt, .csv and .json on the sample: the command line's output byte for byte"
+while read -r path args; do
+  # shellcheck disable=SC2086 # the operands are words
+  byte_for_byte "$data" "$path" $args
+done <<'EOF'
+/report/service/1010 service 1010
+/report/service/2170 service 2170
+/report/state/NY state NY
+/report/state/pa state pa
+/report/service-in-state/NY/1010 service-in-state NY 1010
+/report/all all
+EOF
+e2e_pass "six reports in three forms"
+
+e2e_case "hostile targets and methods: each its status"
+while read -r wanted method target; do
+  [[ $target == LONG ]] && target=/report/service/$(head -c 10000 /dev/zero | tr '\0' 1)
+  count_fetch "$target" hostile -X "$method"
+  [[ $STATUS == "$wanted" ]] || web_fail "$method ${target:0:60}: status $STATUS, wanted $wanted"
+done <<'EOF'
+400 GET /report/state/../../MASTER.TR
+400 GET /report/state/%2e%2e/MASTER.TR
+400 GET /report/state/%2E%2E
+400 GET /./states
+400 GET /report/service/10%0010
+400 GET /report/state/N%00
+400 GET /report/state/NY%2F..
+400 GET /report/state/%ff
+414 GET LONG
+405 POST /
+405 PUT /report/all
+405 DELETE /states
+EOF
+# Header fields past the bound of a request: the library's own 431, which no line logs.
+fetch /states big -H "X-Big: $(head -c 40000 /dev/zero | tr '\0' b)"
+[[ $STATUS == 431 ]] || web_fail "40,000 bytes of header fields: status $STATUS, wanted 431"
+count_fetch / post -X POST --data-binary 'q=1&r=2'
+[[ $STATUS == 405 && $(header post Allow) == "GET, HEAD" ]] ||
+  web_fail "POST with a body: status $STATUS, Allow '$(header post Allow)'"
+count_fetch /states after
+[[ $STATUS == 200 ]] || web_fail "the server does not answer after the hostile requests"
+e2e_pass "dot segments, NUL, an encoded /, bad UTF-8: 400; 10,000 characters: 414; 40 KB of header fields: 431; POST, PUT, DELETE: 405"
+
+e2e_case "a client that sends a byte a second: 408 after 10 s, others served meanwhile"
+python3 - "${WEB_URL##*:}" >"$E2E_TMP/slow.out" 2>&1 <<'EOF' &
+import socket, sys, time
+start = time.monotonic()
+s = socket.create_connection(("127.0.0.1", int(sys.argv[1])))
+s.settimeout(0.02)
+got = b""
+for byte in b"GET /states HTTP/1.1\r\nHost: localhost\r\nX-Slow: " + b"." * 40 + b"\r\n\r\n":
+    try:
+        s.send(bytes([byte]))
+    except OSError:
+        break
+    try:
+        chunk = s.recv(4096)
+        if not chunk:
+            break
+        got += chunk
+    except socket.timeout:
+        pass
+    if got:
+        break
+    time.sleep(1)
+try:
+    s.settimeout(2)
+    while chunk := s.recv(4096):
+        got += chunk
+except OSError:
+    pass
+status = got.split(b"\r\n")[0].decode() if got else "nothing"
+print(f"{time.monotonic() - start:.1f} {status}")
+EOF
+slow=$!
+sleep 1
+for i in $(seq 1 20); do
+  begin=$(now_ms)
+  count_fetch /report/state/NY meanwhile
+  took=$(($(now_ms) - begin))
+  [[ $STATUS == 200 ]] || web_fail "request $i during the slow client: status $STATUS"
+  ((took < 1000 * E2E_TIME_SCALE)) || web_fail "request $i during the slow client took $took ms"
+  sleep 0.3
+done
+wait "$slow" || web_fail "the slow client failed: $(cat "$E2E_TMP/slow.out")"
+read -r seconds line <"$E2E_TMP/slow.out"
+[[ $line == "HTTP/1.1 408 Request Timeout" ]] || web_fail "the slow client got: $(cat "$E2E_TMP/slow.out")"
+awk -v s="$seconds" -v k="$E2E_TIME_SCALE" 'BEGIN { exit !(s >= 9.5 && s <= 11 + 2 * k) }' ||
+  web_fail "the slow client was closed after $seconds s, not 10"
+e2e_pass "408 after $seconds s; 20 requests answered meanwhile"
+
+e2e_case "more connections than the limit: the next one waits for a free place"
+python3 - "${WEB_URL##*:}" >"$E2E_TMP/limit.out" 2>&1 <<'EOF' || web_fail "$(cat "$E2E_TMP/limit.out")"
+import socket, sys, time
+port = int(sys.argv[1])
+held = [socket.create_connection(("127.0.0.1", port)) for _ in range(256)]
+time.sleep(1)
+extra = socket.create_connection(("127.0.0.1", port))
+extra.sendall(b"GET /states HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n")
+extra.settimeout(2)
+try:
+    early = extra.recv(4096)
+except socket.timeout:
+    early = b""
+if early:
+    sys.exit(f"connection 257 was answered while 256 were open: {early[:40]!r}")
+for s in held:
+    s.close()
+extra.settimeout(5)
+answer = extra.recv(4096)
+if not answer.startswith(b"HTTP/1.1 200 OK"):
+    sys.exit(f"connection 257 got {answer[:40]!r} once the others had closed")
+print("waited")
+EOF
+FETCHES=$((FETCHES + 1))
+count_fetch /states after
+[[ $STATUS == 200 ]] || web_fail "the server does not answer once the connections are closed"
+e2e_pass "256 connections held, the 257th not answered until they close, then answered"
+
+e2e_case "the log and SIGTERM"
+web_stop TERM
+expect_log "$FETCHES"
+e2e_pass "$FETCHES lines in the common log format; status 0 after SIGTERM"
+
+web_start "$damaged" damaged
+FETCHES=0
+
+e2e_case ".txt, .csv and .json on the damaged data set: the command line's output byte for byte"
+while read -r path args; do
+  # shellcheck disable=SC2086
+  byte_for_byte "$damaged" "$path" $args
+done <<'EOF'
+/report/service/1010 service 1010
+/report/service/2020 service 2020
+/report/state/ny state ny
+/report/state/PA state PA
+/report/service-in-state/NY/1010 service-in-state NY 1010
+/report/service-in-state/CT/2020 service-in-state CT 2020
+/report/all all
+EOF
+e2e_pass "seven reports in three forms"
+
+e2e_case "markup, quotes and ampersands in the data are text"
+for target in /report/state/NY /report/all /report/service/2020 /services; do
+  count_fetch "$target" markup
+  [[ $STATUS == 200 ]] || web_fail "$target: status $STATUS"
+  ! grep -qi '<script' "$E2E_TMP/markup.body" || web_fail "$target holds a script element"
+  if [[ $target != /services ]]; then
+    grep -qF '&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt; &amp; Co' "$E2E_TMP/markup.body" ||
+      web_fail "$target does not show the tariff name as text"
+  fi
+  if [[ $target != /report/state/NY ]]; then
+    grep -qF 'Shore&lt;Forward&gt; &quot;&amp;&quot;' "$E2E_TMP/markup.body" ||
+      web_fail "$target does not show the product name as text"
+  fi
+done
+e2e_pass "a tariff name with <script>, \" and &, a product with <, > and &, escaped on every page"
+
+e2e_case "data changed under the running server"
+byte_for_byte "$damaged" /report/state/PA state PA
+cp "$E2E_TMP/form.body" "$E2E_TMP/before.json"
+printf '%s\r\n' 'COMP Meridian Holdings   Lakeshore Bell         REV 04.3  10/31/91' \
+  'AREA PA Pennsylvania' 'TREF 2020 001' 'TREF 1010 001 003' >"$damaged/DETAIL.TR.new"
+mv "$damaged/DETAIL.TR.new" "$damaged/DETAIL.TR"
+byte_for_byte "$damaged" /report/state/PA state PA
+cp "$E2E_TMP/form.body" "$E2E_TMP/released.json"
+cmp -s "$E2E_TMP/before.json" "$E2E_TMP/released.json" && web_fail "the new DETAIL.TR was not served"
+count_fetch / home
+grep -qF '<dd>10/31/91</dd>' "$E2E_TMP/home.body" || web_fail "the new status date is not shown"
+printf '%s\r\n' 'AREA PA Pennsylvania' 'TREF 2020 001' >"$damaged/DETAIL.TR"
+notice='<p class="notice" role="alert">The data files were changed and cannot be used, so these pages show the data as it was before. DETAIL.TR:1:1: error: '
+for target in / /states /report/state/PA /report/all /nothing; do
+  count_fetch "$target" stale
+  grep -qF "$notice" "$E2E_TMP/stale.body" || web_fail "$target does not show the notice"
+done
+count_fetch /report/state/PA.json stale
+expect_bytes "$E2E_TMP/stale.body" "$E2E_TMP/released.json" "the last good data after the damage"
+printf '%s\r\n' 'COMP Meridian Holdings   Lakeshore Bell         REV 04.4  11/30/91' \
+  'AREA PA Pennsylvania' 'TREF 2020 001' >"$damaged/DETAIL.TR"
+byte_for_byte "$damaged" /report/state/PA state PA
+count_fetch / mended
+! grep -qF 'class="notice"' "$E2E_TMP/mended.body" || web_fail "the notice stays after the mend"
+grep -qF '<dd>11/30/91</dd>' "$E2E_TMP/mended.body" || web_fail "the mended data is not served"
+e2e_pass "a new DETAIL.TR served at once; a damaged one leaves the last good data and the notice; mended, the notice goes"
+
+e2e_case "SIGINT"
+web_stop INT
+expect_log "$FETCHES"
+e2e_pass "status 0 after SIGINT"
+
+e2e_case "an address that cannot be used: status 2"
+while read -r listen message; do
+  status=0
+  "$E2E_BIN" -C "$data" serve --listen "$listen" </dev/null >"$E2E_TMP/bad.out" \
+    2>"$E2E_TMP/bad.err" || status=$?
+  [[ $status == 2 ]] || web_fail "--listen $listen: status $status"
+  grep -qF "ona-tariff: $message" "$E2E_TMP/bad.err" ||
+    web_fail "--listen $listen: '$(cat "$E2E_TMP/bad.err")'"
+done <<'EOF'
+127.0.0.1 --listen 127.0.0.1: not ADDR:PORT
+localhost:80 --listen localhost:80: not ADDR:PORT
+127.0.0.1:65536 --listen 127.0.0.1:65536: not ADDR:PORT
+[::1 --listen [::1: not ADDR:PORT
+EOF
+web_start "$data" busy
+port=${WEB_URL##*:}
+status=0
+"$E2E_BIN" -C "$data" serve --listen "127.0.0.1:$port" </dev/null 2>"$E2E_TMP/busy.err" || status=$?
+if [[ $status != 2 ]] ||
+  ! grep -qF "ona-tariff: cannot listen on 127.0.0.1:$port: Address already in use" "$E2E_TMP/busy.err"; then
+  web_fail "a port in use: status $status, '$(cat "$E2E_TMP/busy.err")'"
+fi
+status=0
+"$E2E_BIN" -C "$E2E_TMP/nowhere" serve --listen 127.0.0.1:0 </dev/null 2>"$E2E_TMP/nodir.err" ||
+  status=$?
+[[ $status == 2 ]] || web_fail "a data directory that is not there: status $status"
+web_stop TERM
+e2e_pass "malformed addresses, a port in use and a missing directory end with status 2"
