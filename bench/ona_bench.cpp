@@ -58,6 +58,16 @@ const DataDir& dataDir(const std::string& name, const bench::DataShape& shape) {
 
 const DataDir& largest() { return dataDir("largest", bench::DataShape{}); }
 
+// The same walk on this data costs what any run costs whatever the data.
+const DataDir& tiny() {
+  bench::DataShape shape;
+  shape.tariffLines = 100;
+  shape.states = 2;
+  shape.services = 20;
+  shape.refsPerState = 10;
+  return dataDir("tiny", shape);
+}
+
 // Reads a file's bytes (or its first `limit` bytes) into memory of its own, as any
 // reader of a whole file must, and does nothing else with them.
 std::size_t readBytes(const fs::path& path, std::size_t limit = SIZE_MAX) {
@@ -215,12 +225,7 @@ void BM_Report(benchmark::State& state, std::size_t which) {
 // The same report on tiny data: what every run costs whatever the data (the dialogs and
 // the output menu drawn, REPORT.OUT made, synced and put in place).
 void BM_ReportTiny(benchmark::State& state, std::size_t which) {
-  bench::DataShape tiny;
-  tiny.tariffLines = 100;
-  tiny.states = 2;
-  tiny.services = 20;
-  tiny.refsPerState = 10;
-  const auto& d = dataDir("tiny", tiny);
+  const auto& d = tiny();
   const auto c = reportCases().at(which);
   LoadedProgram loaded(d.path);
   for (auto _ : state) loaded.run(c.run, c.lines, "3 ");
@@ -245,14 +250,9 @@ void BM_AllStatesByTariffSize(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
-// Peak memory of a process that loads the largest data and runs every report to the
-// file once, as the program would in one session, against the data files' total size.
-void reportPeakMemory() {
-  const auto& d = largest();
-  std::uintmax_t dataBytes = 0;
-  for (const char* f : {"MASTER.TR", "MASTER.SVC", "DETAIL.TR"}) {
-    dataBytes += fs::file_size(d.path / f);
-  }
+// The peak memory (resident) of a process that loads the data and runs every report to
+// the file once, as the program would in one session.
+double sessionPeak(const DataDir& d) {
   const pid_t child = ::fork();
   if (child == 0) {
     LoadedProgram loaded(d.path);
@@ -262,10 +262,31 @@ void reportPeakMemory() {
   int status = 0;
   struct rusage usage {};
   ::wait4(child, &status, 0, &usage);
-  const double peak = static_cast<double>(usage.ru_maxrss) * 1024.0;
-  std::printf("\nPeak memory: %.1f MB for %.1f MB of data files: %.2f times (limit 3.0)\n",
-              peak / 1e6, static_cast<double>(dataBytes) / 1e6,
-              peak / static_cast<double>(dataBytes));
+  return static_cast<double>(usage.ru_maxrss) * 1024.0;
+}
+
+double dataBytes(const DataDir& d) {
+  std::uintmax_t total = 0;
+  for (const char* f : {"MASTER.TR", "MASTER.SVC", "DETAIL.TR"}) total += fs::file_size(d.path / f);
+  return static_cast<double>(total);
+}
+
+// The session's peak on the largest data against the data files' size; and, as the
+// whole-process benchmark counts it, what it takes beyond the same session on tiny data
+// (the process itself: the program's code, its libraries, the benchmark's own memory)
+// against the data it has beyond the tiny data.
+void reportPeakMemory() {
+  const double peak = sessionPeak(largest());
+  const double tinyPeak = sessionPeak(tiny());
+  const double data = dataBytes(largest());
+  const double tinyData = dataBytes(tiny());
+  std::printf("\nPeak memory of a session: %.1f MB for %.1f MB of data files: %.2f times\n",
+              peak / 1e6, data / 1e6, peak / data);
+  std::printf(
+      "  beyond the same session on tiny data (%.1f MB): %.1f MB for %.1f MB more data: "
+      "%.2f times (goal 1.5)\n",
+      tinyPeak / 1e6, (peak - tinyPeak) / 1e6, (data - tinyData) / 1e6,
+      (peak - tinyPeak) / (data - tinyData));
 }
 
 // Collects each benchmark's time so the ratios can be printed after the run.
@@ -343,7 +364,7 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\nRatios to the floor (limit 3.0):\n");
+  std::printf("\nRatios to the floor (goal 1.5):\n");
   auto ratio = [&](const std::string& work, const std::string& floor) {
     if (!reporter.times.count(work) || !reporter.times.count(floor)) return;
     std::printf("  %-28s %6.2f\n", work.c_str(), reporter.times[work] / reporter.times[floor]);

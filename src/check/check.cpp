@@ -1,5 +1,6 @@
 #include "check/check.h"
 
+#include <charconv>
 #include <iterator>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "data/detail_file.h"
 #include "data/service_table.h"
 #include "data/tariff_table.h"
+#include "platform/cp437.h"
 #include "platform/text_file.h"
 
 namespace ona::check {
@@ -125,13 +127,18 @@ std::vector<Finding> checkDataFiles(platform::Files& files,
   all.insert(all.end(), std::make_move_iterator(serviceOut.begin()),
              std::make_move_iterator(serviceOut.end()));
 
+  // DETAIL.TR a piece at a time, as the reports read it: none of it need stay in memory.
+  // A file that cannot be read is one finding, whenever the read fails.
   FileFindings detailFindings(all, data::kDetailFileName);
-  const auto detailBytes =
-      readData(files, directory / data::kDetailFileName, wontStart, detailFindings);
-  if (detailBytes) {
-    checkHoldsLines(detailBytes->view(), "DETAIL.TR has no first line: " + wontStart,
-                    detailFindings);
-    checkDetailFile(detailBytes->view(), masters, lookups, detailFindings);
+  try {
+    platform::TextFileReader detail(files, directory / data::kDetailFileName);
+    if (detail.atEnd()) {
+      detailFindings.error(1, 1, "DETAIL.TR has no first line: " + wontStart);
+    }
+    checkDetailFile(detail, masters, lookups, detailFindings);
+  } catch (const platform::FileError& error) {
+    detailFindings.discard();
+    detailFindings.error(0, 0, std::string(error.what()) + "; " + wontStart);
   }
   FileFindings introFindings(all, kIntroFileName);
   const auto introBytes = readData(files, directory / kIntroFileName,
@@ -143,6 +150,53 @@ std::vector<Finding> checkDataFiles(platform::Files& files,
 std::string findingLine(const Finding& finding) {
   return finding.file + ":" + std::to_string(finding.line) + ":" + std::to_string(finding.column) +
          (finding.severity == Severity::kError ? ": error: " : ": warning: ") + finding.text;
+}
+
+namespace {
+
+// Code page 437 text as UTF-8: runs of printable ASCII (most of a finding) as they
+// stand, every other byte as its glyph.
+void appendAsUtf8(std::string& out, std::string_view cp437) {
+  const auto printable = [](char c) {
+    return static_cast<unsigned char>(static_cast<unsigned char>(c) - 0x20) < 0x5f;
+  };
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < cp437.size(); ++i) {
+    if (printable(cp437[i])) continue;
+    out.append(cp437.data() + from, i - from);
+    platform::appendCp437AsUtf8(out, cp437.substr(i, 1));
+    from = i + 1;
+  }
+  out.append(cp437.data() + from, cp437.size() - from);
+}
+
+}  // namespace
+
+void writeReport(const std::vector<Finding>& findings, platform::ReportOutput& output) {
+  constexpr std::size_t kPiece = std::size_t{1} << 16;
+  std::string out;
+  out.reserve(kPiece + 1024);
+  char number[24];
+  const auto appendNumber = [&](long n) {
+    out.append(number, std::to_chars(number, number + sizeof number, n).ptr);
+  };
+  for (const Finding& finding : findings) {
+    appendAsUtf8(out, finding.file);
+    out += ':';
+    appendNumber(finding.line);
+    out += ':';
+    appendNumber(finding.column);
+    out += finding.severity == Severity::kError ? ": error: " : ": warning: ";
+    appendAsUtf8(out, finding.text);
+    out += '\n';
+    if (out.size() >= kPiece) {
+      output.write(out);
+      out.clear();
+    }
+  }
+  appendAsUtf8(out, summaryLine(findings));
+  out += '\n';
+  output.write(out);
 }
 
 std::string summaryLine(const std::vector<Finding>& findings) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/report_output.h"
 
 namespace ona::check {
 
@@ -40,6 +41,12 @@ std::vector<Finding> checkDataFiles(platform::Files& files, const std::filesyste
 
 // "FILE:LINE:COLUMN: error: text" or "...: warning: text", as compilers write them.
 std::string findingLine(const Finding& finding);
+
+// The report of a check as the command line writes it: each finding's line, then the
+// summary line, in UTF-8 (every code page 437 byte as its glyph), each ended by LF;
+// given to `output` in large pieces, for a check of many findings. Throws
+// platform::FileError when the output cannot be written.
+void writeReport(const std::vector<Finding>& findings, platform::ReportOutput& output);
 
 // The last line of a check, over the kCheckedFiles files: "no findings in 4 files" when
 // there are none; otherwise the errors and then the warnings, each count given only when

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,12 @@ class SlotMemo {
   }
   // A new block, perhaps of another state: the codes of three digits are looked up anew.
   void newBlock() { ++block_; }
+  // Whether the code of three digits (its number) was looked up in this block and is the
+  // state's own: found with no finding to give. Looks only.
+  bool knownGood(std::size_t number) const {
+    const Digits& entry = digits_[number];
+    return entry.block == block_ && entry.text == 0;
+  }
 
  private:
   static constexpr int kPairBits = 12;
@@ -90,15 +97,58 @@ class DetailCheck {
       : masters_(masters), lookups_(lookups), findings_(findings) {
     for (const data::ServiceEntry& service : masters.data.services) {
       if (const int number = digitCode(service.serviceCode); number >= 0) {
-        knownDigitService_[static_cast<std::size_t>(number)] = true;
+        knownDigitService_[static_cast<std::size_t>(number)] = 1;
       }
     }
   }
 
-  void line(const Record& record);
+  void line(const Record& record) {
+    if (!plainRef(record)) anyLine(record);
+  }
   void finish() { endPending(); }
 
  private:
+  // A "TREF" line as most are, all of which the checks below would pass: 25 characters,
+  // its fields in their columns, four codes of three digits none of which reads as 0, in
+  // a state, of a known service, each code one the state's block has already resolved to
+  // the state's own tariff. True when the line is such a one, and then it is done.
+  __attribute__((always_inline)) bool plainRef(const Record& record) {
+    const std::string_view t = record.text;
+    if (t.size() != 25 || !inArea_ || record.number == 1) return false;
+    std::uint32_t tag;
+    std::memcpy(&tag, t.data(), sizeof tag);
+    std::uint32_t tref;
+    std::memcpy(&tref, data::kTariffRefTag.data(), sizeof tref);
+    if (tag != tref || t[4] != ' ' || t[9] != ' ' || t[13] != ' ' || t[17] != ' ' || t[21] != ' ') {
+      return false;
+    }
+    std::size_t codes[4];
+    for (std::size_t k = 0; k < 4; ++k) {
+      const char* c = t.data() + 10 + 4 * k;
+      const unsigned a = static_cast<unsigned char>(c[0]) - unsigned{'0'};
+      const unsigned b = static_cast<unsigned char>(c[1]) - unsigned{'0'};
+      const unsigned d = static_cast<unsigned char>(c[2]) - unsigned{'0'};
+      if (a > 9 || b > 9 || d > 9 || (a | b | d) == 0) return false;
+      codes[k] = a * 100 + b * 10 + d;
+    }
+    if (masters_.servicesLoaded) {
+      const std::string_view service(t.data() + 5, 4);
+      if (!anyService_ || !data::sameText(service, lastService_)) {
+        anyService_ = true;
+        lastService_ = service;
+        lastServiceKnown_ = serviceKnown(service);
+      }
+      if (!lastServiceKnown_) return false;
+    }
+    if (masters_.tariffsLoaded) {
+      for (const std::size_t code : codes) {
+        if (!memo_.knownGood(code)) return false;
+      }
+    }
+    if (pending_ != kNone) ++missedRefs_;
+    return true;
+  }
+  void anyLine(const Record& record);
   void header(const Record& record);
   void area(const Record& record);
   void tariffRef(const Record& record);
@@ -133,7 +183,7 @@ class DetailCheck {
   FileFindings& findings_;
 
   bool inArea_ = false;          // an "AREA" line has been read
-  std::string_view state_;       // its state code (a view into the file's bytes)
+  std::string state_;            // its state code
   bool firstBlock_ = false;      // the block is its state's first: items 3 and 4 read it
   bool blockOpen_ = false;       // and no line of another kind has ended it yet
   select::ShortKeyMap areaIds_;  // state -> 1 + index in areaLines_
@@ -146,15 +196,15 @@ class DetailCheck {
 
   SlotMemo memo_;
   // Services of four-digit codes, as the lookup finds them, by their number.
-  std::vector<bool> knownDigitService_ = std::vector<bool>(10000);
+  std::vector<char> knownDigitService_ = std::vector<char>(10000);
   select::ShortKeyMap textIds_;  // pairKey -> 1 + index in texts_
   std::vector<std::string> texts_;
-  std::string_view lastService_;
+  std::string lastService_;
   bool lastServiceKnown_ = false;
   bool anyService_ = false;
 };
 
-void DetailCheck::line(const Record& record) {
+void DetailCheck::anyLine(const Record& record) {
   const data::DetailLine line = data::classifyDetailLine(record.text);
   if (record.number == 1) {
     if (line.kind == data::DetailLineKind::kHeader) return header(record);
@@ -369,7 +419,7 @@ void DetailCheck::slots(const Record& record, const data::TariffRefRecord& ref) 
 
 bool DetailCheck::serviceKnown(std::string_view code) const {
   const int number = digitCode(code);
-  if (number >= 0) return knownDigitService_[static_cast<std::size_t>(number)];
+  if (number >= 0) return knownDigitService_[static_cast<std::size_t>(number)] != 0;
   return select::findReferencedService(lookups_, code) <= lookups_.serviceCount;
 }
 
@@ -417,10 +467,10 @@ std::string DetailCheck::tariffText(std::string_view code, std::size_t position)
 
 }  // namespace
 
-void checkDetailFile(std::string_view bytes, const Masters& masters, const select::Lookups& lookups,
-                     FileFindings& findings) {
+void checkDetailFile(platform::TextFileReader& detail, const Masters& masters,
+                     const select::Lookups& lookups, FileFindings& findings) {
   DetailCheck check(masters, lookups, findings);
-  LineWalk walk(bytes, findings);
+  LineWalk walk(detail, findings);
   for (Record record; walk.next(record);) check.line(record);
   check.finish();
 }

@@ -6,11 +6,14 @@
 
 #include "check/line_walk.h"
 #include "check/master_check.h"
+#include "platform/text_file.h"
 #include "select/lookup.h"
 
 namespace ona::check {
 
-void checkDetailFile(std::string_view bytes, const Masters& masters, const select::Lookups& lookups,
-                     FileFindings& findings);
+// Reads the file to its end a piece at a time; a read that fails throws
+// platform::FileError.
+void checkDetailFile(platform::TextFileReader& detail, const Masters& masters,
+                     const select::Lookups& lookups, FileFindings& findings);
 
 }  // namespace ona::check

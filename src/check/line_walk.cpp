@@ -95,6 +95,35 @@ LineWalk::LineWalk(std::string_view bytes, FileFindings& findings)
   lineFindings_ = findings_.size();
 }
 
+LineWalk::LineWalk(platform::TextFileReader& reader, FileFindings& findings)
+    : reader_(&reader), findings_(findings), cursor_(reader.cursor()) {
+  bytes_ = {cursor_.restData(), cursor_.remaining()};
+  nextControl_ = findControl(bytes_, 0);
+  lineFindings_ = findings_.size();
+}
+
+// The next piece, with what was left of the last one (less than a line) at its front.
+void LineWalk::nextPiece() {
+  reader_->readMore(cursor_);
+  cursor_ = reader_->cursor();
+  bytes_ = {cursor_.restData(), cursor_.remaining()};
+  nextControl_ = findControl(bytes_, 0);
+}
+
+std::size_t LineWalk::restAfterMark(bool& onlyBlanks) {
+  std::string_view rest(cursor_.restData() + 1, cursor_.remaining() - 1);
+  std::size_t size = rest.size();
+  onlyBlanks = onlyLineEndsAndBlanks(rest);
+  // The pieces after the one in hand, read whole: none of their lines is read.
+  while (reader_ && reader_->readMore(platform::LineCursor())) {
+    const platform::LineCursor piece = reader_->cursor();
+    rest = {piece.restData(), piece.remaining()};
+    size += rest.size();
+    onlyBlanks = onlyBlanks && onlyLineEndsAndBlanks(rest);
+  }
+  return size;
+}
+
 void LineWalk::endWithoutLineEnd(const Record& record) {
   // A line cut at 255 characters goes on as the next record, on the same line of the
   // file; otherwise the text ends here.
@@ -159,11 +188,12 @@ void LineWalk::finish() {
                                       " otherwise); the program reads each as a line end");
   }
   if (cursor_.atEndMark()) {
-    const std::string_view rest(cursor_.restData() + 1, cursor_.remaining() - 1);
-    if (!onlyLineEndsAndBlanks(rest)) {
+    bool onlyBlanks = true;
+    const std::size_t rest = restAfterMark(onlyBlanks);
+    if (!onlyBlanks) {
       findings_.warning(line_, column0_ + 1,
                         "Ctrl-Z ends the file here: the program ignores the " +
-                            count(rest.size(), "byte", "bytes") + " after it");
+                            count(rest, "byte", "bytes") + " after it");
     }
   }
 }

@@ -10,6 +10,7 @@
 
 #include "check/check.h"
 #include "platform/line_cursor.h"
+#include "platform/text_file.h"
 
 namespace ona::check {
 
@@ -41,6 +42,8 @@ class FileFindings {
   }
   // Merges findings in order of line and column into the file's.
   void merge(std::vector<Finding> more);
+  // Drops every finding of the file made so far.
+  void discard() { all_.resize(begin_); }
 
  private:
   void sortColumns(std::size_t from);
@@ -65,7 +68,11 @@ struct Record {
 
 class LineWalk {
  public:
+  // Over a file's bytes in memory.
   LineWalk(std::string_view bytes, FileFindings& findings);
+  // Over a file read a piece at a time (a record's text is valid until the next record);
+  // a read that fails throws platform::FileError.
+  LineWalk(platform::TextFileReader& reader, FileFindings& findings);
 
   // The next record; false at the end of the text, once the findings of its end are in.
   // Run for every line of every file, so defined here.
@@ -76,6 +83,7 @@ class LineWalk {
       lineFindings_ = findings_.size();
       lineEnded_ = false;
     }
+    if (reader_ && !reader_->canReadFrom(cursor_)) nextPiece();
     if (cursor_.atEnd()) {
       if (!finished_) finish();
       return false;
@@ -105,13 +113,18 @@ class LineWalk {
  private:
   enum class LineEnd { kNone, kCrLf, kCr, kLf };
 
+  void nextPiece();
+  // The bytes after the Ctrl-Z the cursor stands at, to the file's end: how many, and
+  // whether they are all blanks, line ends and Ctrl-Z.
+  std::size_t restAfterMark(bool& onlyBlanks);
   void reportControlBytes(const Record& record, std::size_t start, std::size_t end);
   void noteLineEnd(LineEnd kind, const Record& record);
   void endWithoutLineEnd(const Record& record);
   void finish();
   static const char* endName(LineEnd kind);
 
-  std::string_view bytes_;
+  std::string_view bytes_;  // the piece in hand, from where the cursor stood when it came
+  platform::TextFileReader* reader_ = nullptr;
   FileFindings& findings_;
   platform::LineCursor cursor_;
   std::size_t nextControl_ = 0;  // offset of the next control byte or Ctrl-Z

@@ -11,14 +11,9 @@ namespace ona::cli {
 int runCheck(const std::filesystem::path& directory, std::ostream& out) {
   const std::vector<check::Finding> findings = check::checkDataFiles(directory);
   // The findings quote the data in code page 437; the terminal reads UTF-8.
-  std::string text;
-  for (const check::Finding& finding : findings) {
-    text += platform::cp437ToUtf8(check::findingLine(finding)) + "\n";
-  }
-  text += platform::cp437ToUtf8(check::summaryLine(findings)) + "\n";
   platform::StreamOutput output(out, "standard output");
   try {
-    output.write(text);
+    check::writeReport(findings, output);
     output.commit();
   } catch (const platform::FileError& error) {
     throw Failure{kStatusTrouble, std::string("ona-tariff: ") + error.what()};

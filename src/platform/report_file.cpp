@@ -2,17 +2,16 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <random>
 #include <stdexcept>
 #include <thread>
-#include <vector>
 
 namespace ona::platform {
 namespace {
@@ -131,13 +130,15 @@ ReportFile::ReportFile(Files& files, const std::filesystem::path& directory,
 }
 
 // The thread that writes a long report's pieces, in the order they are handed to it, so
-// that the report's next lines are made while the system copies the last ones. It takes
-// no signal: those go to the program's own thread, as in a program of one thread. The
-// first write that fails ends the writing; the error is given at the next hand or at
-// finish, and nothing handed after it is written.
+// that the report's next lines are made while the system copies the last ones: two
+// buffers, one filled while the other is written. It takes no signal: those go to the
+// program's own thread, as in a program of one thread. The first write that fails ends
+// the writing; the error is given at the next hand or at finish, and nothing handed
+// after it is written.
 class ReportFile::Writer {
  public:
   explicit Writer(WritableFile& file) : file_(file) {
+    writing_.reserve(kThreadPieceSize + 512);
     sigset_t all;
     sigset_t previous;
     sigfillset(&all);
@@ -151,29 +152,23 @@ class ReportFile::Writer {
       const std::lock_guard lock(mutex_);
       stopping_ = true;
     }
-    work_.notify_one();
+    changed_.notify_all();
     if (thread_.joinable()) thread_.join();
   }
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
 
-  // Queues `piece` and gives back an empty buffer in its place: 0, or the error of a
-  // piece handed before.
-  int hand(std::string& piece) {
+  // Takes `piece` to write once the one before is written, and gives back the empty
+  // buffer of that one in its place: 0, or the error of a piece handed before.
+  int hand(Piece& piece) {
     std::unique_lock lock(mutex_);
-    room_.wait(lock, [this] { return pending_.size() < kPending || error_ != 0; });
+    changed_.wait(lock, [this] { return !busy_ || error_ != 0; });
     if (error_ != 0) return error_;
-    pending_.push_back(std::move(piece));
-    if (free_.empty()) {
-      piece = std::string();
-      piece.reserve(kThreadPieceSize + 512);
-    } else {
-      piece = std::move(free_.back());
-      free_.pop_back();
-    }
+    piece.swap(writing_);
     piece.clear();
+    busy_ = true;
     lock.unlock();
-    work_.notify_one();
+    changed_.notify_all();
     return 0;
   }
 
@@ -183,45 +178,45 @@ class ReportFile::Writer {
       const std::lock_guard lock(mutex_);
       finishing_ = true;
     }
-    work_.notify_one();
+    changed_.notify_all();
     thread_.join();
     return error_;
   }
 
  private:
-  static constexpr std::size_t kPending = 2;
-
   void run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      work_.wait(lock, [this] { return !pending_.empty() || finishing_ || stopping_; });
-      if (stopping_ || pending_.empty()) return;
-      std::string piece = std::move(pending_.front());
-      pending_.pop_front();
+      changed_.wait(lock, [this] { return busy_ || finishing_ || stopping_; });
+      if (stopping_ || !busy_) return;
       lock.unlock();
-      const int error = file_.write(piece);
+      const int error = file_.write(writing_.view());
       lock.lock();
-      if (error != 0) {
-        error_ = error;
-        pending_.clear();
-      }
-      free_.push_back(std::move(piece));
-      room_.notify_one();
+      busy_ = false;
+      if (error != 0) error_ = error;
+      changed_.notify_all();
       if (error != 0) return;
     }
   }
 
   WritableFile& file_;
   std::mutex mutex_;
-  std::condition_variable work_;  // a piece to write, or the end
-  std::condition_variable room_;  // a piece written
-  std::deque<std::string> pending_;
-  std::vector<std::string> free_;
+  std::condition_variable changed_;  // a piece handed or written, or the end
+  Piece writing_;                    // the piece the thread writes, or wrote last
+  bool busy_ = false;                // writing_ is still to be written
   int error_ = 0;
   bool finishing_ = false;
   bool stopping_ = false;
   std::thread thread_;
 };
+
+void ReportFile::Piece::grow(std::size_t needed) {
+  const std::size_t capacity = std::max(needed, 2 * capacity_);
+  auto data = std::make_unique_for_overwrite<char[]>(capacity);
+  if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+  data_ = std::move(data);
+  capacity_ = capacity;
+}
 
 ReportFile::~ReportFile() { removeTemporary(); }
 
@@ -235,6 +230,7 @@ void ReportFile::flush() {
     if (!writer_) {
       writer_ = std::make_unique<Writer>(*file_);
       pieceSize_ = kThreadPieceSize;
+      buffer_.reserve(kThreadPieceSize + 512);
     }
     if (const int error = writer_->hand(buffer_)) fail("write", error);
     return;
@@ -243,7 +239,7 @@ void ReportFile::flush() {
 }
 
 void ReportFile::writeOut() {
-  if (const int error = file_->write(buffer_)) fail("write", error);
+  if (const int error = file_->write(buffer_.view())) fail("write", error);
   buffer_.clear();
 }
 

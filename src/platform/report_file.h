@@ -9,6 +9,7 @@
 // replaces, and the temporary file is made beside that file.
 #pragma once
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -37,7 +38,7 @@ class ReportFile {
   // The bytes go out exactly as given (code page 437). Throws FileError on a write error.
   void write(std::string_view text) {
     checkUsable();
-    buffer_ += text;
+    buffer_.append(text);
     if (buffer_.size() >= pieceSize_) flush();
   }
   // Carriage return and line feed.
@@ -45,7 +46,7 @@ class ReportFile {
   // The text and its line end.
   void writeLine(std::string_view text) {
     checkUsable();
-    buffer_.append(text).append("\r\n", 2);
+    buffer_.appendLine(text);
     if (buffer_.size() >= pieceSize_) flush();
   }
   // Writes out everything, syncs it and puts the file in place of REPORT.OUT, or of the
@@ -67,6 +68,42 @@ class ReportFile {
   static constexpr std::size_t kThreadPieceSize = std::size_t{1} << 18;
   class Writer;
 
+  // Bytes gathered for the file, in a block of their own that grows as needed.
+  class Piece {
+   public:
+    void reserve(std::size_t capacity) {
+      if (capacity > capacity_) grow(capacity);
+    }
+    void append(std::string_view text) {
+      if (text.size() > capacity_ - size_) grow(size_ + text.size());
+      if (!text.empty()) std::memcpy(data_.get() + size_, text.data(), text.size());
+      size_ += text.size();
+    }
+    // The text and CR LF.
+    void appendLine(std::string_view text) {
+      if (text.size() + 2 > capacity_ - size_) grow(size_ + text.size() + 2);
+      if (!text.empty()) std::memcpy(data_.get() + size_, text.data(), text.size());
+      size_ += text.size();
+      data_[size_++] = '\r';
+      data_[size_++] = '\n';
+    }
+    std::size_t size() const { return size_; }
+    std::string_view view() const { return {data_.get(), size_}; }
+    void clear() { size_ = 0; }
+    void swap(Piece& other) {
+      std::swap(data_, other.data_);
+      std::swap(size_, other.size_);
+      std::swap(capacity_, other.capacity_);
+    }
+
+   private:
+    void grow(std::size_t needed);
+
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+  };
+
   void flush();
   void writeOut();
   void removeTemporary();
@@ -84,7 +121,7 @@ class ReportFile {
   std::unique_ptr<Writer> writer_;  // once the report is long
   std::size_t pieces_ = 0;          // written so far
   std::size_t pieceSize_ = kBufferSize;
-  std::string buffer_;
+  Piece buffer_;
   std::optional<FileError> failure_;
   bool committed_ = false;
 };

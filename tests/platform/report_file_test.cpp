@@ -117,7 +117,9 @@ class WithoutRoot {
 };
 
 TEST(ReportFile, CommitPutsTheExactBytesInPlace) {
-  for (std::size_t size : {std::size_t{0}, std::size_t{40}, std::size_t{300'000}}) {
+  // The last one long enough to be written by the thread of its own.
+  for (std::size_t size :
+       {std::size_t{0}, std::size_t{40}, std::size_t{300'000}, std::size_t{5'000'000}}) {
     testing::TempDir dir;
     const std::string bytes = reportBytes(size);
     {
@@ -392,6 +394,44 @@ TEST(ReportFile, WriteErrorRemovesTheTemporaryAndKeepsTheEarlierReport) {
   EXPECT_EQ(error->reason(), std::strerror(EFBIG));
   EXPECT_EQ(dir.files(), Names{"REPORT.OUT"});
   EXPECT_EQ(dir.read("REPORT.OUT"), "earlier\r\n");
+}
+
+// A long report is written by a thread of its own: its write error comes out of a later
+// write or the commit, with the same result.
+TEST(ReportFile, WriteErrorOfALongReportRemovesTheTemporaryAndKeepsTheEarlierReport) {
+  for (const rlim_t limit : {rlim_t{500'000}, rlim_t{3'000'000}}) {
+    testing::TempDir dir;
+    dir.write("REPORT.OUT", "earlier\r\n");
+    struct sigaction ignore {
+    }, oldAction{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &oldAction);
+    rlimit oldLimit{};
+    ::getrlimit(RLIMIT_FSIZE, &oldLimit);
+    rlimit small = oldLimit;
+    small.rlim_cur = limit;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    const std::string bytes = reportBytes(6'000'000);
+    std::size_t writesAfter = 0;  // writes that went on after the one that failed
+    const auto error = errorFrom([&] {
+      ReportFile report(systemFiles(), dir.path());
+      for (std::size_t start = 0; start < bytes.size(); start += 1000) {
+        report.write(std::string_view(bytes).substr(start, 1000));
+        if (start >= limit) ++writesAfter;
+      }
+      report.commit();
+    });
+    ::setrlimit(RLIMIT_FSIZE, &oldLimit);
+    ::sigaction(SIGXFSZ, &oldAction, nullptr);
+
+    ASSERT_TRUE(error.has_value()) << limit;
+    EXPECT_EQ(error->file(), "REPORT.OUT");
+    EXPECT_EQ(error->reason(), std::strerror(EFBIG));
+    EXPECT_LT(writesAfter, bytes.size() / 1000) << "the error stops the report";
+    EXPECT_EQ(dir.files(), Names{"REPORT.OUT"});
+    EXPECT_EQ(dir.read("REPORT.OUT"), "earlier\r\n");
+  }
 }
 
 TEST(ReportFile, AFatalSignalRemovesTheTemporaryOnlyWhileItExists) {
