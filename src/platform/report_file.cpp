@@ -131,10 +131,10 @@ ReportFile::ReportFile(Files& files, const std::filesystem::path& directory,
 
 // The thread that writes a long report's pieces, in the order they are handed to it, so
 // that the report's next lines are made while the system copies the last ones: two
-// buffers, one filled while the other is written. It takes no signal: those go to the
-// program's own thread, as in a program of one thread. The first write that fails ends
-// the writing; the error is given at the next hand or at finish, and nothing handed
-// after it is written.
+// buffers, one filled while the other is written. It takes no signal but SIGXFSZ: the
+// others go to the program's own thread, as in a program of one thread. The first write
+// that fails ends the writing; the error is given at the next hand or at finish, and
+// nothing handed after it is written.
 class ReportFile::Writer {
  public:
   explicit Writer(WritableFile& file) : file_(file) {
@@ -142,6 +142,9 @@ class ReportFile::Writer {
     sigset_t all;
     sigset_t previous;
     sigfillset(&all);
+    // Save the one its own writes raise: a file past the size limit ends the program as
+    // it did when the program's thread wrote it (or fails the write when it is ignored).
+    sigdelset(&all, SIGXFSZ);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
     thread_ = std::thread([this] { run(); });
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);

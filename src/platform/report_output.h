@@ -39,7 +39,7 @@ class ReportOutput {
 
 // A file written as REPORT.OUT is (report_file.h): aside, then put in place by commit();
 // let go without commit(), it leaves the earlier file as it was. CR LF line ends.
-class FileOutput : public ReportOutput {
+class FileOutput final : public ReportOutput {
  public:
   FileOutput(Files& files, const std::filesystem::path& directory,
              const std::string& fileName = kReportFileName)

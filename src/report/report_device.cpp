@@ -63,6 +63,7 @@ void ReportDevice::open() {
       reportFile_.emplace(program_.platform.files, program_.platform.directory);
       output_ = &*reportFile_;
     }
+    fileOutput_ = dynamic_cast<platform::FileOutput*>(output_);
   } catch (const platform::FileError& error) {
     fileFailed(error);
   }
@@ -131,6 +132,7 @@ void ReportDevice::close() {
       fileFailed(error);
     }
     output_ = nullptr;
+    fileOutput_ = nullptr;
     reportFile_.reset();
   }
   if (fileFailure_) {
@@ -187,6 +189,7 @@ void ReportDevice::countLine() {
 void ReportDevice::fileFailed(const platform::FileError& error) {
   // The half-written report is dropped; an earlier REPORT.OUT stays as it was.
   output_ = nullptr;
+  fileOutput_ = nullptr;
   reportFile_.reset();
   if (!fileFailure_) fileFailure_ = error;
 }

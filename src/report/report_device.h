@@ -115,7 +115,12 @@ class ReportDevice {
   void writeFileLine(std::string_view text) {
     if (!output_) return;
     try {
-      output_->writeLine(text);
+      // A file, the usual output, without a virtual call for every line.
+      if (fileOutput_) {
+        fileOutput_->writeLine(text);
+      } else {
+        output_->writeLine(text);
+      }
     } catch (const platform::FileError& error) {
       fileFailed(error);
     }
@@ -131,6 +136,7 @@ class ReportDevice {
   ReferenceListener* listener_ = nullptr;
   std::optional<platform::FileOutput> reportFile_;  // REPORT.OUT, when none is given
   platform::ReportOutput* output_ = nullptr;        // the file form's, once open
+  platform::FileOutput* fileOutput_ = nullptr;      // the same, when it is a file
   std::optional<platform::FileError> fileFailure_;
   bool closed_ = false;
 };
