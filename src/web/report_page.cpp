@@ -1,6 +1,8 @@
 #include "web/report_page.h"
 
+#include <initializer_list>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "dialog/state_dialog.h"
@@ -160,28 +162,34 @@ class TableWriter : public report::ReferenceListener {
   std::size_t rows_ = 0;
 };
 
-void appendCompany(std::string& out, const program::Program& program) {
-  const data::DetailHeader& header = program.data.header;
-  out += "<dl class=\"company\"><dt>Holding company</dt><dd>";
-  append(out, header.holdingCompanyName);
-  out += "</dd><dt>Company</dt><dd>";
-  append(out, header.companyName);
-  out += "</dd><dt>Status date</dt><dd>";
-  append(out, header.statusDate);
-  out += "</dd></dl>\n";
+struct Definition {
+  const char* term;
+  std::string_view cp437;
+};
+
+// A definition list of data fields, each converted and escaped.
+void appendDefinitions(std::string& out, const char* cssClass,
+                       std::initializer_list<Definition> definitions) {
+  out += "<dl class=\"";
+  out += cssClass;
+  out += "\">";
+  for (const Definition& d : definitions) {
+    out += "<dt>";
+    out += d.term;
+    out += "</dt><dd>";
+    append(out, d.cp437);
+    out += "</dd>";
+  }
+  out += "</dl>\n";
 }
 
 void appendService(std::string& out, const program::Program& program) {
   const data::ServiceEntry& service = program.selectedService();
-  out += "<dl class=\"service\"><dt>Service code</dt><dd>";
-  append(out, service.serviceCode);
-  out += "</dd><dt>Product name</dt><dd>";
-  append(out, service.productName);
-  out += "</dd><dt>Classification</dt><dd>";
-  append(out, service.classification);
-  out += "</dd><dt>Generic name</dt><dd>";
-  append(out, service.genericName);
-  out += "</dd></dl>\n";
+  appendDefinitions(out, "service",
+                    {{"Service code", service.serviceCode},
+                     {"Product name", service.productName},
+                     {"Classification", service.classification},
+                     {"Generic name", service.genericName}});
 }
 
 // The "AREA" lines of DETAIL.TR, in order; with `code`, the first with that code only.
@@ -218,6 +226,13 @@ std::string reportTitle(const program::Program& program, report::ReportKind kind
   return "All states, all services";
 }
 
+void appendCompanyList(std::string& out, const data::DetailHeader& header) {
+  appendDefinitions(out, "company",
+                    {{"Holding company", header.holdingCompanyName},
+                     {"Company", header.companyName},
+                     {"Status date", header.statusDate}});
+}
+
 void appendReportMain(std::string& out, program::Program& program, report::ReportKind kind,
                       const std::string& variants) {
   const bool oneState =
@@ -237,7 +252,7 @@ void appendReportMain(std::string& out, program::Program& program, report::Repor
     out += "</span>";
   }
   out += "</h1>\n";
-  appendCompany(out, program);
+  appendCompanyList(out, program.data.header);
   if (kind == report::ReportKind::kService || kind == report::ReportKind::kServiceInState) {
     appendService(out, program);
   }

@@ -17,6 +17,10 @@ namespace ona::web {
 void appendReportMain(std::string& out, program::Program& program, report::ReportKind kind,
                       const std::string& variants);
 
+// The company header of DETAIL.TR as a definition list: holding company, company,
+// status date.
+void appendCompanyList(std::string& out, const data::DetailHeader& header);
+
 // The page's title: what the report is on.
 std::string reportTitle(const program::Program& program, report::ReportKind kind);
 

@@ -101,14 +101,10 @@ std::string homeMain(const View& view) {
   const data::DetailHeader& header = loadedProgram(view).data.header;
   std::string out = "<h1>";
   out += kSiteName;
-  out += "</h1>\n<dl class=\"company\"><dt>Holding company</dt><dd>";
-  appendEscapedHtml(out, dataText(header.holdingCompanyName));
-  out += "</dd><dt>Company</dt><dd>";
-  appendEscapedHtml(out, dataText(header.companyName));
-  out += "</dd><dt>Status date</dt><dd>";
-  appendEscapedHtml(out, dataText(header.statusDate));
+  out += "</h1>\n";
+  appendCompanyList(out, header);
   out +=
-      "</dd></dl>\n<p>Under which tariff, and which section of it, an ONA service is filed "
+      "<p>Under which tariff, and which section of it, an ONA service is filed "
       "in each state.</p>\n<ol class=\"menu\">\n"
       "<li><a href=\"/intro\">Introduction</a></li>\n"
       "<li><a href=\"/services\">Tariff references for one service, in every state</a>: "

@@ -364,19 +364,41 @@ TEST(ReportFile, DirectoryThatDoesNotExistFailsAtOnce) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
 }
 
+// A limit on the size of files the process writes, with SIGXFSZ ignored so a write past
+// it fails with EFBIG; lifted by lift() or when the value goes.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &oldAction_);
+    ::getrlimit(RLIMIT_FSIZE, &oldLimit_);
+    rlimit small = oldLimit_;
+    small.rlim_cur = bytes;
+    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  }
+  ~FileSizeLimit() { lift(); }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  void lift() {
+    if (lifted_) return;
+    ::setrlimit(RLIMIT_FSIZE, &oldLimit_);
+    ::sigaction(SIGXFSZ, &oldAction_, nullptr);
+    lifted_ = true;
+  }
+
+ private:
+  struct sigaction oldAction_ {};
+  rlimit oldLimit_{};
+  bool lifted_ = false;
+};
+
 TEST(ReportFile, WriteErrorRemovesTheTemporaryAndKeepsTheEarlierReport) {
   testing::TempDir dir;
   dir.write("REPORT.OUT", "earlier\r\n");
   // A file size limit makes writes fail like a full disk would, even for root.
-  struct sigaction ignore {
-  }, oldAction{};
-  ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGXFSZ, &ignore, &oldAction);
-  rlimit oldLimit{};
-  ::getrlimit(RLIMIT_FSIZE, &oldLimit);
-  rlimit small = oldLimit;
-  small.rlim_cur = 100'000;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  FileSizeLimit limit(100'000);
 
   const std::string bytes = reportBytes(300'000);
   const auto error = errorFrom([&] {
@@ -386,8 +408,7 @@ TEST(ReportFile, WriteErrorRemovesTheTemporaryAndKeepsTheEarlierReport) {
     }
     report.commit();
   });
-  ::setrlimit(RLIMIT_FSIZE, &oldLimit);
-  ::sigaction(SIGXFSZ, &oldAction, nullptr);
+  limit.lift();
 
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->file(), "REPORT.OUT");
@@ -402,15 +423,7 @@ TEST(ReportFile, WriteErrorOfALongReportRemovesTheTemporaryAndKeepsTheEarlierRep
   for (const rlim_t limit : {rlim_t{500'000}, rlim_t{3'000'000}}) {
     testing::TempDir dir;
     dir.write("REPORT.OUT", "earlier\r\n");
-    struct sigaction ignore {
-    }, oldAction{};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &oldAction);
-    rlimit oldLimit{};
-    ::getrlimit(RLIMIT_FSIZE, &oldLimit);
-    rlimit small = oldLimit;
-    small.rlim_cur = limit;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    FileSizeLimit sizeLimit(limit);
 
     const std::string bytes = reportBytes(6'000'000);
     std::size_t writesAfter = 0;  // writes that went on after the one that failed
@@ -422,8 +435,7 @@ TEST(ReportFile, WriteErrorOfALongReportRemovesTheTemporaryAndKeepsTheEarlierRep
       }
       report.commit();
     });
-    ::setrlimit(RLIMIT_FSIZE, &oldLimit);
-    ::sigaction(SIGXFSZ, &oldAction, nullptr);
+    sizeLimit.lift();
 
     ASSERT_TRUE(error.has_value()) << limit;
     EXPECT_EQ(error->file(), "REPORT.OUT");
