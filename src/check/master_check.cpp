@@ -158,21 +158,23 @@ PairKey pairKey(std::string_view stateCode, std::string_view tariffCode) {
 }
 
 void checkTariffMaster(std::string_view bytes, Masters& masters, FileFindings& findings) {
+  // The table the program loads, over the same lines the walk gives one by one.
   auto& table = masters.data.tariffs;
-  table.reserve(bytes.size() / 48 + 16);  // about one entry per master line's length
-  masters.tariffLines.reserve(table.capacity());
+  table = data::TariffTable(bytes);
+  masters.tariffLines.reserve(table.size());
   select::ShortKeyMap seenStates;
   bool inLaterRun = false;
+  std::string_view previousState;
   LineWalk walk(bytes, findings);
   for (Record record; walk.next(record);) {
     const data::TariffEntry entry = data::parseTariffLine(record.text);
     const auto position = static_cast<std::uint32_t>(record.number);
-    if (table.empty() || !data::sameText(entry.stateCode, table.back().stateCode)) {
+    if (position == 1 || !data::sameText(entry.stateCode, previousState)) {
       if (inLaterRun) masters.laterRuns.back().last = position - 1;
       inLaterRun = seenStates.insertFirst(entry.stateCode, position) != position;
       if (inLaterRun) masters.laterRuns.push_back({position, position});
     }
-    table.push_back(entry);
+    previousState = entry.stateCode;
     masters.tariffLines.push_back(record.line);
     checkTariffLine(record, entry, findings);
   }
@@ -182,13 +184,12 @@ void checkTariffMaster(std::string_view bytes, Masters& masters, FileFindings& f
 
 void checkServiceMaster(std::string_view bytes, Masters& masters, FileFindings& findings) {
   auto& table = masters.data.services;
-  table.reserve(bytes.size() / 48 + 16);
-  masters.serviceLines.reserve(table.capacity());
+  table = data::ServiceTable(bytes);
+  masters.serviceLines.reserve(table.size());
   FirstServices firstService;
   LineWalk walk(bytes, findings);
   for (Record record; walk.next(record);) {
     const data::ServiceEntry entry = data::parseServiceLine(record.text);
-    table.push_back(entry);
     masters.serviceLines.push_back(record.line);
     checkServiceLine(record, entry, masters, findings, firstService);
   }

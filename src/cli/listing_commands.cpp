@@ -46,10 +46,10 @@ int writeListing(std::ostream& out, Format format, const Table& table,
 
 // The services in the columns of the code list.
 int writeServices(std::ostream& out, Format format,
-                  const std::vector<const data::ServiceEntry*>& services) {
+                  const std::vector<data::ServiceEntry>& services) {
   const Table table = exports::servicesTable(services);
   std::vector<std::string> lines;
-  for (const data::ServiceEntry* s : services) lines.push_back(dialog::serviceCodeListLine(*s));
+  for (const data::ServiceEntry& s : services) lines.push_back(dialog::serviceCodeListLine(s));
   return writeListing(out, format, table, dialog::serviceCodeListHeading(), lines);
 }
 
@@ -110,8 +110,8 @@ int runList(platform::Files& files, const std::filesystem::path& directory, cons
     case CommandKind::kListTariffs:
       return listTariffs(program, command, out);
     default: {
-      std::vector<const data::ServiceEntry*> services;
-      for (const data::ServiceEntry& service : program.data.services) services.push_back(&service);
+      const std::vector<data::ServiceEntry> services(program.data.services.begin(),
+                                                     program.data.services.end());
       return writeServices(out, command.format, services);
     }
   }

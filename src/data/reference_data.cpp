@@ -10,11 +10,10 @@ constexpr std::size_t kCheckedLines = 9;
 }
 
 // Reads a master file: one entry for every line, in file order, and the separator of
-// lines 1 to 9 checked right after each is stored. The lines are counted and stored in
-// one pass over the bytes in memory, which gives the same table as counting first.
-template <typename Entry, typename Parse>
-std::vector<Entry> loadMaster(platform::Platform& platform, ReferenceData& data,
-                              const char* fileName, Field separator, DataFile which, Parse parse) {
+// lines 1 to 9 checked.
+template <typename Table>
+Table loadMaster(platform::Platform& platform, ReferenceData& data, const char* fileName,
+                 Field separator, DataFile which) {
   std::shared_ptr<const platform::FileBytes> bytes;
   try {
     bytes = platform::readFile(platform.files, platform.directory / fileName);
@@ -23,14 +22,9 @@ std::vector<Entry> loadMaster(platform::Platform& platform, ReferenceData& data,
   }
   data.fileBytes.push_back(bytes);
 
-  std::vector<Entry> table;
-  table.reserve(bytes->size / 48 + 16);  // about one entry per master line's length
-  for (platform::LineCursor lines(bytes->view()); !lines.atEnd();) {
-    const std::string_view line = lines.next();
-    table.push_back(parse(line));
-    if (table.size() <= kCheckedLines && cutView(line, separator) != ":") {
-      formatFailure(platform.console, which);
-    }
+  Table table(bytes->view());
+  for (std::size_t i = 0; i < table.size() && i < kCheckedLines; ++i) {
+    if (cutView(table.line(i), separator) != ":") formatFailure(platform.console, which);
   }
   if (table.empty()) cannotLoad(std::string(fileName) + " holds no lines");
   return table;
@@ -52,12 +46,10 @@ DetailHeader loadDetailHeader(platform::Platform& platform) {
 
 ReferenceData loadReferenceData(platform::Platform& platform) {
   ReferenceData data;
-  data.tariffs =
-      loadMaster<TariffEntry>(platform, data, kTariffFileName, tariff_columns::kSeparator,
-                              DataFile::kTariffMaster, parseTariffLine);
-  data.services =
-      loadMaster<ServiceEntry>(platform, data, kServiceFileName, service_columns::kSeparator,
-                               DataFile::kServiceMaster, parseServiceLine);
+  data.tariffs = loadMaster<TariffTable>(platform, data, kTariffFileName,
+                                         tariff_columns::kSeparator, DataFile::kTariffMaster);
+  data.services = loadMaster<ServiceTable>(platform, data, kServiceFileName,
+                                           service_columns::kSeparator, DataFile::kServiceMaster);
   data.header = loadDetailHeader(platform);
   return data;
 }

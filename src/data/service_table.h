@@ -2,9 +2,9 @@
 #pragma once
 
 #include <string_view>
-#include <vector>
 
 #include "data/fixed_columns.h"
+#include "data/line_table.h"
 
 namespace ona::data {
 
@@ -30,14 +30,14 @@ struct ServiceEntry {
   std::string_view productName;
 };
 
-// Entries in file order; position p (from 1) is element p - 1.
-using ServiceTable = std::vector<ServiceEntry>;
-
-// Cut once for every line at start-up; defined here so the loading loop inlines it.
+// Cut whenever an entry is asked for; defined here so every use inlines it.
 inline ServiceEntry parseServiceLine(std::string_view line) {
   using namespace service_columns;
   return {cutView(line, kServiceCode), cutView(line, kGenericName), cutView(line, kClassification),
           cutView(line, kScope), cutView(line, kProductName)};
 }
+
+// Entries in file order; position p (from 1) is element p - 1.
+using ServiceTable = LineTable<ServiceEntry, parseServiceLine>;
 
 }  // namespace ona::data

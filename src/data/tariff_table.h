@@ -2,9 +2,9 @@
 #pragma once
 
 #include <string_view>
-#include <vector>
 
 #include "data/fixed_columns.h"
+#include "data/line_table.h"
 
 namespace ona::data {
 
@@ -25,13 +25,13 @@ struct TariffEntry {
   std::string_view tariffName;  // name and section number
 };
 
-// Entries in file order; position p (from 1) is element p - 1.
-using TariffTable = std::vector<TariffEntry>;
-
-// Cut once for every line at start-up; defined here so the loading loop inlines it.
+// Cut whenever an entry is asked for; defined here so every use inlines it.
 inline TariffEntry parseTariffLine(std::string_view line) {
   using namespace tariff_columns;
   return {cutView(line, kStateCode), cutView(line, kTariffCode), cutView(line, kTariffName)};
 }
+
+// Entries in file order; position p (from 1) is element p - 1.
+using TariffTable = LineTable<TariffEntry, parseTariffLine>;
 
 }  // namespace ona::data

@@ -13,10 +13,10 @@ namespace ona::exports {
 // The services whose code, generic name or product name hold every word, in file order.
 // The words are typed text (code page 437, upper-cased, exports::typedCode); the fields
 // are upper-cased the same way before they are compared. No word: every service.
-std::vector<const data::ServiceEntry*> matchingServices(const data::ReferenceData& data,
-                                                        const std::vector<std::string>& words);
+std::vector<data::ServiceEntry> matchingServices(const data::ReferenceData& data,
+                                                 const std::vector<std::string>& words);
 
 // Code, generic name, classification, national or regional flag, product name.
-Table servicesTable(const std::vector<const data::ServiceEntry*>& services);
+Table servicesTable(const std::vector<data::ServiceEntry>& services);
 
 }  // namespace ona::exports

@@ -35,5 +35,6 @@ std::string screenText(std::string_view text, SystemCharset charset);
 
 // Upper-cases typed text: a-z and the code page 437 letters that have capitals.
 std::string upperCase(std::string_view text);
+char upperCaseByte(char c);
 
 }  // namespace ona::platform

@@ -33,7 +33,7 @@ struct Program {
 
   platform::Console& console() { return platform.console; }
   // The service the user selected; valid once the service lookup has found it.
-  const data::ServiceEntry& selectedService() const {
+  data::ServiceEntry selectedService() const {
     return data.services[report.selectedServiceIndex - 1];
   }
 };

@@ -164,10 +164,11 @@ void ReferenceForms::referenceWritten(const WrittenReference& reference) {
       appendText(part, cp437);
       part += separator;
     };
-    const data::ServiceEntry* entry = serviceFound ? &program_.data.services[service - 1] : nullptr;
+    const data::ServiceEntry entry =
+        serviceFound ? program_.data.services[service - 1] : data::ServiceEntry{};
     field("serviceCode", record.serviceCode);
-    field("genericName", entry ? entry->genericName : "");
-    field("productName", entry ? entry->productName : "");
+    field("genericName", entry.genericName);
+    field("productName", entry.productName);
     if (!csv) appendMember(part, "slot");
   }
 

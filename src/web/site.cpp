@@ -152,7 +152,7 @@ Response servicesPage(const View& view, const std::string& query) {
     for (std::size_t i = 0; i < found.size(); ++i) {
       const auto& row = table.rows[i];
       main += "<tr><td class=\"code\"><a href=\"/report/service/";
-      main += encodeSegment(platform::cp437ToUtf8(found[i]->serviceCode));
+      main += encodeSegment(platform::cp437ToUtf8(found[i].serviceCode));
       main += "\">";
       for (std::size_t column = 0; column < row.size(); ++column) {
         if (column > 0) main += "</td><td>";

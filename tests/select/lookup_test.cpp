@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <memory>
 #include <random>
 
@@ -11,22 +10,29 @@
 namespace ona::select {
 namespace {
 
-// Tables whose fields view texts kept alongside them.
+// Tables over master files made of the given codes. A tariff code of fewer than three
+// characters, or a service code of fewer than four, is cut short by its line's end.
 struct Tables {
-  std::deque<std::string> texts;
+  std::string tariffText;
+  std::string serviceText;
   data::ReferenceData data;
-  std::string_view keep(std::string text) { return texts.emplace_back(std::move(text)); }
 };
 
 std::unique_ptr<Tables> tables(const std::vector<std::pair<std::string, std::string>>& tariffs,
                                const std::vector<std::string>& services) {
   auto t = std::make_unique<Tables>();
   for (const auto& [state, code] : tariffs) {
-    t->data.tariffs.push_back({t->keep(state), t->keep(code), t->keep(state + "/" + code)});
+    t->tariffText += state + ":" + code;
+    if (code.size() == 3) t->tariffText += " " + state + "/" + code;
+    t->tariffText += "\r\n";
   }
   for (const auto& code : services) {
-    t->data.services.push_back({t->keep(code), "", "", "", t->keep("P" + code)});
+    t->serviceText += code;
+    if (code.size() == 4) t->serviceText += ":" + std::string(31, ' ') + "P" + code;
+    t->serviceText += "\r\n";
   }
+  t->data.tariffs = data::TariffTable(t->tariffText);
+  t->data.services = data::ServiceTable(t->serviceText);
   return t;
 }
 
@@ -38,7 +44,7 @@ TEST(Lookup, ResolvesAsTheLinearScansDo) {
                          {"OH", "004"},
                          {"NY", "005"},
                          {"ny", "006"}},
-                        {"1010", "2020", "1010", "3030 "});
+                        {"1010", "2020", "1010", "303 "});
   const auto& d = t->data;
   const auto l = buildLookups(d);
   struct Case {
@@ -62,8 +68,8 @@ TEST(Lookup, ResolvesAsTheLinearScansDo) {
     EXPECT_EQ(findStateTariffLinear(d.tariffs, c.state, c.code), c.position) << c.name;
   }
   EXPECT_EQ(findReferencedService(l, "1010"), 1u) << "first of two equal codes";
-  EXPECT_EQ(findReferencedService(l, "3030"), 5u) << "no trimming";
-  EXPECT_EQ(findReferencedService(l, "3030 "), 4u);
+  EXPECT_EQ(findReferencedService(l, "303"), 5u) << "no trimming";
+  EXPECT_EQ(findReferencedService(l, "303 "), 4u);
   NameResolver names(d, l);
   EXPECT_EQ(names.tariffName("NY", "9X7"), "*UNKNOWN TARIFF 9X7 FOR NY*");
   EXPECT_EQ(names.tariffName("PA", "004"), "OH/004");

@@ -1,0 +1,21 @@
+// Every line of a text at once, by LineCursor's rules, as where each starts and how long
+// it is: what the master tables keep, 8 bytes a line.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace ona::platform {
+
+// A line's start in its text, shifted up 8 bits, and its length (at most 255) below.
+using LineSpan = std::uint64_t;
+
+inline std::string_view spanText(const char* text, LineSpan span) {
+  return {text + (span >> 8), static_cast<std::size_t>(span & 0xff)};
+}
+
+// The lines LineCursor gives for `text`, in order, found 64 bytes at a time.
+std::vector<LineSpan> lineSpans(std::string_view text);
+
+}  // namespace ona::platform
