@@ -73,19 +73,24 @@ Lookups buildLookups(const data::ReferenceData& data) {
   }
 
   // The codes numbered in order of first appearance, each one's entries counted; then the
-  // positions grouped by code, each group in file order. The second pass looks each code
-  // up again, which is cheaper than keeping a number for every entry.
+  // positions grouped by code, each group in file order. Each entry's number is kept for
+  // the second pass, which then need not read the lines again.
   const auto& tariffs = data.tariffs;
   std::vector<std::uint32_t> counts;
+  std::vector<std::uint32_t> idOf(tariffs.size());
+  std::string_view previousState;
   for (std::size_t i = 0; i < tariffs.size(); ++i) {
+    const data::TariffEntry entry = tariffs[i];
     // A state's tariffs stand in runs; only the first of a run can be a state's first.
-    if (i == 0 || !data::sameText(tariffs[i].stateCode, tariffs[i - 1].stateCode)) {
-      l.firstOfState.insertFirst(tariffs[i].stateCode, static_cast<std::uint32_t>(i + 1));
+    if (i == 0 || !data::sameText(entry.stateCode, previousState)) {
+      l.firstOfState.insertFirst(entry.stateCode, static_cast<std::uint32_t>(i + 1));
     }
+    previousState = entry.stateCode;
     const auto next = static_cast<std::uint32_t>(counts.size() + 1);
-    const std::uint32_t id = l.tariffCodeId.insertFirst(tariffs[i].tariffCode, next);
+    const std::uint32_t id = l.tariffCodeId.insertFirst(entry.tariffCode, next);
     if (id == next) counts.push_back(0);
     if (id != 0) ++counts[id - 1];
+    idOf[i] = id;
   }
   const std::size_t ids = counts.size();
   l.codeStart.assign(ids + 1, 0);
@@ -93,8 +98,7 @@ Lookups buildLookups(const data::ReferenceData& data) {
   l.codePositions.resize(l.codeStart[ids]);
   std::copy(l.codeStart.begin(), l.codeStart.end() - 1, counts.begin());
   for (std::size_t i = 0; i < tariffs.size(); ++i) {
-    const std::uint32_t id = l.tariffCodeId.find(tariffs[i].tariffCode);
-    if (id != 0) l.codePositions[counts[id - 1]++] = static_cast<std::uint32_t>(i + 1);
+    if (idOf[i] != 0) l.codePositions[counts[idOf[i] - 1]++] = static_cast<std::uint32_t>(i + 1);
   }
   return l;
 }
