@@ -131,29 +131,6 @@ std::string screenText(std::string_view text, SystemCharset charset) {
   return out;
 }
 
-char upperCaseByte(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  if (byte >= 'a' && byte <= 'z') return static_cast<char>(byte - 'a' + 'A');
-  switch (byte) {
-    case 129:
-      return static_cast<char>(154);
-    case 130:
-      return static_cast<char>(144);
-    case 132:
-      return static_cast<char>(142);
-    case 134:
-      return static_cast<char>(143);
-    case 135:
-      return static_cast<char>(128);
-    case 148:
-      return static_cast<char>(153);
-    case 164:
-      return static_cast<char>(165);
-    default:
-      return c;
-  }
-}
-
 std::string upperCase(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = upperCaseByte(c);

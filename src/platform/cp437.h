@@ -1,6 +1,7 @@
 // Code page 437: the character set of the data files, the screen model and the reports.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,21 @@ std::string screenText(std::string_view text, SystemCharset charset);
 
 // Upper-cases typed text: a-z and the code page 437 letters that have capitals.
 std::string upperCase(std::string_view text);
-char upperCaseByte(char c);
+
+namespace detail {
+// The capital of every byte: a-z and the code page 437 letters that have one.
+constexpr std::array<char, 256> kCapitals = [] {
+  std::array<char, 256> capitals{};
+  for (int byte = 0; byte < 256; ++byte) capitals[byte] = static_cast<char>(byte);
+  for (int byte = 'a'; byte <= 'z'; ++byte) capitals[byte] = static_cast<char>(byte - 'a' + 'A');
+  const int pairs[][2] = {{129, 154}, {130, 144}, {132, 142}, {134, 143},
+                          {135, 128}, {148, 153}, {164, 165}};
+  for (const auto& [small, capital] : pairs) capitals[small] = static_cast<char>(capital);
+  return capitals;
+}();
+}  // namespace detail
+
+// One byte of upperCase, for loops over many fields.
+inline char upperCaseByte(char c) { return detail::kCapitals[static_cast<unsigned char>(c)]; }
 
 }  // namespace ona::platform
