@@ -102,21 +102,26 @@ class DetailCheck {
     }
   }
 
-  void line(const Record& record) {
-    if (!plainRef(record)) anyLine(record);
+  // True when the line was a plain reference (below).
+  bool line(const Record& record) {
+    if (record.text.size() == kPlainLength && record.number != 1 && plainRef(record.text.data())) {
+      return true;
+    }
+    anyLine(record);
+    return false;
   }
   void finish() { endPending(); }
 
- private:
   // A "TREF" line as most are, all of which the checks below would pass: 25 characters,
   // its fields in their columns, four codes of three digits none of which reads as 0, in
   // a state, of a known service, each code one the state's block has already resolved to
-  // the state's own tariff. True when the line is such a one, and then it is done.
-  __attribute__((always_inline)) bool plainRef(const Record& record) {
-    const std::string_view t = record.text;
-    if (t.size() != 25 || !inArea_ || record.number == 1) return false;
+  // the state's own tariff. True when the line (its 25 characters at `t`, not the file's
+  // first) is such a one, and then it is done.
+  static constexpr std::size_t kPlainLength = 25;
+  __attribute__((always_inline)) bool plainRef(const char* t) {
+    if (!inArea_) return false;
     std::uint32_t tag;
-    std::memcpy(&tag, t.data(), sizeof tag);
+    std::memcpy(&tag, t, sizeof tag);
     std::uint32_t tref;
     std::memcpy(&tref, data::kTariffRefTag.data(), sizeof tref);
     if (tag != tref || t[4] != ' ' || t[9] != ' ' || t[13] != ' ' || t[17] != ' ' || t[21] != ' ') {
@@ -124,7 +129,7 @@ class DetailCheck {
     }
     std::size_t codes[4];
     for (std::size_t k = 0; k < 4; ++k) {
-      const char* c = t.data() + 10 + 4 * k;
+      const char* c = t + 10 + 4 * k;
       const unsigned a = static_cast<unsigned char>(c[0]) - unsigned{'0'};
       const unsigned b = static_cast<unsigned char>(c[1]) - unsigned{'0'};
       const unsigned d = static_cast<unsigned char>(c[2]) - unsigned{'0'};
@@ -132,10 +137,10 @@ class DetailCheck {
       codes[k] = a * 100 + b * 10 + d;
     }
     if (masters_.servicesLoaded) {
-      const std::string_view service(t.data() + 5, 4);
-      if (!anyService_ || !data::sameText(service, lastService_)) {
+      const std::string_view service(t + 5, 4);
+      if (!anyService_ || !data::sameText(service, lastService_.view())) {
         anyService_ = true;
-        lastService_ = service;
+        lastService_.assign(service);
         lastServiceKnown_ = serviceKnown(service);
       }
       if (!lastServiceKnown_) return false;
@@ -166,7 +171,13 @@ class DetailCheck {
                       std::uint32_t* text, bool known);
   std::string tariffText(std::string_view code, std::size_t position) const;
   void endPending();
-  bool serviceKnown(std::string_view code) const;
+  // Inline for the codes of four digits (most are), which have a table of their own.
+  __attribute__((always_inline)) bool serviceKnown(std::string_view code) const {
+    const int number = digitCode(code);
+    if (number >= 0) return knownDigitService_[static_cast<std::size_t>(number)] != 0;
+    return serviceKnownFurther(code);
+  }
+  bool serviceKnownFurther(std::string_view code) const;
   // The number of a code of four digits; -1 for any other.
   static int digitCode(std::string_view code) {
     if (code.size() != 4) return -1;
@@ -199,7 +210,18 @@ class DetailCheck {
   std::vector<char> knownDigitService_ = std::vector<char>(10000);
   select::ShortKeyMap textIds_;  // pairKey -> 1 + index in texts_
   std::vector<std::string> texts_;
-  std::string lastService_;
+  // A service code (at most its field's width), kept without a string's calls: the
+  // usual lines change service every few lines.
+  struct ServiceCode {
+    char bytes[data::tariff_ref_columns::kServiceCode.width] = {};
+    std::size_t size = 0;
+    void assign(std::string_view code) {
+      size = std::min(code.size(), sizeof bytes);
+      std::copy_n(code.begin(), size, bytes);
+    }
+    std::string_view view() const { return {bytes, size}; }
+  };
+  ServiceCode lastService_;
   bool lastServiceKnown_ = false;
   bool anyService_ = false;
 };
@@ -372,9 +394,9 @@ void DetailCheck::slots(const Record& record, const data::TariffRefRecord& ref) 
   }
 
   if (masters_.servicesLoaded) {
-    if (!anyService_ || !data::sameText(ref.serviceCode, lastService_)) {
+    if (!anyService_ || !data::sameText(ref.serviceCode, lastService_.view())) {
       anyService_ = true;
-      lastService_ = ref.serviceCode;
+      lastService_.assign(ref.serviceCode);
       lastServiceKnown_ = serviceKnown(ref.serviceCode);
     }
     if (!lastServiceKnown_) {
@@ -417,9 +439,7 @@ void DetailCheck::slots(const Record& record, const data::TariffRefRecord& ref) 
   }
 }
 
-bool DetailCheck::serviceKnown(std::string_view code) const {
-  const int number = digitCode(code);
-  if (number >= 0) return knownDigitService_[static_cast<std::size_t>(number)] != 0;
+bool DetailCheck::serviceKnownFurther(std::string_view code) const {
   return select::findReferencedService(lookups_, code) <= lookups_.serviceCount;
 }
 
@@ -468,10 +488,16 @@ std::string DetailCheck::tariffText(std::string_view code, std::size_t position)
 }  // namespace
 
 void checkDetailFile(platform::TextFileReader& detail, const Masters& masters,
-                     const select::Lookups& lookups, FileFindings& findings) {
+                     const select::Lookups& lookups, FileFindings& findings, Pace pace) {
   DetailCheck check(masters, lookups, findings);
   LineWalk walk(detail, findings);
-  for (Record record; walk.next(record);) check.line(record);
+  for (Record record; walk.next(record);) {
+    // After a plain reference, the plain ones that follow it are taken many at a time.
+    if (check.line(record) && pace == Pace::kRuns) {
+      walk.takePlainLines(DetailCheck::kPlainLength,
+                          [&](const char* text) { return check.plainRef(text); });
+    }
+  }
   check.finish();
 }
 

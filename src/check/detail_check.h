@@ -11,9 +11,15 @@
 
 namespace ona::check {
 
+// kRuns: the usual references are passed over many at a time once they are known to
+// need nothing more; kLineByLine: every line goes through every rule one by one. Both
+// give the same findings; the second is what the first is compared with.
+enum class Pace { kRuns, kLineByLine };
+
 // Reads the file to its end a piece at a time; a read that fails throws
 // platform::FileError.
 void checkDetailFile(platform::TextFileReader& detail, const Masters& masters,
-                     const select::Lookups& lookups, FileFindings& findings);
+                     const select::Lookups& lookups, FileFindings& findings,
+                     Pace pace = Pace::kRuns);
 
 }  // namespace ona::check

@@ -69,6 +69,10 @@ class LineCursor {
     return line;
   }
 
+  // Goes on `bytes` further, to a line start the caller has found: the lines before it
+  // are passed over as next() would have given them.
+  void advance(std::size_t bytes) { jumpTo(pos_ + bytes); }
+
   // Passes over whole lines that do not meet the hint, 64 bytes at a time, without
   // cutting them: stops at the first line start whose line may meet it, or before the
   // lines stop being plain (a Ctrl-Z, 64 bytes without a line end, where a line longer
