@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -70,7 +71,10 @@ const DataDir& tiny() {
 
 // Reads a file's bytes (or its first `limit` bytes) into memory of its own, as any
 // reader of a whole file must, and does nothing else with them.
-std::size_t readBytes(const fs::path& path, std::size_t limit = SIZE_MAX) {
+// Reads the file (up to `limit` bytes) into fresh memory; with `countLines`, then finds
+// every LF in it with memchr, the least a reader of its lines must do, and gives their
+// number instead of the bytes.
+std::size_t readBytes(const fs::path& path, std::size_t limit = SIZE_MAX, bool countLines = false) {
   const std::size_t size = std::min<std::size_t>(fs::file_size(path), limit);
   auto buffer = std::make_unique_for_overwrite<char[]>(size + 1);
   const int fd = ::open(path.c_str(), O_RDONLY);
@@ -80,7 +84,14 @@ std::size_t readBytes(const fs::path& path, std::size_t limit = SIZE_MAX) {
   }
   ::close(fd);
   benchmark::DoNotOptimize(buffer.get());
-  return total;
+  if (!countLines) return total;
+  std::size_t lines = 0;
+  for (const char *p = buffer.get(), *end = p + total;
+       (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))));
+       ++p) {
+    ++lines;
+  }
+  return lines;
 }
 
 // Writes this many bytes to a file beside the data, syncs it and renames it, and syncs
@@ -168,6 +179,18 @@ void BM_StartupFloor(benchmark::State& state) {
   const auto& d = largest();
   for (auto _ : state) {
     std::size_t n = readBytes(d.path / "MASTER.TR") + readBytes(d.path / "MASTER.SVC");
+    n += readBytes(d.path / "DETAIL.TR", platform::kMaxFileLine + 2);
+    benchmark::DoNotOptimize(n);
+  }
+}
+
+// The same reads, and every line end of the masters found: a floor for loading that
+// counts what cutting a text into lines cannot do without.
+void BM_StartupLinesFloor(benchmark::State& state) {
+  const auto& d = largest();
+  for (auto _ : state) {
+    std::size_t n = readBytes(d.path / "MASTER.TR", SIZE_MAX, true);
+    n += readBytes(d.path / "MASTER.SVC", SIZE_MAX, true);
     n += readBytes(d.path / "DETAIL.TR", platform::kMaxFileLine + 2);
     benchmark::DoNotOptimize(n);
   }
@@ -321,6 +344,10 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->Repetitions(kRepetitions)
       ->ReportAggregatesOnly(true);
+  benchmark::RegisterBenchmark("startup/floor_lines", BM_StartupLinesFloor)
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(kRepetitions)
+      ->ReportAggregatesOnly(true);
   benchmark::RegisterBenchmark("startup/load", BM_Startup)
       ->Unit(benchmark::kMillisecond)
       ->Repetitions(kRepetitions)
@@ -375,6 +402,14 @@ int main(int argc, char** argv) {
                 "startup/load+indexes",
                 (reporter.times["startup/load"] + reporter.times["startup/indexes"]) /
                     reporter.times["startup/floor"]);
+  }
+  if (reporter.times.count("startup/floor_lines")) {
+    const double lines = reporter.times["startup/floor_lines"];
+    std::printf(
+        "  against the reads with every line end found (%.3f ms): load %.2f, to the "
+        "first menu %.2f\n",
+        lines, reporter.times["startup/load"] / lines,
+        (reporter.times["startup/load"] + reporter.times["startup/indexes"]) / lines);
   }
   for (const auto& c : cases) {
     const std::string name = c.name;
