@@ -4,6 +4,7 @@
 
 #include "data/reference_data.h"
 #include "fuzz_support.h"
+#include "platform/line_cursor.h"
 #include "select/lookup.h"
 #include "support/recording_printer.h"
 #include "support/recording_shell.h"
@@ -23,9 +24,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::Platform platform{console, printer, shell, files.files, files.directory};
   try {
     const auto loaded = data::loadReferenceData(platform);
+    // Each table holds the lines the line rules give for its file, one for one.
+    const auto sameLines = [](const auto& table, std::string_view bytes) {
+      std::size_t i = 0;
+      for (platform::LineCursor lines(bytes); !lines.atEnd(); ++i) {
+        if (i >= table.size() || table.line(i) != lines.next()) return false;
+      }
+      return i == table.size();
+    };
+    if (!sameLines(loaded.tariffs, loaded.fileBytes[0]->view()) ||
+        !sameLines(loaded.services, loaded.fileBytes[1]->view())) {
+      __builtin_trap();
+    }
     const auto lookups = select::buildLookups(loaded);
     if (!loaded.tariffs.empty()) {
-      const auto& first = loaded.tariffs.front();
+      const data::TariffEntry first = loaded.tariffs[0];
       select::findStateTariff(lookups, first.stateCode, first.tariffCode);
     }
   } catch (const data::LoadFailure& failure) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/line_cursor.h"
+#include "support/random_text.h"
 
 namespace ona::platform {
 namespace {
@@ -47,16 +48,8 @@ TEST(LineSpans, GiveTheLinesOfTheCursor) {
 
 TEST(LineSpans, AgreeWithTheCursorOnRandomText) {
   std::mt19937 random(2412);
-  const std::vector<std::string> ends = {"\r\n", "\r", "\n", "\n\r", ""};
   for (int round = 0; round < 500; ++round) {
-    std::string text;
-    const int lines = static_cast<int>(random() % 80);
-    for (int i = 0; i < lines; ++i) {
-      const std::size_t length = random() % 6 == 0 ? random() % 700 : random() % 80;
-      text += std::string(length, static_cast<char>('a' + random() % 26));
-      text += ends[random() % ends.size()];
-    }
-    if (random() % 5 == 0) text.insert(random() % (text.size() + 1), "\x1a");
+    const std::string text = testing::randomLinesText(random);
     ASSERT_EQ(bySpans(text), byCursor(text)) << "round " << round;
   }
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/random_text.h"
 #include "support/scripted_run.h"
 
 namespace ona::platform {
@@ -50,16 +51,8 @@ TEST(TextFileReader, LineEndsCtrlZAndLongLines) {
 // Ctrl-Z: read a small piece at a time, it gives the same lines as read whole.
 TEST(TextFileReader, PiecesGiveTheLinesOfTheWholeText) {
   std::mt19937 random(1991);
-  const std::vector<std::string> ends = {"\r\n", "\r", "\n", "\n\r", ""};
   for (int round = 0; round < 200; ++round) {
-    std::string text;
-    const int lines = static_cast<int>(random() % 60);
-    for (int i = 0; i < lines; ++i) {
-      const std::size_t length = random() % 4 == 0 ? random() % 700 : random() % 40;
-      text += std::string(length, static_cast<char>('a' + random() % 26));
-      text += ends[random() % ends.size()];
-    }
-    if (random() % 5 == 0) text.insert(random() % (text.size() + 1), "\x1a");
+    const std::string text = testing::randomLinesText(random);
     testing::TempDir dir;
     dir.write("F", text);
     std::vector<std::string> whole;
