@@ -19,7 +19,8 @@ std::string typedText(const std::string& operand) {
 }
 
 // A listing on `out`: the text lines (a heading and a line per row, nothing at all when
-// there is no row), the CSV or the JSON of the table. Status 1 when there is no row.
+// there is no row), the CSV or the JSON of the table; only the form asked for need be
+// given. Status 1 when there is no row.
 int writeListing(std::ostream& out, Format format, const Table& table,
                  const std::vector<std::string>& heading, const std::vector<std::string>& lines) {
   std::string text;
@@ -41,15 +42,21 @@ int writeListing(std::ostream& out, Format format, const Table& table,
   } catch (const platform::FileError& error) {
     throw Failure{kStatusTrouble, std::string("ona-tariff: ") + error.what()};
   }
-  return table.rows.empty() ? kStatusFound : kStatusFine;
+  const bool none = format == Format::kText ? lines.empty() : table.rows.empty();
+  return none ? kStatusFound : kStatusFine;
 }
 
 // The services in the columns of the code list.
 int writeServices(std::ostream& out, Format format,
                   const std::vector<data::ServiceEntry>& services) {
-  const Table table = exports::servicesTable(services);
+  Table table;
   std::vector<std::string> lines;
-  for (const data::ServiceEntry& s : services) lines.push_back(dialog::serviceCodeListLine(s));
+  if (format == Format::kText) {
+    lines.reserve(services.size());
+    for (const data::ServiceEntry& s : services) lines.push_back(dialog::serviceCodeListLine(s));
+  } else {
+    table = exports::servicesTable(services);
+  }
   return writeListing(out, format, table, dialog::serviceCodeListHeading(), lines);
 }
 

@@ -58,10 +58,12 @@ const std::vector<std::string>& serviceCodeListHeading() {
 }
 
 std::string serviceCodeListLine(const data::ServiceEntry& s) {
-  constexpr char kTemplate[] =
-      R"( \  \     \                      \   \ \       \\      \                      \)";
-  return format::formatUsing(
-      kTemplate, {s.serviceCode, s.genericName, s.classification, s.scope, s.productName});
+  // Taken apart once: the command line gives a line for every service.
+  static const format::Template kLine(
+      R"( \  \     \                      \   \ \       \\      \                      \)");
+  std::string line;
+  kLine.renderInto(line, {s.serviceCode, s.genericName, s.classification, s.scope, s.productName});
+  return line;
 }
 
 void showServiceCodeList(program::Program& program) {

@@ -98,12 +98,21 @@ std::optional<unsigned char> unicodeToCp437(char32_t code) {
 std::string cp437ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) appendUtf8(out, cp437ToUnicode(static_cast<unsigned char>(c)));
+  appendCp437AsUtf8(out, text);
   return out;
 }
 
 void appendCp437AsUtf8(std::string& out, std::string_view text) {
-  for (char c : text) appendUtf8(out, cp437ToUnicode(static_cast<unsigned char>(c)));
+  // Printable ASCII is the same in both, and most text is nothing else: copied by runs.
+  const auto plain = [](char c) { return c >= ' ' && c <= '~'; };
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t run = i;
+    while (run < text.size() && plain(text[run])) ++run;
+    out.append(text.data() + i, run - i);
+    if (run == text.size()) break;
+    appendUtf8(out, cp437ToUnicode(static_cast<unsigned char>(text[run])));
+    i = run + 1;
+  }
 }
 
 std::string cp437ToUtf8Text(std::string_view text) {
