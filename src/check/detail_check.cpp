@@ -93,8 +93,9 @@ class SlotMemo {
 
 class DetailCheck {
  public:
-  DetailCheck(const Masters& masters, const select::Lookups& lookups, FileFindings& findings)
-      : masters_(masters), lookups_(lookups), findings_(findings) {
+  DetailCheck(const Masters& masters, const select::Lookups& lookups, FileFindings& findings,
+              Pace pace)
+      : masters_(masters), lookups_(lookups), findings_(findings), pace_(pace) {
     for (const data::ServiceEntry& service : masters.data.services) {
       if (const int number = digitCode(service.serviceCode); number >= 0) {
         knownDigitService_[static_cast<std::size_t>(number)] = 1;
@@ -102,9 +103,11 @@ class DetailCheck {
     }
   }
 
-  // True when the line was a plain reference (below).
+  // True when the line was a plain reference (below), which line by line is not looked
+  // for: every line goes through every rule.
   bool line(const Record& record) {
-    if (record.text.size() == kPlainLength && record.number != 1 && plainRef(record.text.data())) {
+    if (pace_ == Pace::kRuns && record.text.size() == kPlainLength && record.number != 1 &&
+        plainRef(record.text.data())) {
       return true;
     }
     anyLine(record);
@@ -192,6 +195,7 @@ class DetailCheck {
   const Masters& masters_;
   const select::Lookups& lookups_;
   FileFindings& findings_;
+  const Pace pace_;
 
   bool inArea_ = false;          // an "AREA" line has been read
   std::string state_;            // its state code
@@ -489,11 +493,11 @@ std::string DetailCheck::tariffText(std::string_view code, std::size_t position)
 
 void checkDetailFile(platform::TextFileReader& detail, const Masters& masters,
                      const select::Lookups& lookups, FileFindings& findings, Pace pace) {
-  DetailCheck check(masters, lookups, findings);
+  DetailCheck check(masters, lookups, findings, pace);
   LineWalk walk(detail, findings);
   for (Record record; walk.next(record);) {
     // After a plain reference, the plain ones that follow it are taken many at a time.
-    if (check.line(record) && pace == Pace::kRuns) {
+    if (check.line(record)) {
       walk.takePlainLines(DetailCheck::kPlainLength,
                           [&](const char* text) { return check.plainRef(text); });
     }

@@ -11,9 +11,9 @@
 
 namespace ona::check {
 
-// kRuns: the usual references are passed over many at a time once they are known to
-// need nothing more; kLineByLine: every line goes through every rule one by one. Both
-// give the same findings; the second is what the first is compared with.
+// kRuns: a usual reference is decided by one quick test, and those that follow it are
+// passed over many at a time; kLineByLine: every line goes through every rule one by
+// one. Both give the same findings; the second is what the first is compared with.
 enum class Pace { kRuns, kLineByLine };
 
 // Reads the file to its end a piece at a time; a read that fails throws

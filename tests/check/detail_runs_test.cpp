@@ -63,9 +63,12 @@ std::string detailLine(std::mt19937& random) {
     case 2:
       line.replace(10 + 4 * (random() % 4), 3, "000");
       return line;
-    case 3:
-      line.replace(10 + 4 * (random() % 4), 3, random() % 2 ? "099" : "0A1");
+    case 3: {
+      // Unknown, or not digits: ":" after "00" would count as 10 if it were taken for one.
+      const char* const odd[] = {"099", "0A1", "00:"};
+      line.replace(10 + 4 * (random() % 4), 3, odd[random() % 3]);
       return line;
+    }
     case 4:
       line[5 + random() % 20] = static_cast<char>(random() % 2 ? 1 : 0x7f);
       return line;
@@ -77,9 +80,11 @@ std::string detailLine(std::mt19937& random) {
     case 7:
       line.pop_back();
       return line;
-    case 8:
-      line[4 + 4 * (random() % 5)] = 'x';
+    case 8: {
+      const std::size_t gaps[] = {4, 9, 13, 17, 21};
+      line[gaps[random() % 5]] = 'x';
       return line;
+    }
     case 9:
       return "TREF " + service + " " + codes[0];
     case 10:
