@@ -119,7 +119,8 @@ class LineWalk {
   // them. A file's usual lines go through here many at a time instead of one by one.
   template <typename Plain>
   __attribute__((always_inline)) void takePlainLines(std::size_t length, Plain plain) {
-    if (firstEnd_ != LineEnd::kCrLf && firstEnd_ != LineEnd::kLf) return;
+    // Only from a line start: after a whole line, not a piece of a long one.
+    if (!lineEnded_ || (firstEnd_ != LineEnd::kCrLf && firstEnd_ != LineEnd::kLf)) return;
     const std::size_t ends = firstEnd_ == LineEnd::kCrLf ? 2 : 1;
     const std::size_t width = length + ends;
     if (width > kLoad) return;
