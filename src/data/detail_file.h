@@ -149,26 +149,8 @@ class DetailFile {
   // over without being cut into lines at all.
   template <typename Wanted>
   std::optional<DetailLine> readUntil(Wanted wanted, const platform::LineHint& hint) {
-    for (;;) {
-      struct Position {
-        platform::TextFileReader& reader;
-        platform::LineCursor lines;
-        ~Position() { reader.setCursor(lines); }
-      } at{reader_, reader_.cursor()};
-      const bool allRead = reader_.allRead();
-      while (!at.lines.atEnd() && (allRead || at.lines.remaining() > platform::kMaxFileLine + 2)) {
-        at.lines.skipLines(hint);
-        if (at.lines.atEnd() || (!allRead && at.lines.remaining() <= platform::kMaxFileLine + 2)) {
-          break;
-        }
-        const DetailLine line = classifyDetailLine(at.lines.next());
-        if (wanted(line)) return line;
-      }
-      if (at.lines.atEndMark() || (at.lines.atEnd() && allRead)) return std::nullopt;
-      reader_.setCursor(at.lines);
-      reader_.readMore(at.lines);
-      at.lines = reader_.cursor();
-    }
+    return scan<true>(
+        wanted, [](const DetailLine&) {}, hint);
   }
   // The hint of the lines a pass looks for: "AREA" lines, and when `serviceCode` has four
   // characters, "TREF" lines with that code.
@@ -186,6 +168,18 @@ class DetailFile {
   // given are then read.
   template <typename Wanted, typename Passed>
   std::optional<DetailLine> readUntil(Wanted wanted, Passed passed) {
+    return scan<false>(wanted, passed, {});
+  }
+
+  // Reads the next line without looking at it.
+  void skipLine() { reader_.nextLine(); }
+  void close() { reader_.close(); }
+
+ private:
+  // The loop of both: with kSkips, the lines the hint rules out are passed over before
+  // each line that is read (and not given to `passed`).
+  template <bool kSkips, typename Wanted, typename Passed>
+  std::optional<DetailLine> scan(Wanted wanted, Passed passed, const platform::LineHint& hint) {
     for (;;) {
       // A copy of the position that no call outside sees, so it stays in registers; it
       // is taken back however the loop is left.
@@ -195,7 +189,15 @@ class DetailFile {
         ~Position() { reader.setCursor(lines); }
       } at{reader_, reader_.cursor()};
       const bool allRead = reader_.allRead();
-      while (!at.lines.atEnd() && (allRead || at.lines.remaining() > platform::kMaxFileLine + 2)) {
+      // A whole line is in hand: the piece holds one at its longest, or is the file's last.
+      const auto lineInHand = [&] {
+        return !at.lines.atEnd() && (allRead || at.lines.remaining() > platform::kMaxFileLine + 2);
+      };
+      while (lineInHand()) {
+        if constexpr (kSkips) {
+          at.lines.skipLines(hint);
+          if (!lineInHand()) break;
+        }
         const DetailLine line = classifyDetailLine(at.lines.next());
         if (wanted(line)) return line;
         passed(line);
@@ -207,11 +209,6 @@ class DetailFile {
     }
   }
 
-  // Reads the next line without looking at it.
-  void skipLine() { reader_.nextLine(); }
-  void close() { reader_.close(); }
-
- private:
   platform::TextFileReader reader_;
 };
 

@@ -1,22 +1,10 @@
 #include "exports/table.h"
 
+#include "format/csv_field.h"
 #include "platform/cp437.h"
 
 namespace ona::exports {
 namespace {
-
-void appendCsvField(std::string& out, const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) {
-    out += text;
-    return;
-  }
-  out += '"';
-  for (const char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
 
 std::string csvText(const Value& value) {
   if (const auto* text = std::get_if<std::string>(&value)) return *text;
@@ -27,7 +15,7 @@ std::string csvText(const Value& value) {
 void appendCsvRecord(std::string& out, const std::vector<std::string>& fields) {
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) out += ',';
-    appendCsvField(out, fields[i]);
+    format::appendCsvField(out, fields[i]);
   }
   out += "\r\n";
 }

@@ -1,5 +1,6 @@
 #include "report/reference_forms.h"
 
+#include "format/csv_field.h"
 #include "platform/cp437.h"
 
 namespace ona::report {
@@ -44,22 +45,25 @@ ReferenceForms::ReferenceForms(const program::Program& program, Form form,
   output_.write(start);
 }
 
-void ReferenceForms::appendEncoded(std::string& out, std::string_view utf8) const {
-  if (form_ == Form::kCsv) {
-    // RFC 4180: in double quotes, each one doubled, when it holds a comma, a double
-    // quote or a line end.
-    if (utf8.find_first_of(",\"\r\n") == std::string_view::npos) {
-      out += utf8;
-      return;
+std::pair<std::string*, bool> ReferenceForms::PartCache::find(std::size_t position,
+                                                              std::string_view code) {
+  if (position == 0) {
+    const bool make = !anyMiss_ || !data::sameText(code, missCode_);
+    if (make) {
+      missCode_ = code;
+      anyMiss_ = true;
     }
-    out += '"';
-    for (const char c : utf8) {
-      if (c == '"') out += '"';
-      out += c;
-    }
-    out += '"';
-    return;
+    return {&missText_, make};
   }
+  if (entries_.empty()) entries_.resize(kEntries);
+  Cached& cached = entries_[position % kEntries];
+  const bool make = cached.position != position;
+  cached.position = position;
+  return {&cached.text, make};
+}
+
+void ReferenceForms::appendEncoded(std::string& out, std::string_view utf8) const {
+  if (form_ == Form::kCsv) return format::appendCsvField(out, utf8);
   // A JSON string as nlohmann::json writes it: the escapes of JSON, other control
   // characters as \u00XX, everything else (UTF-8 included) as it stands.
   static constexpr char kHex[] = "0123456789abcdef";
@@ -144,18 +148,8 @@ void ReferenceForms::referenceWritten(const WrittenReference& reference) {
   // The service's part, made once for its position (or for an unknown code, once in a row).
   const std::size_t service = select::findReferencedService(program_.lookups, record.serviceCode);
   const bool serviceFound = service <= program_.data.services.size();
-  std::string* servicePart = &unknownService_;
-  bool makeService = !data::sameText(record.serviceCode, unknownServiceCode_) || !anyUnknown_;
-  if (serviceFound) {
-    if (services_.empty()) services_.resize(kEntries);
-    Cached& cached = services_[service % kEntries];
-    servicePart = &cached.text;
-    makeService = cached.position != service;
-    cached.position = service;
-  } else if (makeService) {
-    unknownServiceCode_ = record.serviceCode;
-    anyUnknown_ = true;
-  }
+  const auto [servicePart, makeService] =
+      services_.find(serviceFound ? service : 0, record.serviceCode);
   if (makeService) {
     std::string& part = *servicePart;
     part.clear();
@@ -177,18 +171,7 @@ void ReferenceForms::referenceWritten(const WrittenReference& reference) {
   const bool found = at <= program_.data.tariffs.size();
   // The tail of a found tariff, made once for its position (which only its own code
   // reaches).
-  std::string* tail = &missTail_;
-  bool make = !anyMiss_ || !data::sameText(code, missCode_);
-  if (found) {
-    if (tariffs_.empty()) tariffs_.resize(kEntries);
-    Cached& cached = tariffs_[at % kEntries];
-    tail = &cached.text;
-    make = cached.position != at;
-    cached.position = at;
-  } else if (make) {
-    missCode_ = code;
-    anyMiss_ = true;
-  }
+  const auto [tail, make] = tariffs_.find(found ? at : 0, code);
   if (make) makeTail(*tail, code, found ? at : 0);
   if (form_ == Form::kJson) rows_ += count_ == 0 ? "[\n    {\n" : ",\n    {\n";
   rows_ += statePart_;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/report_output.h"
@@ -51,19 +52,25 @@ class ReferenceForms : public ReferenceListener {
   std::string stateCode_;
   std::string stateName_;
   std::string statePart_;
-  struct Cached {
-    std::size_t position = 0;  // 0: none yet
-    std::string text;
+  // Texts by table position, direct-mapped, and the text of the last code not found.
+  class PartCache {
+   public:
+    // The text of `position` (from 1; 0 when `code` was not found), and whether it is
+    // to be made anew.
+    std::pair<std::string*, bool> find(std::size_t position, std::string_view code);
+
+   private:
+    struct Cached {
+      std::size_t position = 0;  // 0: none yet
+      std::string text;
+    };
+    std::vector<Cached> entries_;
+    std::string missCode_;
+    std::string missText_;
+    bool anyMiss_ = false;
   };
-  std::vector<Cached> services_;  // by position, direct-mapped
-  std::vector<Cached> tariffs_;
-  // The last unknown service and tariff code, and their texts.
-  std::string unknownServiceCode_;
-  std::string unknownService_;
-  bool anyUnknown_ = false;
-  std::string missCode_;
-  std::string missTail_;
-  bool anyMiss_ = false;
+  PartCache services_;
+  PartCache tariffs_;
 };
 
 // An output that keeps what it is given, for a form that must be given whole or not at

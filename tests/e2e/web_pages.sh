@@ -74,6 +74,16 @@ byte_for_byte() {
   done
 }
 
+# each_byte_for_byte <dir>: byte_for_byte for every line of standard input, a path and
+# the report's operands.
+each_byte_for_byte() {
+  local path args
+  while read -r path args; do
+    # shellcheck disable=SC2086 # the operands are words
+    byte_for_byte "$1" "$path" $args
+  done
+}
+
 web_start "$data" sample
 
 e2e_case "every page: status, type, length and the safety headers"
@@ -143,10 +153,7 @@ FETCHES=$((FETCHES + 3))
 e2e_pass "three requests on one connection"
 
 e2e_case ".txt, .csv and .json on the sample: the command line's output byte for byte"
-while read -r path args; do
-  # shellcheck disable=SC2086 # the operands are words
-  byte_for_byte "$data" "$path" $args
-done <<'EOF'
+each_byte_for_byte "$data" <<'EOF'
 /report/service/1010 service 1010
 /report/service/2170 service 2170
 /report/state/NY state NY
@@ -270,10 +277,7 @@ web_start "$damaged" damaged
 FETCHES=0
 
 e2e_case ".txt, .csv and .json on the damaged data set: the command line's output byte for byte"
-while read -r path args; do
-  # shellcheck disable=SC2086
-  byte_for_byte "$damaged" "$path" $args
-done <<'EOF'
+each_byte_for_byte "$damaged" <<'EOF'
 /report/service/1010 service 1010
 /report/service/2020 service 2020
 /report/state/ny state ny
