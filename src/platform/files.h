@@ -27,7 +27,14 @@ struct FileStatus {
   uid_t owner = 0;
   gid_t group = 0;
   std::uint64_t size = 0;  // of a regular file
+  // Which file it is: two names with the same device and inode name one file.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
 };
+
+inline bool sameFile(const FileStatus& a, const FileStatus& b) {
+  return a.device == b.device && a.inode == b.inode;
+}
 
 // A file open for reading, from its start. Closed when the value goes.
 class ReadableFile {
@@ -61,6 +68,10 @@ class WritableFile {
   virtual int sync() = 0;
   // close(2); the file is closed even when it fails, and then only once.
   virtual int close() = 0;
+  // linkat(2): gives a file made by createUnnamed the name `path` (EEXIST if it is taken).
+  virtual int link(const std::filesystem::path& path) = 0;
+  // isatty(3): whether the file is a terminal.
+  virtual bool isTerminal() = 0;
 };
 
 class Files {
@@ -80,6 +91,19 @@ class Files {
   // mkstemp(3): `pattern` ends in "XXXXXX", which becomes the name of the new file,
   // readable and writable by its owner only.
   virtual int createTemporary(std::string& pattern, std::unique_ptr<WritableFile>& file) = 0;
+  // open(2) with O_TMPFILE: a new file in `directory` that has no name until link() gives
+  // it one, and that is gone with its last descriptor until then; its permission bits
+  // are these less the umask. EOPNOTSUPP (or EISDIR) where the file system has none.
+  virtual int createUnnamed(const std::filesystem::path& directory, mode_t permissions,
+                            std::unique_ptr<WritableFile>& file) = 0;
+  // open(2) for writing a file that is there, never creating or truncating it: a device,
+  // a FIFO, a socket. Links are followed; a name of one of the process's own descriptors
+  // (/dev/fd/N, /dev/stdout, /proc/self/fd/N) gives that descriptor's open file, as a
+  // shell's redirection does, so that its offset and append mode hold.
+  virtual int openExisting(const std::filesystem::path& path,
+                           std::unique_ptr<WritableFile>& file) = 0;
+  // stat(2): the file a path leads to, links followed.
+  virtual int status(const std::filesystem::path& path, FileStatus& status) = 0;
   // lstat(2): a symbolic link itself, not the file it leads to.
   virtual int linkStatus(const std::filesystem::path& path, FileStatus& status) = 0;
   // readlink(2): the text of a symbolic link.

@@ -5,6 +5,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "platform/files.h"
@@ -27,7 +30,27 @@ FileStatus statusOf(const struct stat& info) {
   status.owner = info.st_uid;
   status.group = info.st_gid;
   status.size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+  status.device = static_cast<std::uint64_t>(info.st_dev);
+  status.inode = static_cast<std::uint64_t>(info.st_ino);
   return status;
+}
+
+// The descriptor a name of the process's own open files stands for: /dev/fd/N,
+// /proc/self/fd/N, /dev/stdout and /dev/stderr.
+std::optional<int> ownDescriptor(const std::filesystem::path& path) {
+  const std::string name = path.lexically_normal().string();
+  if (name == "/dev/stdout") return 1;
+  if (name == "/dev/stderr") return 2;
+  for (const std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (!name.starts_with(prefix)) continue;
+    const std::string_view digits = std::string_view(name).substr(prefix.size());
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string_view::npos) {
+      return std::nullopt;
+    }
+    return std::stoi(std::string(digits));
+  }
+  return std::nullopt;
 }
 
 class PosixReadableFile : public ReadableFile {
@@ -85,6 +108,17 @@ class PosixWritableFile : public WritableFile {
     return ::close(fd_.release()) == 0 ? 0 : errno;
   }
 
+  int link(const std::filesystem::path& path) override {
+    // Through /proc, which any user may do; AT_EMPTY_PATH needs a privilege.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    const int error = errno;
+    if (error != ENOENT) return error;
+    return ::linkat(fd_.get(), "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+  }
+
+  bool isTerminal() override { return ::isatty(fd_.get()) == 1; }
+
  private:
   UniqueFd fd_;
 };
@@ -111,6 +145,36 @@ class PosixFiles : public Files {
     UniqueFd fd(::mkostemp(pattern.data(), O_CLOEXEC));
     if (!fd.valid()) return errno;
     file = std::make_unique<PosixWritableFile>(std::move(fd));
+    return 0;
+  }
+
+  int createUnnamed(const std::filesystem::path& directory, mode_t permissions,
+                    std::unique_ptr<WritableFile>& file) override {
+    UniqueFd fd(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions));
+    if (!fd.valid()) return errno;
+    file = std::make_unique<PosixWritableFile>(std::move(fd));
+    return 0;
+  }
+
+  int openExisting(const std::filesystem::path& path,
+                   std::unique_ptr<WritableFile>& file) override {
+    int fd = -1;
+    if (const std::optional<int> own = ownDescriptor(path)) {
+      fd = ::fcntl(*own, F_DUPFD_CLOEXEC, 0);
+    } else {
+      do {
+        fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      } while (fd < 0 && errno == EINTR);  // a FIFO's open waits for its reader
+    }
+    if (fd < 0) return errno;
+    file = std::make_unique<PosixWritableFile>(UniqueFd(fd));
+    return 0;
+  }
+
+  int status(const std::filesystem::path& path, FileStatus& status) override {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return errno;
+    status = statusOf(info);
     return 0;
   }
 

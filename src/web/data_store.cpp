@@ -140,6 +140,19 @@ int SnapshotFiles::createTemporary(std::string&, std::unique_ptr<platform::Writa
   return EROFS;
 }
 
+int SnapshotFiles::createUnnamed(const std::filesystem::path&, mode_t,
+                                 std::unique_ptr<platform::WritableFile>&) {
+  return EROFS;
+}
+int SnapshotFiles::openExisting(const std::filesystem::path&,
+                                std::unique_ptr<platform::WritableFile>&) {
+  return EROFS;
+}
+// A snapshot holds no links: a name's file is the name itself.
+int SnapshotFiles::status(const std::filesystem::path& path, platform::FileStatus& status) {
+  return linkStatus(path, status);
+}
+
 int SnapshotFiles::linkStatus(const std::filesystem::path& path, platform::FileStatus& status) {
   if (path == directory_) {
     status = {};

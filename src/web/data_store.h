@@ -58,6 +58,11 @@ class SnapshotFiles : public platform::Files {
   int createNew(const std::filesystem::path& path, mode_t permissions,
                 std::unique_ptr<platform::WritableFile>& file) override;
   int createTemporary(std::string& pattern, std::unique_ptr<platform::WritableFile>& file) override;
+  int createUnnamed(const std::filesystem::path& directory, mode_t permissions,
+                    std::unique_ptr<platform::WritableFile>& file) override;
+  int openExisting(const std::filesystem::path& path,
+                   std::unique_ptr<platform::WritableFile>& file) override;
+  int status(const std::filesystem::path& path, platform::FileStatus& status) override;
   int linkStatus(const std::filesystem::path& path, platform::FileStatus& status) override;
   int readLink(const std::filesystem::path& path, std::filesystem::path& text) override;
   int mayWrite(const std::filesystem::path& path) override;

@@ -124,6 +124,19 @@ class MemoryFiles::OpenToWrite : public WritableFile {
     return files_.faultFor(FileCall::kClose, path_);
   }
 
+  int link(const std::filesystem::path& path) override {
+    if (closed_) return EBADF;
+    if (const int error = files_.faultFor(FileCall::kLink, path)) return error;
+    const Found parent = files_.parentToChange(path);
+    if (parent.error != 0) return parent.error;
+    const std::string name = childName(parent.path, lastName(path));
+    if (files_.nodes_.contains(name)) return EEXIST;
+    files_.nodes_[name] = node_;
+    return 0;
+  }
+
+  bool isTerminal() override { return node_->terminal; }
+
  private:
   MemoryFiles& files_;
   NodePtr node_;
@@ -177,6 +190,8 @@ MemoryFiles::NodePtr MemoryFiles::makeNode(FileStatus::Type type, mode_t permiss
   node->status.permissions = permissions & 07777;
   node->status.owner = superuser_ ? 0 : kUser;
   node->status.group = superuser_ ? 0 : kGroup;
+  node->status.device = 1;
+  node->status.inode = ++lastInode_;
   return node;
 }
 
@@ -267,6 +282,42 @@ int MemoryFiles::createTemporary(std::string& pattern, std::unique_ptr<WritableF
     file = std::make_unique<OpenToWrite>(*this, std::move(node), pattern);
     return 0;
   }
+}
+
+int MemoryFiles::createUnnamed(const std::filesystem::path& directory, mode_t permissions,
+                               std::unique_ptr<WritableFile>& file) {
+  if (const int error = faultFor(FileCall::kCreateUnnamed, directory)) return error;
+  if (!unnamedFiles_) return EOPNOTSUPP;
+  const Found found = find(directory, true);
+  if (found.error != 0) return found.error;
+  if (!found.node) return ENOENT;
+  if (found.node->status.type != FileStatus::Type::kDirectory) return ENOTDIR;
+  if (!permits(*found.node, 2)) return EACCES;
+  file = std::make_unique<OpenToWrite>(
+      *this, makeNode(FileStatus::Type::kRegular, permissions & ~umask_), directory);
+  return 0;
+}
+
+int MemoryFiles::openExisting(const std::filesystem::path& path,
+                              std::unique_ptr<WritableFile>& file) {
+  if (const int error = faultFor(FileCall::kOpenExisting, path)) return error;
+  const Found found = find(path, true);
+  if (found.error != 0) return found.error;
+  if (!found.node) return ENOENT;
+  if (found.node->status.type == FileStatus::Type::kDirectory) return EISDIR;
+  if (!permits(*found.node, 2)) return EACCES;
+  file = std::make_unique<OpenToWrite>(*this, found.node, path);
+  return 0;
+}
+
+int MemoryFiles::status(const std::filesystem::path& path, FileStatus& status) {
+  if (const int error = faultFor(FileCall::kPathStatus, path)) return error;
+  const Found found = find(path, true);
+  if (found.error != 0) return found.error;
+  if (!found.node) return ENOENT;
+  status = found.node->status;
+  status.size = found.node->bytes.size();
+  return 0;
 }
 
 int MemoryFiles::linkStatus(const std::filesystem::path& path, FileStatus& status) {
@@ -388,7 +439,8 @@ void MemoryFiles::writeFile(const std::filesystem::path& path, std::string_view 
 
 std::string MemoryFiles::contents(const std::filesystem::path& path) const {
   const NodePtr node = existing(path, true);
-  if (!node || node->status.type != FileStatus::Type::kRegular) {
+  if (!node || (node->status.type != FileStatus::Type::kRegular &&
+                node->status.type != FileStatus::Type::kOther)) {
     throw std::runtime_error("no file " + path.string());
   }
   return node->bytes;
@@ -413,6 +465,18 @@ void MemoryFiles::makeLink(const std::filesystem::path& path, const std::filesys
   }
   NodePtr node = makeNode(FileStatus::Type::kSymbolicLink, 0777);
   node->bytes = text.string();
+  nodes_[found.path] = std::move(node);
+}
+
+void MemoryFiles::makeSpecial(const std::filesystem::path& path, bool terminal) {
+  const Found found = find(path, false);
+  const NodePtr parent = existing(std::filesystem::path(found.path).parent_path(), true);
+  if (found.error != 0 || found.node || !parent ||
+      parent->status.type != FileStatus::Type::kDirectory) {
+    throw std::runtime_error("cannot make the special file " + path.string());
+  }
+  NodePtr node = makeNode(FileStatus::Type::kOther, 0666);
+  node->terminal = terminal;
   nodes_[found.path] = std::move(node);
 }
 

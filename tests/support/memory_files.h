@@ -11,6 +11,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -43,6 +44,10 @@ enum class FileCall {
   kRemove,
   kSyncDirectory,
   kRemoveOnFatalSignal,
+  kCreateUnnamed,
+  kOpenExisting,
+  kPathStatus,  // Files::status
+  kLink,        // WritableFile::link
 };
 
 // A call that fails with `error`: the nth call of its kind from the time it is given
@@ -88,6 +93,9 @@ class MemoryFiles : public Files {
 
   void setSuperuser(bool superuser) { superuser_ = superuser; }
   void setUmask(mode_t umask) { umask_ = umask; }
+  // Whether createUnnamed makes files (as on most Linux file systems) or gives
+  // EOPNOTSUPP (as where a file system has no O_TMPFILE).
+  void setUnnamedFiles(bool supported) { unnamedFiles_ = supported; }
 
   // The tree as a test sets it up and looks at it: never counted, never failed, and
   // not bound by permissions. A path names its links themselves, not their files,
@@ -99,6 +107,9 @@ class MemoryFiles : public Files {
   std::string contents(const std::filesystem::path& path) const;
   void makeDirectory(const std::filesystem::path& path, mode_t permissions = 0777);
   void makeLink(const std::filesystem::path& path, const std::filesystem::path& text);
+  // A file that is neither a regular file nor a directory (a device, a FIFO): written by
+  // openExisting only, each write appended to what contents() gives; a terminal if said.
+  void makeSpecial(const std::filesystem::path& path, bool terminal = false);
   // Removes a name, and everything below it if it is a directory.
   void erase(const std::filesystem::path& path);
   void changePermissions(const std::filesystem::path& path, mode_t permissions);
@@ -115,6 +126,10 @@ class MemoryFiles : public Files {
   int createNew(const std::filesystem::path& path, mode_t permissions,
                 std::unique_ptr<WritableFile>& file) override;
   int createTemporary(std::string& pattern, std::unique_ptr<WritableFile>& file) override;
+  int createUnnamed(const std::filesystem::path& directory, mode_t permissions,
+                    std::unique_ptr<WritableFile>& file) override;
+  int openExisting(const std::filesystem::path& path, std::unique_ptr<WritableFile>& file) override;
+  int status(const std::filesystem::path& path, FileStatus& status) override;
   int linkStatus(const std::filesystem::path& path, FileStatus& status) override;
   int readLink(const std::filesystem::path& path, std::filesystem::path& text) override;
   int mayWrite(const std::filesystem::path& path) override;
@@ -129,6 +144,7 @@ class MemoryFiles : public Files {
   struct Node {
     FileStatus status;
     std::string bytes;
+    bool terminal = false;
   };
   using NodePtr = std::shared_ptr<Node>;
   class OpenToRead;
@@ -163,6 +179,8 @@ class MemoryFiles : public Files {
   bool superuser_ = false;
   mode_t umask_ = 022;
   unsigned long temporaryCount_ = 0;
+  mutable std::uint64_t lastInode_ = 0;
+  bool unnamedFiles_ = true;
 };
 
 }  // namespace ona::platform
