@@ -14,16 +14,20 @@ tmp=$(mktemp -d "${TMPDIR:-/tmp}/ona-completion.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 mkdir "$tmp/work" "$tmp/work/data" "$tmp/damaged"
 touch "$tmp/work/notes.txt" "$tmp/work/my report.txt"
-cp "$sample"/MASTER.SVC "$sample"/DETAIL.TR "$tmp/work/"
+cp "$sample"/MASTER.TR "$sample"/MASTER.SVC "$sample"/DETAIL.TR "$tmp/work/"
 # States as the program reads them: CR LF, a state listed twice, a Ctrl-Z ending the file.
 printf '%s\r\n' "COMP Holding            Operating" "AREA NY New York" "TREF 1010 001" \
   "AREA CA California" "AREA NY New York again" "TREF 1010 002" >"$tmp/damaged/DETAIL.TR"
 printf '\032AREA TX Texas\r\n' >>"$tmp/damaged/DETAIL.TR"
 printf '%s\r\n' "1010:Line" "2020:Trunk" "1010:Line again" >"$tmp/damaged/MASTER.SVC"
+# The tariffs' states differ from those DETAIL.TR lists: `list tariffs` takes these.
+printf '%s\r\n' "NJ:001 One" "NJ:002 Two" "NY:001 Three" "NJ:003 Four" >"$tmp/damaged/MASTER.TR"
+printf '\032CT:001 After the end\r\n' >>"$tmp/damaged/MASTER.TR"
 
 # The codes of the sample, read independently of the completion.
 sample_states=$(grep -a '^AREA' "$sample/DETAIL.TR" | cut -c 6-7 | awk '!seen[$0]++' | xargs)
 sample_n_states=$(xargs -n 1 <<<"$sample_states" | grep '^N' | xargs)
+sample_tariff_states=$(cut -c 1-2 "$sample/MASTER.TR" | awk '!seen[$0]++' | xargs)
 sample_services=$(cut -c 1-4 "$sample/MASTER.SVC" | grep -v '^ *$' | awk '!seen[$0]++' | xargs)
 [[ -n $sample_n_states && $(wc -w <<<"$sample_services") -gt 3 ]] ||
   { echo "FAIL: the sample has no state beginning with N or too few services" >&2; exit 1; }
@@ -88,7 +92,7 @@ expect "ona-tariff report state --format=csv " "$sample_states"
 expect "ona-tariff find --format j" "json"
 expect "ona-tariff find -" "--format -h --help"
 expect "ona-tariff list " "states services tariffs"
-expect "ona-tariff list tariffs " "$sample_states"
+expect "ona-tariff list tariffs " "$sample_tariff_states"
 expect "ona-tariff list states " ""
 expect "ona-tariff -C " "data"
 expect "ona-tariff -C da" "data"
@@ -96,7 +100,9 @@ expect "ona-tariff report all -o no" "notes.txt"
 expect "ona-tariff report all --output no" "notes.txt"
 expect "ona-tariff report state NY -o my" "my report.txt"
 expect "ona-tariff -C $tmp/damaged report state " "NY CA"
-expect "ona-tariff -C$tmp/damaged list tariffs " "NY CA"
+expect "ona-tariff -C$tmp/damaged list tariffs " "NJ NY"
+expect "ona-tariff -C $tmp/damaged list tariffs n" "NJ NY"
+expect "ona-tariff -C $tmp/damaged list tariffs NJ " ""
 expect "ona-tariff -C $tmp/damaged report service-in-state ny " "1010 2020"
 expect "ona-tariff -C $tmp/nowhere report state " ""
 expect "ona-tariff se" "serve"
