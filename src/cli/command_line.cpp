@@ -161,7 +161,7 @@ CLI::App* Parser::addReport(CLI::App& report, const std::string& name, const std
   CLI::App* command = addCommand(report, name, help, kind, {form(words) + kReportOptions});
   outputOptions_.push_back(
       command
-          ->add_option("-o", outputFile_,
+          ->add_option("-o,--output", outputFile_,
                        "Write to FILE (from the data directory) as REPORT.OUT is written")
           ->type_name("FILE"));
   addFormat(*command);

@@ -72,23 +72,30 @@ TEST(CommandLineReports, TextIsTheInteractiveProgramsReportOut) {
 
     ScriptedRun r;
     writeDataSet(r.dir, c.data);
-    std::vector<std::string> files = r.dir.files();
+    const std::vector<std::string> files = r.dir.files();
     const std::vector<std::string> global = {"-C", r.dir.path().string()};
     const CommandRun toStandardOutput = runCommandLine(r.files, global + c.command);
     EXPECT_EQ(toStandardOutput.status, 0);
     EXPECT_EQ(toStandardOutput.err, "");
     EXPECT_EQ(toStandardOutput.out, wanted.value_or(""));
 
-    const CommandRun toFile =
-        runCommandLine(r.files, global + c.command + std::vector<std::string>{"-o", "OUT.TXT"});
-    EXPECT_EQ(toFile.status, 0);
-    EXPECT_EQ(toFile.out + toFile.err, "");
-    if (wanted) {
-      EXPECT_EQ(r.dir.read("OUT.TXT"), *wanted);
-      files.push_back("OUT.TXT");
-      std::sort(files.begin(), files.end());
+    // -o FILE, and its long forms.
+    for (const std::vector<std::string>& output : {std::vector<std::string>{"-o", "OUT.TXT"},
+                                                   {"--output", "OUT.TXT"},
+                                                   {"--output=OUT.TXT"}}) {
+      SCOPED_TRACE(output.front());
+      if (r.dir.exists("OUT.TXT")) r.dir.remove("OUT.TXT");
+      const CommandRun toFile = runCommandLine(r.files, global + c.command + output);
+      EXPECT_EQ(toFile.status, 0);
+      EXPECT_EQ(toFile.out + toFile.err, "");
+      std::vector<std::string> made = files;
+      if (wanted) {
+        EXPECT_EQ(r.dir.read("OUT.TXT"), *wanted);
+        made.push_back("OUT.TXT");
+        std::sort(made.begin(), made.end());
+      }
+      EXPECT_EQ(r.dir.files(), made);  // and no temporary file left beside it
     }
-    EXPECT_EQ(r.dir.files(), files);  // and no temporary file left beside it
   }
 }
 

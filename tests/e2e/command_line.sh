@@ -68,8 +68,12 @@ state_ny.out state ny
 service_in_state_ny_1010.out service-in-state NY 1010
 all_states.out all
 EOF
+run long_file -C "$data" report state ny --output "report.txt"
+expect_status 0 long_file
+expect_bytes "$data/report.txt" "$EXPECTED/state_ny.out" "report state ny --output report.txt"
+rm "$data/report.txt"
 [[ -z $(ls -A "$elsewhere") ]] || e2e_fail "files were written where the program was started"
-e2e_pass "four reports, on standard output and in -o FILE (from the data directory), byte for byte"
+e2e_pass "four reports, on standard output and in -o FILE (from the data directory), byte for byte; --output FILE"
 
 e2e_case "report --utf8: the same lines in UTF-8 with LF ends"
 run utf8 -C "$data" report state NY --utf8
