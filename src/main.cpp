@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
   if (invocation.command) {
     // A signal that ends a command removes its half-written output file.
     platform::installTerminalGuard();
-    return cli::runCommand(files, invocation.directory, *invocation.command, std::cout, std::cerr);
+    return cli::runCommand(files, invocation.directory, *invocation.command, std::cout, std::cerr,
+                           ::isatty(STDOUT_FILENO) == 1);
   }
 
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {

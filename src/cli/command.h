@@ -49,9 +49,10 @@ struct Command {
 int runCheck(const std::filesystem::path& directory, std::ostream& out);
 
 // The four reports. -o FILE, when relative, is taken from the data directory, as every
-// name is under -C.
+// name is under -C; -o - is standard output. `outIsTerminal`: standard output is a
+// terminal, which gets the text form in UTF-8.
 int runReport(platform::Files& files, const std::filesystem::path& directory,
-              const Command& command, std::ostream& out);
+              const Command& command, std::ostream& out, bool outIsTerminal);
 
 // find and list.
 int runFind(platform::Files& files, const std::filesystem::path& directory, const Command& command,

@@ -298,7 +298,7 @@ std::variant<Invocation, int> parseCommandLine(std::span<const char* const> argu
 }
 
 int runCommand(platform::Files& files, const std::filesystem::path& directory,
-               const Command& command, std::ostream& out, std::ostream& err) {
+               const Command& command, std::ostream& out, std::ostream& err, bool outIsTerminal) {
   try {
     switch (command.kind) {
       case CommandKind::kCheck:
@@ -312,7 +312,7 @@ int runCommand(platform::Files& files, const std::filesystem::path& directory,
       case CommandKind::kServe:
         return web::serve(directory, command.listen, err);
       default:
-        return runReport(files, directory, command, out);
+        return runReport(files, directory, command, out, outIsTerminal);
     }
   } catch (const Failure& failure) {
     err << failure.message << '\n';

@@ -43,8 +43,9 @@ std::variant<Invocation, int> parseCommandLine(std::span<const char* const> argu
                                                std::ostream& err);
 
 // Runs the command on the data files of the directory; its exit status. What stops it
-// is written on `err`.
+// is written on `err`. `outIsTerminal`: `out` is a terminal (isatty), which is never sent
+// a data byte as a control character.
 int runCommand(platform::Files& files, const std::filesystem::path& directory,
-               const Command& command, std::ostream& out, std::ostream& err);
+               const Command& command, std::ostream& out, std::ostream& err, bool outIsTerminal);
 
 }  // namespace ona::cli

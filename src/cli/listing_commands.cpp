@@ -13,9 +13,9 @@ namespace ona::cli {
 namespace {
 
 // A typed operand in the data's character set (code page 437), upper-cased as the
-// program upper-cases what is typed.
+// program upper-cases what is typed. Arguments are UTF-8 whatever the locale.
 std::string typedText(const std::string& operand) {
-  return exports::typedCode(operand, platform::SystemCharset::kLocale);
+  return exports::typedCode(operand, platform::SystemCharset::kUtf8);
 }
 
 // A listing on `out`: the text lines (a heading and a line per row, nothing at all when

@@ -6,6 +6,7 @@
 
 #include "cli/command.h"
 #include "cli/failure.h"
+#include "data/data_files.h"
 #include "exports/report_forms.h"
 #include "exports/session.h"
 #include "platform/cp437.h"
@@ -15,10 +16,11 @@
 namespace ona::cli {
 namespace {
 
-// The choice of the command's kind and operands, typed in the locale's character set.
+// The choice of the command's kind and operands. Arguments are taken as UTF-8 whatever
+// the locale, as the output is UTF-8: cron's C locale must find what a terminal finds.
 exports::ReportChoice reportChoice(const Command& command) {
   const auto typed = [&](std::size_t i) {
-    return exports::typedCode(command.operands.at(i), platform::SystemCharset::kLocale);
+    return exports::typedCode(command.operands.at(i), platform::SystemCharset::kUtf8);
   };
   exports::ReportChoice choice;
   switch (command.kind) {
@@ -42,16 +44,19 @@ exports::ReportChoice reportChoice(const Command& command) {
   return choice;
 }
 
-// Where the command's output goes: standard output, or -o FILE written as REPORT.OUT
-// is (aside, then renamed into place), so that a failed report leaves an earlier file as
-// it was.
+// Where the command's output goes: standard output (no -o, or -o -), or -o FILE written
+// as REPORT.OUT is: aside, then renamed into place, so that a failed report leaves an
+// earlier file as it was; straight into a FILE that is a device, a FIFO or an open
+// descriptor. A FILE that is one of the data files is refused.
 class Destination {
  public:
   Destination(platform::Files& files, const std::filesystem::path& directory,
-              const Command& command, std::ostream& out)
+              const Command& command, std::ostream& out, bool outIsTerminal)
       : name_(command.outputFile.value_or("standard output")) {
-    if (!command.outputFile) {
+    if (!command.outputFile || *command.outputFile == "-") {
+      name_ = "standard output";
       stream_.emplace(out, name_);
+      terminal_ = outIsTerminal;
       return;
     }
     std::filesystem::path path(*command.outputFile);
@@ -60,15 +65,25 @@ class Destination {
       throw failure(platform::FileError(name_, "write", std::strerror(EISDIR)));
     }
     try {
-      file_.emplace(files, path.parent_path(), path.filename().string());
+      file_.emplace(files, path.parent_path(), path.filename().string(),
+                    data::dataFilePaths(directory));
     } catch (const platform::FileError& error) {
       throw failure(error);
     }
+    terminal_ = file_->toTerminal();
   }
 
   platform::ReportOutput& output() {
     if (file_) return *file_;
     return *stream_;
+  }
+  // True when the output is a terminal, which is to get the text in UTF-8.
+  bool toTerminal() const { return terminal_; }
+
+  // Puts the report in place, if the pass has not: a report that wrote nothing leaves an
+  // empty file, never an earlier one.
+  void finish() {
+    if (!file_ || !file_->committed()) output().commit();
   }
 
   // The error, naming the output as the user named it.
@@ -81,39 +96,37 @@ class Destination {
   std::string name_;
   std::optional<platform::StreamOutput> stream_;
   std::optional<platform::FileOutput> file_;
+  bool terminal_ = false;
 };
 
 }  // namespace
 
 int runReport(platform::Files& files, const std::filesystem::path& directory,
-              const Command& command, std::ostream& out) {
+              const Command& command, std::ostream& out, bool outIsTerminal) {
   exports::Session session(files, directory);
   program::Program& program = session.program();
   const exports::ReportChoice choice = reportChoice(command);
   exports::selectReport(program, choice);
 
-  Destination destination(files, directory, command, out);
+  Destination destination(files, directory, command, out, outIsTerminal);
   try {
     if (command.format == Format::kText) {
-      exports::writeReportText(program, choice.kind, destination.output(), command.utf8);
-      return kStatusFine;
+      // A terminal gets the text in UTF-8, so that no data byte reaches it as a control.
+      exports::writeReportText(program, choice.kind, destination.output(),
+                               command.utf8 || destination.toTerminal());
+    } else {
+      // The records as the pass writes them (report/reference_forms.h), streamed.
+      report::ReferenceForms forms(program,
+                                   command.format == Format::kCsv
+                                       ? report::ReferenceForms::Form::kCsv
+                                       : report::ReferenceForms::Form::kJson,
+                                   destination.output());
+      platform::DiscardedOutput nowhere;
+      report::ReportDevice device(program, choice.kind, nowhere, &forms);
+      exports::runReportPass(program, choice.kind, device);
+      forms.finish();
     }
-    // The records as the pass writes them (report/reference_forms.h); on standard output
-    // gathered first, so that a pass that fails leaves nothing there.
-    platform::ReportOutput& output = destination.output();
-    std::optional<report::GatheredOutput> gathered;
-    if (!command.outputFile) gathered.emplace();
-    report::ReferenceForms forms(program,
-                                 command.format == Format::kCsv
-                                     ? report::ReferenceForms::Form::kCsv
-                                     : report::ReferenceForms::Form::kJson,
-                                 gathered ? *gathered : output);
-    platform::DiscardedOutput nowhere;
-    report::ReportDevice device(program, choice.kind, nowhere, &forms);
-    exports::runReportPass(program, choice.kind, device);
-    forms.finish();
-    if (gathered) output.write(gathered->text());
-    output.commit();
+    destination.finish();
   } catch (const platform::FileError& error) {
     throw destination.failure(error);
   }

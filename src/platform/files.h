@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -124,6 +125,10 @@ class Files {
   // The file is no longer one to remove (it is gone, or renamed into place).
   virtual void keepOnFatalSignal(const std::filesystem::path& path) = 0;
 };
+
+// The descriptor that a name of the process's own open files stands for: /dev/fd/N,
+// /proc/self/fd/N, /dev/stdout and /dev/stderr; nothing for any other name.
+std::optional<int> ownDescriptor(const std::filesystem::path& path);
 
 // The POSIX file system of the process, one for the program's whole run.
 Files& systemFiles();

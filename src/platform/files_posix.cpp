@@ -35,24 +35,6 @@ FileStatus statusOf(const struct stat& info) {
   return status;
 }
 
-// The descriptor a name of the process's own open files stands for: /dev/fd/N,
-// /proc/self/fd/N, /dev/stdout and /dev/stderr.
-std::optional<int> ownDescriptor(const std::filesystem::path& path) {
-  const std::string name = path.lexically_normal().string();
-  if (name == "/dev/stdout") return 1;
-  if (name == "/dev/stderr") return 2;
-  for (const std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"}) {
-    if (!name.starts_with(prefix)) continue;
-    const std::string_view digits = std::string_view(name).substr(prefix.size());
-    if (digits.empty() || digits.size() > 9 ||
-        digits.find_first_not_of("0123456789") != std::string_view::npos) {
-      return std::nullopt;
-    }
-    return std::stoi(std::string(digits));
-  }
-  return std::nullopt;
-}
-
 class PosixReadableFile : public ReadableFile {
  public:
   explicit PosixReadableFile(UniqueFd fd) : fd_(std::move(fd)) {}
@@ -219,6 +201,22 @@ class PosixFiles : public Files {
 };
 
 }  // namespace
+
+std::optional<int> ownDescriptor(const std::filesystem::path& path) {
+  const std::string name = path.lexically_normal().string();
+  if (name == "/dev/stdout") return 1;
+  if (name == "/dev/stderr") return 2;
+  for (const std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (!name.starts_with(prefix)) continue;
+    const std::string_view digits = std::string_view(name).substr(prefix.size());
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string_view::npos) {
+      return std::nullopt;
+    }
+    return std::stoi(std::string(digits));
+  }
+  return std::nullopt;
+}
 
 Files& systemFiles() {
   static PosixFiles files;

@@ -39,29 +39,48 @@ std::filesystem::path absoluteDirectory(const std::filesystem::path& directory) 
   return error ? directory : absolute;
 }
 
-// The file a report in `directory` replaces: REPORT.OUT, or when that is a symbolic link
-// the file at the end of its chain of links, each relative one read from the directory of
-// its link. Replacing that file keeps the links pointing at the new report. A chain that
-// ends at a missing file, or loops, is an error: a new file would be made somewhere the
-// user did not name as REPORT.OUT.
-std::filesystem::path resolveTarget(Files& files, const std::filesystem::path& directory,
-                                    const std::string& fileName) {
-  std::filesystem::path path = directory / fileName;
+// The file a report to `given` replaces: `given`, or when that is a symbolic link the
+// file at the end of its chain of links, each relative one read from the directory of its
+// link. Replacing that file keeps the links pointing at the new report. A chain that ends
+// at a missing file, or loops, is an error: a new file would be made somewhere the user
+// did not name. The chain stops at a name of one of the process's open descriptors
+// (/dev/stdout leads to /proc/self/fd/1), whose link text is no file name to follow.
+struct Target {
+  std::filesystem::path path;
+  bool descriptor = false;  // a name of an open descriptor: written into, not replaced
+};
+
+Target resolveTarget(Files& files, const std::filesystem::path& given, const std::string& name) {
+  std::filesystem::path path = given;
   for (int links = 0;; ++links) {
+    if (ownDescriptor(path)) return {path, true};
     FileStatus info;
     if (const int error = files.linkStatus(path, info)) {
       // No REPORT.OUT yet, or no such directory: creating the temporary file says which.
-      if (links == 0) return path;
-      if (error == ENOENT) throw FileError(fileName, "write", kDanglingLink);
-      throw FileError(fileName, "write", std::strerror(error));
+      if (links == 0) return {path};
+      if (error == ENOENT) throw FileError(name, "write", kDanglingLink);
+      throw FileError(name, "write", std::strerror(error));
     }
-    if (info.type != FileStatus::Type::kSymbolicLink) return path;
-    if (links == kMaxLinks) throw FileError(fileName, "write", std::strerror(ELOOP));
+    if (info.type != FileStatus::Type::kSymbolicLink) return {path};
+    if (links == kMaxLinks) throw FileError(name, "write", std::strerror(ELOOP));
     std::filesystem::path text;
     if (const int error = files.readLink(path, text)) {
-      throw FileError(fileName, "write", std::strerror(error));
+      throw FileError(name, "write", std::strerror(error));
     }
     path = text.is_absolute() ? text : path.parent_path() / text;
+  }
+}
+
+// Refuses a target that is one of the files to keep, by whatever name or link it is
+// reached: a report written over a data file would destroy what it was made from.
+void refuseKeptFile(Files& files, const FileStatus& target,
+                    std::span<const std::filesystem::path> kept, const std::string& name) {
+  for (const std::filesystem::path& path : kept) {
+    FileStatus info;
+    if (files.status(path, info) == 0 && sameFile(info, target)) {
+      throw FileError(name, "write",
+                      "it is " + path.filename().string() + ", a data file the report reads");
+    }
   }
 }
 
@@ -95,38 +114,83 @@ int keepAttributes(WritableFile& file, const FileStatus& target) {
 }  // namespace
 
 ReportFile::ReportFile(Files& files, const std::filesystem::path& directory,
-                       const std::string& fileName)
-    : files_(files),
-      name_(fileName),
-      target_(resolveTarget(files, absoluteDirectory(directory), fileName)) {
+                       const std::string& fileName, std::span<const std::filesystem::path> kept)
+    : files_(files), name_(fileName) {
+  const Target target = resolveTarget(files, absoluteDirectory(directory) / fileName, name_);
+  target_ = target.path;
+  FileStatus info;
+  if (const int error = files_.status(target_, info); error == 0) {
+    refuseKeptFile(files_, info, kept, name_);
+    if (info.type == FileStatus::Type::kDirectory) {
+      throw FileError(name_, "write", std::strerror(EISDIR));
+    }
+    if (target.descriptor || info.type == FileStatus::Type::kOther) {
+      // A device, a FIFO, a socket or an open descriptor: the report goes straight in.
+      if (const int failed = files_.openExisting(target_, file_)) {
+        throw FileError(name_, "write", std::strerror(failed));
+      }
+      mode_ = Mode::kDirect;
+      buffer_.reserve(kBufferSize + 512);
+      return;
+    }
+  } else if (target.descriptor) {
+    throw FileError(name_, "write", std::strerror(error));
+  }
   std::optional<FileStatus> existing;
   if (const int error = inspectTarget(files_, target_, existing)) {
     throw FileError(name_, "write", std::strerror(error));
   }
   buffer_.reserve(kBufferSize + 512);  // a line more than the buffer flushes at
+  createTemporary(existing);
+}
+
+void ReportFile::createTemporary(const std::optional<FileStatus>& existing) {
   // Beside the file it replaces, so that the rename stays within one directory and atomic.
   const std::filesystem::path directoryOfTarget = target_.parent_path();
-  // Named after the file as the user names it, wherever its links lead.
+  // Read and write for all, less the umask, as any new file.
+  if (files_.createUnnamed(directoryOfTarget, 0666, file_) == 0) {
+    mode_ = Mode::kUnnamed;
+  } else {
+    // Named after the file as the user names it, wherever its links lead.
+    const std::string temporaryStem = std::filesystem::path(name_).filename().string();
+    int error = 0;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+      std::filesystem::path candidate =
+          directoryOfTarget / (temporaryStem + ".tmp" + randomSuffix());
+      // Never write through a file or link someone else put there.
+      error = files_.createNew(candidate, 0666, file_);
+      if (error == 0) {
+        tempPath_ = std::move(candidate);
+        break;
+      }
+      if (error != EEXIST) break;
+    }
+    if (error != 0) throw FileError(name_, "create", std::strerror(error));
+    // A temporary the signal handler could not remove is not made at all.
+    if (const int failed = files_.removeOnFatalSignal(tempPath_)) fail("create", failed);
+  }
+  // At once, so the report is never readable by more users than the earlier one was.
+  if (existing) {
+    if (const int failed = keepAttributes(*file_, *existing)) fail("write", failed);
+  }
+}
+
+// Gives the complete, unnamed temporary file its name beside the target, for the rename.
+void ReportFile::nameTemporary() {
   const std::string temporaryStem = std::filesystem::path(name_).filename().string();
   int error = 0;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    std::filesystem::path candidate = directoryOfTarget / (temporaryStem + ".tmp" + randomSuffix());
-    // Never write through a file or link someone else put there. Read and write for all,
-    // less the umask, as any new file.
-    error = files_.createNew(candidate, 0666, file_);
+    std::filesystem::path candidate =
+        target_.parent_path() / (temporaryStem + ".tmp" + randomSuffix());
+    error = file_->link(candidate);
     if (error == 0) {
       tempPath_ = std::move(candidate);
-      // A temporary the signal handler could not remove is not made at all.
-      if (const int failed = files_.removeOnFatalSignal(tempPath_)) fail("create", failed);
-      // At once, so the report is never readable by more users than the earlier one was.
-      if (existing) {
-        if (const int failed = keepAttributes(*file_, *existing)) fail("write", failed);
-      }
+      if (const int failed = files_.removeOnFatalSignal(tempPath_)) fail("write", failed);
       return;
     }
     if (error != EEXIST) break;
   }
-  throw FileError(name_, "create", std::strerror(error));
+  fail("write", error);
 }
 
 // The thread that writes a long report's pieces, in the order they are handed to it, so
@@ -254,6 +318,12 @@ void ReportFile::commit() {
     if (error != 0) fail("write", error);
   }
   writeOut();
+  if (mode_ == Mode::kDirect) {
+    // Nothing to sync or rename: a device or a pipe has taken the bytes as they came.
+    if (const int error = file_->close()) fail("write", error);
+    committed_ = true;
+    return;
+  }
   // Looked at again: the file may have come, gone or changed while the report was written.
   std::optional<FileStatus> existing;
   if (const int error = inspectTarget(files_, target_, existing)) fail("write", error);
@@ -261,6 +331,7 @@ void ReportFile::commit() {
     if (const int error = keepAttributes(*file_, *existing)) fail("write", error);
   }
   if (const int error = file_->sync()) fail("write", error);
+  if (mode_ == Mode::kUnnamed) nameTemporary();
   if (const int error = file_->close()) fail("write", error);
   if (const int error = files_.rename(tempPath_, target_)) fail("write", error);
   files_.keepOnFatalSignal(tempPath_);

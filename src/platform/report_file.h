@@ -1,18 +1,26 @@
 // REPORT.OUT, written safely: the report goes to a temporary file next to it, which
 // replaces REPORT.OUT only once it is complete. An abandoned or failed report leaves
-// the earlier REPORT.OUT as it was and no temporary file behind.
+// the earlier REPORT.OUT as it was and no temporary file behind. Where the file system
+// can, the temporary file has no name until the report is complete, so that not even a
+// SIGKILL leaves it behind; elsewhere it has a name of its own, removed on a fatal signal.
 //
 // A new REPORT.OUT is readable and writable by all, less the umask. A REPORT.OUT that is
 // there already keeps its permission bits (and its owner and group where the system lets
 // us give them), and one the user may not write is not replaced at all. A REPORT.OUT that
 // is a symbolic link stays one: the file at the end of its links is what the report
 // replaces, and the temporary file is made beside that file.
+//
+// A target that is there and is not a regular file (a device such as /dev/null, a FIFO,
+// a socket) or that names an open descriptor (/dev/stdout, /dev/fd/N) is written straight
+// into, never replaced. A target that is one of the files the report must keep (the data
+// files it reads), by any name or link, is refused before anything is made.
 #pragma once
 
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,9 +35,10 @@ class ReportFile {
  public:
   // Creates the temporary file for `directory`'s REPORT.OUT (or the file of that name);
   // throws FileError, naming the file as given, if it cannot, if the file may not be
-  // written or if it is a link to a missing file.
+  // written, if it is a directory or a link to a missing file, or if it is one of `kept`.
   ReportFile(Files& files, const std::filesystem::path& directory,
-             const std::string& fileName = kReportFileName);
+             const std::string& fileName = kReportFileName,
+             std::span<const std::filesystem::path> kept = {});
   // Without commit(), removes the temporary file.
   ~ReportFile();
   ReportFile(const ReportFile&) = delete;
@@ -54,8 +63,13 @@ class ReportFile {
   // be written.
   void commit();
 
-  // The temporary file while it exists; empty once committed or removed.
+  // The temporary file while it has a name; empty while it has none, once committed or
+  // removed, and when the target is written straight into.
   const std::filesystem::path& temporaryPath() const { return tempPath_; }
+  // True once commit() has put the report in place.
+  bool committed() const { return committed_; }
+  // True when the report goes straight into a terminal (a target such as /dev/tty).
+  bool toTerminal() const { return mode_ == Mode::kDirect && file_ && file_->isTerminal(); }
   // The file the report replaces: REPORT.OUT, or the file at the end of its links.
   const std::filesystem::path& targetPath() const { return target_; }
 
@@ -67,6 +81,9 @@ class ReportFile {
   static constexpr std::size_t kPiecesAlone = 16;
   static constexpr std::size_t kThreadPieceSize = std::size_t{1} << 18;
   class Writer;
+  // How the report reaches its target: through a temporary file with a name, through one
+  // without, or straight into a target that is not a regular file.
+  enum class Mode { kNamed, kUnnamed, kDirect };
 
   // Bytes gathered for the file, in a block of their own that grows as needed.
   class Piece {
@@ -104,6 +121,8 @@ class ReportFile {
     std::size_t capacity_ = 0;
   };
 
+  void createTemporary(const std::optional<FileStatus>& existing);
+  void nameTemporary();
   void flush();
   void writeOut();
   void removeTemporary();
@@ -118,6 +137,7 @@ class ReportFile {
   std::filesystem::path target_;
   std::filesystem::path tempPath_;
   std::unique_ptr<WritableFile> file_;
+  Mode mode_ = Mode::kNamed;
   std::unique_ptr<Writer> writer_;  // once the report is long
   std::size_t pieces_ = 0;          // written so far
   std::size_t pieceSize_ = kBufferSize;

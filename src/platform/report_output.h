@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -41,14 +42,19 @@ class ReportOutput {
 // let go without commit(), it leaves the earlier file as it was. CR LF line ends.
 class FileOutput final : public ReportOutput {
  public:
+  // `kept`: the files the report must never replace (report_file.h).
   FileOutput(Files& files, const std::filesystem::path& directory,
-             const std::string& fileName = kReportFileName)
-      : file_(files, directory, fileName) {}
+             const std::string& fileName = kReportFileName,
+             std::span<const std::filesystem::path> kept = {})
+      : file_(files, directory, fileName, kept) {}
 
   void write(std::string_view text) override { file_.write(text); }
   void endLine() override { file_.endLine(); }
   void writeLine(std::string_view text) override { file_.writeLine(text); }
   void commit() override { file_.commit(); }
+  bool committed() const { return file_.committed(); }
+  // True when the report goes straight into a terminal.
+  bool toTerminal() const { return file_.toTerminal(); }
 
  private:
   ReportFile file_;

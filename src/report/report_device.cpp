@@ -1,5 +1,6 @@
 #include "report/report_device.h"
 
+#include "data/data_files.h"
 #include "format/templates.h"
 #include "report/paging.h"
 #include "report/word_wrap.h"
@@ -60,7 +61,9 @@ void ReportDevice::open() {
     if (givenOutput_) {
       output_ = givenOutput_;
     } else {
-      reportFile_.emplace(program_.platform.files, program_.platform.directory);
+      const auto& directory = program_.platform.directory;
+      reportFile_.emplace(program_.platform.files, directory, platform::kReportFileName,
+                          data::dataFilePaths(directory));
       output_ = &*reportFile_;
     }
     fileOutput_ = dynamic_cast<platform::FileOutput*>(output_);

@@ -32,7 +32,7 @@ inline CommandRun runCommandLine(platform::Files& files, const std::vector<std::
   if (const int* status = std::get_if<int>(&parsed)) {
     run.status = *status;
   } else if (const auto& invocation = std::get<cli::Invocation>(parsed); invocation.command) {
-    run.status = cli::runCommand(files, invocation.directory, *invocation.command, out, err);
+    run.status = cli::runCommand(files, invocation.directory, *invocation.command, out, err, false);
   } else {
     run.err = "(the interactive program would start)";
   }
@@ -77,8 +77,8 @@ inline void writeDataSet(const DataDir& dir, DataSet data) {
                                   "junk line",  // ends the block of a state report
                                   "TREF 2020 001",
                                   "AREA NY New York Again",  // a state listed twice
-                                  "TREF 2020 002",
-                                  "AREA CT Connecticut",  // a state on the last line
+                                  "TREF 2020 002 003",       // 003: PA's, found past NY's lines
+                                  "AREA CT Connecticut",     // a state on the last line
                               });
 }
 

@@ -79,21 +79,20 @@ TEST(CommandLineReports, TextIsTheInteractiveProgramsReportOut) {
     EXPECT_EQ(toStandardOutput.err, "");
     EXPECT_EQ(toStandardOutput.out, wanted.value_or(""));
 
-    // -o FILE, and its long forms.
+    // -o FILE, and its long forms, over an earlier file: a report that writes nothing
+    // leaves an empty file, never last week's report.
     for (const std::vector<std::string>& output : {std::vector<std::string>{"-o", "OUT.TXT"},
                                                    {"--output", "OUT.TXT"},
                                                    {"--output=OUT.TXT"}}) {
       SCOPED_TRACE(output.front());
-      if (r.dir.exists("OUT.TXT")) r.dir.remove("OUT.TXT");
+      r.dir.write("OUT.TXT", "an earlier report\r\n");
       const CommandRun toFile = runCommandLine(r.files, global + c.command + output);
       EXPECT_EQ(toFile.status, 0);
       EXPECT_EQ(toFile.out + toFile.err, "");
+      EXPECT_EQ(r.dir.read("OUT.TXT"), wanted.value_or(""));
       std::vector<std::string> made = files;
-      if (wanted) {
-        EXPECT_EQ(r.dir.read("OUT.TXT"), *wanted);
-        made.push_back("OUT.TXT");
-        std::sort(made.begin(), made.end());
-      }
+      made.push_back("OUT.TXT");
+      std::sort(made.begin(), made.end());
       EXPECT_EQ(r.dir.files(), made);  // and no temporary file left beside it
     }
   }

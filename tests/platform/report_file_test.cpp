@@ -1,8 +1,10 @@
 #include "platform/report_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,16 +17,22 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/terminal_guard.h"
+#include "support/named_temporary_files.h"
 #include "support/scripted_run.h"
 
 namespace ona::platform {
 namespace {
 
 using Names = std::vector<std::string>;
+
+// The system's files with the temporary file kept under a name of its own, as where the
+// file system has no unnamed files: what the report does with that name is then in sight.
+NamedTemporaryFiles namedTemporaries;
 
 // Runs `action` and gives the FileError it threw, if it threw one.
 std::optional<FileError> errorFrom(const std::function<void()>& action) {
@@ -117,30 +125,40 @@ class WithoutRoot {
 };
 
 TEST(ReportFile, CommitPutsTheExactBytesInPlace) {
-  // The last one long enough to be written by the thread of its own.
-  for (std::size_t size :
-       {std::size_t{0}, std::size_t{40}, std::size_t{300'000}, std::size_t{5'000'000}}) {
-    testing::TempDir dir;
-    const std::string bytes = reportBytes(size);
-    {
-      ReportFile report(systemFiles(), dir.path());
-      // Written in pieces, with the line ends from endLine().
-      std::size_t start = 0;
-      while (start < bytes.size()) {
-        const std::size_t end = bytes.find("\r\n", start);
-        report.write(std::string_view(bytes).substr(start, end - start));
-        report.endLine();
-        start = end + 2;
+  // With an unnamed temporary, nothing is to be seen until the report is in place; with a
+  // named one, that one name. The last size is long enough for the thread of its own.
+  for (const bool unnamed : {true, false}) {
+    Files& files = unnamed ? systemFiles() : namedTemporaries;
+    for (std::size_t size :
+         {std::size_t{0}, std::size_t{40}, std::size_t{300'000}, std::size_t{5'000'000}}) {
+      testing::TempDir dir;
+      const std::string bytes = reportBytes(size);
+      {
+        ReportFile report(files, dir.path());
+        // Written in pieces, with the line ends from endLine().
+        std::size_t start = 0;
+        while (start < bytes.size()) {
+          const std::size_t end = bytes.find("\r\n", start);
+          report.write(std::string_view(bytes).substr(start, end - start));
+          report.endLine();
+          start = end + 2;
+        }
+        const Names during = dir.files();
+        if (unnamed) {
+          EXPECT_EQ(during, Names{}) << size;
+          EXPECT_TRUE(report.temporaryPath().empty());
+        } else {
+          ASSERT_EQ(during.size(), 1u) << size;
+          EXPECT_TRUE(isTemporaryName(during[0])) << during[0];
+          EXPECT_EQ(report.temporaryPath(), dir.path() / during[0]);
+        }
+        report.commit();
+        EXPECT_TRUE(report.temporaryPath().empty());
+        EXPECT_TRUE(report.committed());
       }
-      const Names during = dir.files();
-      ASSERT_EQ(during.size(), 1u) << size;
-      EXPECT_TRUE(isTemporaryName(during[0])) << during[0];
-      EXPECT_EQ(report.temporaryPath(), dir.path() / during[0]);
-      report.commit();
-      EXPECT_TRUE(report.temporaryPath().empty());
+      EXPECT_EQ(dir.files(), Names{"REPORT.OUT"}) << size;
+      EXPECT_EQ(dir.read("REPORT.OUT"), bytes) << size;
     }
-    EXPECT_EQ(dir.files(), Names{"REPORT.OUT"}) << size;
-    EXPECT_EQ(dir.read("REPORT.OUT"), bytes) << size;
   }
 }
 
@@ -201,7 +219,7 @@ TEST(ReportFile, ReplacedFileKeepsItsPermissionBitsAndOwner) {
     struct stat earlier {};
     ASSERT_EQ(::stat(path.c_str(), &earlier), 0);
     {
-      ReportFile report(systemFiles(), dir.path());
+      ReportFile report(namedTemporaries, dir.path());
       // Never readable by more than the earlier report, even while it is written.
       EXPECT_EQ(modeOf(report.temporaryPath()), mode) << std::oct << mode;
       report.write("new");
@@ -267,23 +285,17 @@ TEST(ReportFile, ReportOutTheUserMayNotWriteIsKept) {
   }
 }
 
-TEST(ReportFile, ReportOutThatIsADirectoryFailsTheCommit) {
+TEST(ReportFile, ReportOutThatIsADirectoryFailsAtOnce) {
   testing::TempDir dir;
   std::filesystem::create_directory(dir.path() / "REPORT.OUT");
   dir.write("REPORT.OUT/inside", "untouched");
-  ReportFile report(systemFiles(), dir.path());
-  report.write("text");
-  const auto error = errorFrom([&] { report.commit(); });
+  const auto error = errorFrom([&] { ReportFile report(systemFiles(), dir.path()); });
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->file(), "REPORT.OUT");
   EXPECT_EQ(error->reason(), std::strerror(EISDIR));
   EXPECT_EQ(dir.files(), Names{"REPORT.OUT"});
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "REPORT.OUT"));
   EXPECT_EQ(dir.read("REPORT.OUT/inside"), "untouched");
-  EXPECT_TRUE(report.temporaryPath().empty());
-  // The report stays failed rather than writing into a removed file.
-  EXPECT_TRUE(errorFrom([&] { report.write("more"); }).has_value());
-  EXPECT_TRUE(errorFrom([&] { report.commit(); }).has_value());
 }
 
 TEST(ReportFile, ReportOutThatIsALinkStaysOneAndItsFileIsReplaced) {
@@ -312,7 +324,7 @@ TEST(ReportFile, ReportOutThatIsALinkStaysOneAndItsFileIsReplaced) {
     ASSERT_EQ(::chmod((dir.path() / c.real).c_str(), 0640), 0);
     const Names before = treeOf(dir.path());
     {
-      ReportFile report(systemFiles(), dir.path() / "work");
+      ReportFile report(namedTemporaries, dir.path() / "work");
       report.write("new");
       EXPECT_TRUE(std::filesystem::equivalent(report.targetPath(), dir.path() / c.real)) << c.name;
       // Beside the file it replaces, so the rename is atomic.
@@ -467,7 +479,7 @@ TEST(ReportFile, AFatalSignalRemovesTheTemporaryOnlyWhileItExists) {
       installTerminalGuard();
       std::filesystem::path temporary;
       {
-        ReportFile report(systemFiles(), dir.path());
+        ReportFile report(namedTemporaries, dir.path());
         report.write("new");
         temporary = report.temporaryPath();
         if (c.when == When::kWriting) {
@@ -507,7 +519,7 @@ TEST(ReportFile, AFatalSignalRemovesATemporaryMadeBesideALinksFile) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     installTerminalGuard();
-    ReportFile report(systemFiles(), dir.path() / "work");
+    ReportFile report(namedTemporaries, dir.path() / "work");
     report.write("new");
     if (!dir.exists("out/" + report.temporaryPath().filename().string())) ::_exit(1);
     ::kill(::getpid(), SIGTERM);
@@ -519,6 +531,173 @@ TEST(ReportFile, AFatalSignalRemovesATemporaryMadeBesideALinksFile) {
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
   EXPECT_EQ(dir.read("out/real"), "earlier");
   EXPECT_EQ(treeOf(dir.path()), before);
+}
+
+TEST(ReportFile, ADataFileIsRefusedByEveryNameAndLeftAsItWas) {
+  // The report is written for the directory "work", which holds the data files.
+  struct Case {
+    std::string name;
+    std::function<std::string(const testing::TempDir&)> target;  // the name given
+    std::string refused;                                         // the data file named
+  };
+  const std::vector<Case> cases = {
+      {"its own name", [](const auto&) { return "DETAIL.TR"; }, "DETAIL.TR"},
+      {"through the directory", [](const auto&) { return "./MASTER.TR"; }, "MASTER.TR"},
+      {"an absolute name",
+       [](const auto& dir) { return (dir.path() / "work/MASTER.SVC").string(); }, "MASTER.SVC"},
+      {"INTRO", [](const auto&) { return "INTRO"; }, "INTRO"},
+      {"a symbolic link",
+       [](const auto& dir) {
+         dir.makeLink("work/out.txt", "DETAIL.TR");
+         return "out.txt";
+       },
+       "DETAIL.TR"},
+      {"a chain of links from elsewhere",
+       [](const auto& dir) {
+         dir.makeDirectory("other");
+         dir.makeLink("other/first", "second");
+         dir.makeLink("other/second", "../work/MASTER.TR");
+         return (dir.path() / "other/first").string();
+       },
+       "MASTER.TR"},
+      {"a hard link",
+       [](const auto& dir) {
+         std::filesystem::create_hard_link(dir.path() / "work/MASTER.SVC",
+                                           dir.path() / "work/copy");
+         return "copy";
+       },
+       "MASTER.SVC"},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    dir.makeDirectory("work");
+    std::vector<std::filesystem::path> kept;
+    for (const char* name : {"MASTER.TR", "MASTER.SVC", "DETAIL.TR", "INTRO"}) {
+      dir.write(std::string("work/") + name, std::string("data of ") + name);
+      kept.push_back(dir.path() / "work" / name);
+    }
+    const std::string target = c.target(dir);
+    const Names before = treeOf(dir.path());
+    const auto error =
+        errorFrom([&] { ReportFile report(systemFiles(), dir.path() / "work", target, kept); });
+    ASSERT_TRUE(error.has_value()) << c.name;
+    EXPECT_EQ(error->file(), target) << c.name;
+    EXPECT_EQ(error->reason(), "it is " + c.refused + ", a data file the report reads") << c.name;
+    EXPECT_EQ(treeOf(dir.path()), before) << c.name;
+    EXPECT_EQ(dir.read("work/" + c.refused), "data of " + c.refused) << c.name;
+  }
+}
+
+// Reads a file (a FIFO, a pipe's end) to its end on a thread of its own.
+class Reader {
+ public:
+  explicit Reader(std::function<int()> open)
+      : thread_([this, open] {
+          const int fd = open();
+          char piece[4096];
+          ssize_t got = 0;
+          while (fd >= 0 && (got = ::read(fd, piece, sizeof piece)) > 0) {
+            bytes_.append(piece, static_cast<std::size_t>(got));
+          }
+          if (fd >= 0) ::close(fd);
+        }) {}
+  std::string bytes() {
+    if (thread_.joinable()) thread_.join();
+    return bytes_;
+  }
+  ~Reader() {
+    if (thread_.joinable()) thread_.join();
+  }
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+
+ private:
+  std::string bytes_;
+  std::thread thread_;
+};
+
+TEST(ReportFile, WhatIsNotARegularFileIsWrittenStraightIntoAndKept) {
+  const std::string bytes = reportBytes(300'000);
+  auto writeAll = [&](Files& files, const std::filesystem::path& directory,
+                      const std::string& name) {
+    ReportFile report(files, directory, name);
+    EXPECT_TRUE(report.temporaryPath().empty()) << name;
+    report.write(bytes);
+    report.commit();
+  };
+  {
+    // A FIFO, and a link to one: its reader gets the report, and the FIFO stays one.
+    testing::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+    dir.makeLink("link", "fifo");
+    for (const std::string name : {"fifo", "link"}) {
+      Reader reader([&] { return ::open((dir.path() / "fifo").c_str(), O_RDONLY); });
+      writeAll(systemFiles(), dir.path(), name);
+      EXPECT_EQ(reader.bytes(), bytes) << name;
+    }
+    struct stat info {};
+    ASSERT_EQ(::lstat((dir.path() / "fifo").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(dir.files(), (Names{"fifo", "link"}));
+  }
+  {
+    // A pipe by the name of its descriptor, as `-o >(gzip > x)` gives it, and the same
+    // descriptor as standard output.
+    for (const bool asStandardOutput : {false, true}) {
+      int ends[2];
+      ASSERT_EQ(::pipe(ends), 0);
+      const int saved = ::dup(STDOUT_FILENO);
+      std::string name = "/dev/fd/" + std::to_string(ends[1]);
+      if (asStandardOutput) {
+        ASSERT_EQ(::dup2(ends[1], STDOUT_FILENO), STDOUT_FILENO);
+        name = "/dev/stdout";
+      }
+      Reader reader([&] { return ends[0]; });
+      writeAll(systemFiles(), "/", name);
+      ::close(ends[1]);
+      ASSERT_EQ(::dup2(saved, STDOUT_FILENO), STDOUT_FILENO);
+      ::close(saved);
+      EXPECT_EQ(reader.bytes(), bytes) << name;
+    }
+  }
+  if (::geteuid() != 0) GTEST_SKIP() << "device nodes need root";
+  {
+    // Device nodes made in the test's own directory: the null device takes the report;
+    // the full one fails it with the device's error; both stay devices.
+    testing::TempDir dir;
+    ASSERT_EQ(::mknod((dir.path() / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    ASSERT_EQ(::mknod((dir.path() / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+    writeAll(systemFiles(), dir.path(), "null");
+    const auto error = errorFrom([&] { writeAll(systemFiles(), dir.path(), "full"); });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->file(), "full");
+    EXPECT_EQ(error->reason(), std::strerror(ENOSPC));
+    for (const char* name : {"null", "full"}) {
+      struct stat info {};
+      ASSERT_EQ(::lstat((dir.path() / name).c_str(), &info), 0);
+      EXPECT_TRUE(S_ISCHR(info.st_mode)) << name;
+    }
+    EXPECT_EQ(dir.files(), (Names{"full", "null"}));
+  }
+}
+
+TEST(ReportFile, KilledWhileWritingLeavesNoTemporaryBehind) {
+  // SIGKILL runs no handler: only a temporary without a name leaves nothing behind.
+  testing::TempDir dir;
+  dir.write("REPORT.OUT", "earlier");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ReportFile report(systemFiles(), dir.path());
+    report.write(reportBytes(3'000'000));
+    ::kill(::getpid(), SIGKILL);
+    ::_exit(2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(dir.files(), Names{"REPORT.OUT"});
+  EXPECT_EQ(dir.read("REPORT.OUT"), "earlier");
 }
 
 }  // namespace
