@@ -93,6 +93,10 @@ TEST(ReportOutFailures, TheEarlierReportStaysAndTheScreenNamesTheFailure) {
     c.report(r);
     r.face.keys("q");
     r.memory.fail(c.fault);
+    // A temporary without a name that cannot be made is tried with one: here both fail.
+    if (c.fault.call == FileCall::kCreate) {
+      r.memory.fail(FileFault::once(FileCall::kCreateUnnamed, c.fault.error));
+    }
     EXPECT_EQ(r.run().status, 0);
     EXPECT_GT(r.memory.calls(c.fault.call), 0);
     EXPECT_EQ(r.face.screens().back(), c.screen);
