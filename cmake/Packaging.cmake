@@ -1,9 +1,15 @@
 # Installing and packaging: `cmake --install build [--prefix DIR]` puts the program in
 # bin/, its manual page in share/man/man1/, its bash completion in
-# share/bash-completion/completions/ and the systemd unit of its web view in
-# lib/systemd/system/; `cpack -G DEB` (in the build directory) makes a Debian package of
-# the same files.
+# share/bash-completion/completions/, the systemd unit of its web view in
+# lib/systemd/system/ and its copyright file and changelog in share/doc/ona-tariff/;
+# `cpack -G DEB` (in the build directory) makes a Debian package of the same files.
 include(GNUInstallDirs)
+
+# The package's maintainer, set here only: the package's Maintainer field and the
+# signature of the changelog's entries. A release build names a real address with
+# -DONA_MAINTAINER="Name <address>"; example.org is a domain reserved for examples.
+set(ONA_MAINTAINER "ona-tariff developers <ona-tariff@example.org>"
+    CACHE STRING "The maintainer of the Debian package, as Name <address>")
 
 # Installed directories are 0755 whatever the umask, so the package's are too.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -11,8 +17,13 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 install(TARGETS ona-tariff RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The manual page, compressed as Debian ships them (gzip -9n: no name, no time stamp).
+# The manual page and the changelog, compressed as Debian ships them (gzip -9n: no name,
+# no time stamp).
 set(ONA_MAN_SOURCE ${PROJECT_SOURCE_DIR}/doc/ona-tariff.1)
+# The changelog in Debian's format, signed by the maintainer. The package is native (its
+# version is the program's, with no Debian revision), so the file is changelog.gz.
+configure_file(${PROJECT_SOURCE_DIR}/doc/changelog.in ${PROJECT_BINARY_DIR}/doc/changelog @ONLY)
+set(ONA_CHANGELOG_SOURCE ${PROJECT_BINARY_DIR}/doc/changelog)
 find_program(ONA_GZIP gzip)
 if(ONA_GZIP)
   set(ONA_MAN_PAGE ${PROJECT_BINARY_DIR}/man/ona-tariff.1.gz)
@@ -23,11 +34,21 @@ if(ONA_GZIP)
     DEPENDS ${ONA_MAN_SOURCE}
     COMMENT "Compressing the manual page"
     VERBATIM)
-  add_custom_target(ona-tariff-man ALL DEPENDS ${ONA_MAN_PAGE})
+  set(ONA_CHANGELOG ${PROJECT_BINARY_DIR}/doc/changelog.gz)
+  add_custom_command(
+    OUTPUT ${ONA_CHANGELOG}
+    COMMAND ${ONA_GZIP} -9nkf ${ONA_CHANGELOG_SOURCE}
+    DEPENDS ${ONA_CHANGELOG_SOURCE}
+    COMMENT "Compressing the changelog"
+    VERBATIM)
+  add_custom_target(ona-tariff-docs ALL DEPENDS ${ONA_MAN_PAGE} ${ONA_CHANGELOG})
 else()
   set(ONA_MAN_PAGE ${ONA_MAN_SOURCE})
+  set(ONA_CHANGELOG ${ONA_CHANGELOG_SOURCE})
 endif()
 install(FILES ${ONA_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/doc/copyright ${ONA_CHANGELOG}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 install(FILES ${PROJECT_SOURCE_DIR}/doc/ona-tariff.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
@@ -46,14 +67,10 @@ install(FILES ${PROJECT_BINARY_DIR}/systemd/ona-tariff.service DESTINATION lib/s
 if(NOT PROJECT_VERSION)
   message(WARNING "project() names no VERSION; the package's version will be wrong")
 endif()
-set(ONA_PACKAGE_MAINTAINER
-    "ona-tariff maintainers <maintainers@users.noreply.c-seed-ec7c97b0.example>"
-    CACHE STRING "The Maintainer field of the Debian package")
-
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ona-tariff)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT ${ONA_PACKAGE_MAINTAINER})
+set(CPACK_PACKAGE_CONTACT ${ONA_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "reference of the tariffs under which ONA services are filed, by state")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -68,7 +85,7 @@ states, services and tariffs, and serve the same as read-only web pages
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # ona-tariff_<version>_<arch>.deb
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${ONA_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${ONA_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # lp for printing, bash-completion to load the completion, systemd to run the web view.

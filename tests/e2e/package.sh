@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package: cpack -G DEB from the program's build directory (its output in a
-# scratch directory), the package's files and control fields as dpkg-deb reads them, and
-# the unpacked program run on a copy of the sample data.
+# scratch directory), the package's files and control fields as dpkg-deb reads them,
+# lintian's verdict on it, and the unpacked program run on a copy of the sample data.
 #
 #   bash package.sh <path-to-ona-tariff> <path-to-sample-dir>
 set -euo pipefail
@@ -37,7 +37,7 @@ arch=$(dpkg --print-architecture)
   fail "the package is named $(basename "$deb"), wanted ona-tariff_${version}_${arch}.deb"
 echo "ok: $(basename "$deb")"
 
-echo "--- the files: exactly the program, its manual page, its completion and its systemd unit, owned by root"
+echo "--- the files: exactly the program, its manual page, its completion, its systemd unit, its copyright file and its changelog, owned by root"
 dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }' | sort -k 3 >"$tmp/files"
 cat >"$tmp/wanted" <<'EOF'
 drwxr-xr-x root/root ./usr/
@@ -51,6 +51,10 @@ drwxr-xr-x root/root ./usr/share/
 drwxr-xr-x root/root ./usr/share/bash-completion/
 drwxr-xr-x root/root ./usr/share/bash-completion/completions/
 -rw-r--r-- root/root ./usr/share/bash-completion/completions/ona-tariff
+drwxr-xr-x root/root ./usr/share/doc/
+drwxr-xr-x root/root ./usr/share/doc/ona-tariff/
+-rw-r--r-- root/root ./usr/share/doc/ona-tariff/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/ona-tariff/copyright
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/ona-tariff.1.gz
@@ -70,6 +74,14 @@ depends_names=" $(sed 's/(.*)//; s/[[:space:]]//g' <<<"${depends//[,|]/$'\n'}" |
 [[ $depends_names == *" libncursesw6 "* ]] || fail "Depends does not name libncursesw6: $depends"
 echo "ok: Package ona-tariff, Version $version, Depends: $depends"
 
+echo "--- lintian: no error"
+command -v lintian >/dev/null || fail "lintian is not installed (scripts/install-deps installs it)"
+status=0
+lintian --fail-on error --display-level '>=pedantic' "$deb" >"$tmp/lintian.log" 2>&1 || status=$?
+grep -v '^running with root privileges is not recommended!$' "$tmp/lintian.log" || true
+[[ $status == 0 ]] || fail "lintian ended with status $status"
+echo "ok: lintian reports no error"
+
 echo "--- unpacked: the files as built, and the program runs"
 dpkg-deb -x "$deb" "$tmp/root"
 program=$tmp/root/usr/bin/ona-tariff
@@ -78,6 +90,17 @@ zcat "$tmp/root/usr/share/man/man1/ona-tariff.1.gz" | cmp -s - "$doc/ona-tariff.
 cmp -s "$tmp/root/usr/share/bash-completion/completions/ona-tariff" \
   "$doc/ona-tariff.bash-completion" ||
   fail "the packaged completion is not doc/ona-tariff.bash-completion"
+cmp -s "$tmp/root/usr/share/doc/ona-tariff/copyright" "$doc/copyright" ||
+  fail "the packaged copyright file is not doc/copyright"
+# The changelog is signed by the maintainer the Maintainer field names, and its latest
+# entry is the package's version.
+maintainer=$(field Maintainer)
+zcat "$tmp/root/usr/share/doc/ona-tariff/changelog.gz" >"$tmp/changelog"
+changelog=$(<"$doc/changelog.in")
+printf '%s\n' "${changelog//@ONA_MAINTAINER@/$maintainer}" | cmp -s - "$tmp/changelog" ||
+  fail "the packaged changelog is not doc/changelog.in signed by '$maintainer'"
+[[ $(head -n 1 "$tmp/changelog") == "ona-tariff ($version) "* ]] ||
+  fail "the changelog's latest entry is '$(head -n 1 "$tmp/changelog")', not version $version"
 # The unit runs the packaged program on the loopback address; nothing enables it.
 sed 's|@ONA_BINDIR@|/usr/bin|g' "$doc/ona-tariff.service.in" |
   cmp -s - "$tmp/root/usr/lib/systemd/system/ona-tariff.service" ||
