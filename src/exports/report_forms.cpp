@@ -102,8 +102,9 @@ void writeReportText(program::Program& program, report::ReportKind kind,
 }
 
 ReferenceTable::ReferenceTable(const program::Program& program) : program_(program) {
-  table_.columns = {"stateCode", "stateName",  "serviceCode", "genericName", "productName",
-                    "slot",      "tariffCode", "tariffName",  "found"};
+  table_.columns = {"stateCode",   "stateName",    "serviceCode", "genericName",
+                    "productName", "serviceFound", "slot",        "tariffCode",
+                    "tariffName",  "tariffState",  "found"};
 }
 
 void ReferenceTable::referenceWritten(const report::WrittenReference& reference) {
@@ -121,9 +122,12 @@ void ReferenceTable::referenceWritten(const report::WrittenReference& reference)
       dataText(serviceCode),
       serviceFound ? dataText(data.services[service - 1].genericName) : "",
       serviceFound ? dataText(data.services[service - 1].productName) : "",
+      serviceFound,
       static_cast<long>(reference.slot),
       dataText(tariffCode),
       tariffFound ? dataText(data.tariffs[tariff - 1].tariffName) : "",
+      // The lookup goes on past the state's own lines: the tariff may be another state's.
+      tariffFound ? dataText(data.tariffs[tariff - 1].stateCode) : "",
       tariffFound,
   });
 }

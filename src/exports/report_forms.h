@@ -44,7 +44,9 @@ void writeReportText(program::Program& program, report::ReportKind kind,
                      platform::ReportOutput& output, bool utf8);
 
 // One row for every reference the report writes, resolved by the lookups the report
-// uses: names left empty for a service or a tariff that is not found.
+// uses: names left empty for a service or a tariff that is not found, whether each was
+// found, and the state of the MASTER.TR line the tariff was found on (the search goes on
+// past the state's own lines, so it may be another state's).
 class ReferenceTable : public report::ReferenceListener {
  public:
   explicit ReferenceTable(const program::Program& program);

@@ -30,8 +30,8 @@ ReferenceForms::ReferenceForms(const program::Program& program, Form form,
   std::string start;
   if (form_ == Form::kCsv) {
     start =
-        "stateCode,stateName,serviceCode,genericName,productName,slot,tariffCode,tariffName,"
-        "found\r\n";
+        "stateCode,stateName,serviceCode,genericName,productName,serviceFound,slot,tariffCode,"
+        "tariffName,tariffState,found\r\n";
   } else {
     const data::DetailHeader& header = program.data.header;
     start = "{\n  \"company\": {\n    \"holding\": ";
@@ -163,7 +163,13 @@ void ReferenceForms::referenceWritten(const WrittenReference& reference) {
     field("serviceCode", record.serviceCode);
     field("genericName", entry.genericName);
     field("productName", entry.productName);
-    if (!csv) appendMember(part, "slot");
+    if (csv) {
+      part += serviceFound ? "yes," : "no,";
+    } else {
+      appendMember(part, "serviceFound");
+      part += serviceFound ? "true,\n" : "false,\n";
+      appendMember(part, "slot");
+    }
   }
 
   const std::string_view code = record.tariffCodeSlot.at(reference.slot - 1);
@@ -183,8 +189,8 @@ void ReferenceForms::referenceWritten(const WrittenReference& reference) {
   if (rows_.size() >= kPiece) flushRows();
 }
 
-// The tariff code, the name of the tariff at `position` (none for 0) and whether it was
-// found, each as the form writes them.
+// The tariff code, the name and state of the tariff at `position` (none for 0) and whether
+// it was found, each as the form writes them.
 void ReferenceForms::makeTail(std::string& tail, std::string_view code, std::size_t position) {
   const bool csv = form_ == Form::kCsv;
   const bool found = position != 0;
@@ -193,7 +199,13 @@ void ReferenceForms::makeTail(std::string& tail, std::string_view code, std::siz
   appendText(tail, code);
   tail += csv ? "," : ",\n";
   if (!csv) appendMember(tail, "tariffName");
-  appendText(tail, found ? std::string_view(program_.data.tariffs[position - 1].tariffName) : "");
+  const data::TariffEntry tariff =
+      found ? program_.data.tariffs[position - 1] : data::TariffEntry{};
+  appendText(tail, tariff.tariffName);
+  tail += csv ? "," : ",\n";
+  // The lookup goes on past the state's own lines: the tariff may be another state's.
+  if (!csv) appendMember(tail, "tariffState");
+  appendText(tail, tariff.stateCode);
   if (csv) {
     tail += found ? ",yes\r\n" : ",no\r\n";
   } else {

@@ -2,8 +2,9 @@
 // line's `report --format csv|json`, written to an output as the pass goes instead of
 // gathered into a table first: the same bytes as the table's forms (exports/table.h),
 // made at the speed of the report itself. One record per reference: state code and name,
-// service code, generic and product name, slot, tariff code, tariff name and whether it
-// was found; each text without its leading and trailing blanks, in UTF-8.
+// service code, generic and product name, whether the service was found, slot, tariff
+// code, tariff name, the state of the tariff's MASTER.TR line and whether it was found;
+// each text without its leading and trailing blanks, in UTF-8.
 #pragma once
 
 #include <cstddef>
@@ -48,7 +49,7 @@ class ReferenceForms : public ReferenceListener {
 
   // The encoded texts of the last state seen, and of services and tariffs by their
   // positions: a pass writes the same ones many times over. A record is the state's
-  // part, the service's, its slot, and its tail (tariff code, name, whether found).
+  // part, the service's, its slot, and its tail (tariff code, name, state, whether found).
   std::string stateCode_;
   std::string stateName_;
   std::string statePart_;

@@ -17,18 +17,29 @@ CommandRun onDamagedData(const std::vector<std::string>& args) {
   return runCommandLine(r.files, std::vector<std::string>{"-C", r.dir.path().string()} + args);
 }
 
+// A reference's record; the service is found when it has a generic name, the tariff when
+// it has a state.
 nlohmann::ordered_json reference(const std::string& state, const std::string& stateName,
                                  const std::string& service, const std::string& generic,
                                  const std::string& product, int slot, const std::string& code,
-                                 const std::string& tariff, bool found) {
-  return {{"stateCode", state},     {"stateName", stateName}, {"serviceCode", service},
-          {"genericName", generic}, {"productName", product}, {"slot", slot},
-          {"tariffCode", code},     {"tariffName", tariff},   {"found", found}};
+                                 const std::string& tariff, const std::string& tariffState) {
+  return {{"stateCode", state},
+          {"stateName", stateName},
+          {"serviceCode", service},
+          {"genericName", generic},
+          {"productName", product},
+          {"serviceFound", !generic.empty()},
+          {"slot", slot},
+          {"tariffCode", code},
+          {"tariffName", tariff},
+          {"tariffState", tariffState},
+          {"found", !tariffState.empty()}};
 }
 
 // Every reference the all-states report writes, in its order: the unknown tariff and
-// service with empty names, nothing before the first AREA line or for an empty slot 1,
-// the state listed twice under its second name, nothing for the state on the last line.
+// service with empty names and found false, nothing before the first AREA line or for an
+// empty slot 1, the state listed twice under its second name with a tariff found on
+// another state's line, nothing for the state on the last line.
 TEST(CommandLineForms, JsonHoldsTheReferencesOfTheReport) {
   const CommandRun run = onDamagedData({"report", "all", "--format", "json"});
   ASSERT_EQ(run.status, 0) << run.err;
@@ -42,19 +53,21 @@ TEST(CommandLineForms, JsonHoldsTheReferencesOfTheReport) {
       {"references",
        {
            reference("NY", "New York", "1010", basic, "ShoreLine Basic", 1, "001",
-                     "NY Tariff One Sec. 1", true),
-           reference("NY", "New York", "1010", basic, "ShoreLine Basic", 2, "7X7", "", false),
+                     "NY Tariff One Sec. 1", "NY"),
+           reference("NY", "New York", "1010", basic, "ShoreLine Basic", 2, "7X7", "", ""),
            reference("NY", "New York", "1010", basic, "ShoreLine Basic", 3, "002",
-                     "NY Tariff Two Sec. 2", true),
-           reference("NY", "New York", "9999", "", "", 1, "002", "NY Tariff Two Sec. 2", true),
+                     "NY Tariff Two Sec. 2", "NY"),
+           reference("NY", "New York", "9999", "", "", 1, "002", "NY Tariff Two Sec. 2", "NY"),
            reference("PA", "Pennsylvania", "1010", basic, "ShoreLine Basic", 1, "003", kAwkwardUtf8,
-                     true),
+                     "PA"),
            reference("PA", "Pennsylvania", "1010", basic, "ShoreLine Basic", 2, "001",
-                     "PA Tariff One Sec. 1", true),
+                     "PA Tariff One Sec. 1", "PA"),
            reference("PA", "Pennsylvania", "2020", forward, "ShoreForward", 1, "001",
-                     "PA Tariff One Sec. 1", true),
+                     "PA Tariff One Sec. 1", "PA"),
            reference("NY", "New York Again", "2020", forward, "ShoreForward", 1, "002",
-                     "NY Tariff Two Sec. 2", true),
+                     "NY Tariff Two Sec. 2", "NY"),
+           reference("NY", "New York Again", "2020", forward, "ShoreForward", 2, "003",
+                     kAwkwardUtf8, "PA"),
        }},
   };
   EXPECT_EQ(nlohmann::ordered_json::parse(run.out), wanted);
@@ -64,19 +77,27 @@ TEST(CommandLineForms, CsvQuotesWhatItMustAndSaysYesOrNo) {
   const CommandRun state = onDamagedData({"report", "state", "pa", "--format", "csv"});
   EXPECT_EQ(state.status, 0);
   EXPECT_EQ(state.out,
-            "stateCode,stateName,serviceCode,genericName,productName,slot,tariffCode,tariffName,"
-            "found\r\n"
-            "PA,Pennsylvania,1010,Circuit Sw Line BSA,ShoreLine Basic,1,003,"
-            "\"PA Tariff, \"\"Three\"\" Caf\u00e9 Sec. 3\",yes\r\n"
-            "PA,Pennsylvania,1010,Circuit Sw Line BSA,ShoreLine Basic,2,001,PA Tariff One Sec. 1,"
-            "yes\r\n");
+            "stateCode,stateName,serviceCode,genericName,productName,serviceFound,slot,tariffCode,"
+            "tariffName,tariffState,found\r\n"
+            "PA,Pennsylvania,1010,Circuit Sw Line BSA,ShoreLine Basic,yes,1,003,"
+            "\"PA Tariff, \"\"Three\"\" Caf\u00e9 Sec. 3\",PA,yes\r\n"
+            "PA,Pennsylvania,1010,Circuit Sw Line BSA,ShoreLine Basic,yes,2,001,"
+            "PA Tariff One Sec. 1,PA,yes\r\n");
   const CommandRun unknown =
       onDamagedData({"report", "service-in-state", "NY", "1010", "--format", "csv"});
-  EXPECT_EQ(
-      unknown.out.substr(unknown.out.find("\r\n") + 2),
-      "NY,New York,1010,Circuit Sw Line BSA,ShoreLine Basic,1,001,NY Tariff One Sec. 1,yes\r\n"
-      "NY,New York,1010,Circuit Sw Line BSA,ShoreLine Basic,2,7X7,,no\r\n"
-      "NY,New York,1010,Circuit Sw Line BSA,ShoreLine Basic,3,002,NY Tariff Two Sec. 2,yes\r\n");
+  EXPECT_EQ(unknown.out.substr(unknown.out.find("\r\n") + 2),
+            "NY,New York,1010,Circuit Sw Line BSA,ShoreLine Basic,yes,1,001,"
+            "NY Tariff One Sec. 1,NY,yes\r\n"
+            "NY,New York,1010,Circuit Sw Line BSA,ShoreLine Basic,yes,2,7X7,,,no\r\n"
+            "NY,New York,1010,Circuit Sw Line BSA,ShoreLine Basic,yes,3,002,"
+            "NY Tariff Two Sec. 2,NY,yes\r\n");
+  // An unknown service: no names, serviceFound no; a tariff of another state's line.
+  const CommandRun all = onDamagedData({"report", "all", "--format", "csv"});
+  for (const std::string row : {"NY,New York,9999,,,no,1,002,NY Tariff Two Sec. 2,NY,yes\r\n",
+                                "NY,New York Again,2020,Call Forwarding BSE,ShoreForward,yes,2,003,"
+                                "\"PA Tariff, \"\"Three\"\" Caf\u00e9 Sec. 3\",PA,yes\r\n"}) {
+    EXPECT_NE(all.out.find("\r\n" + row), std::string::npos) << row;
+  }
 }
 
 // --utf8: the lines of the text form, each byte as its glyph, LF line ends.

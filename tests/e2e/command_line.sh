@@ -107,22 +107,29 @@ for args in "all" "service 1010" "state NY" "service-in-state NY 1010" "service 
 done
 e2e_pass "every record as worked out from the files ($counts)"
 
-e2e_case "report --format csv and json: unknown codes, quoting, code page 437"
+e2e_case "report --format csv and json: unknown codes, another state's tariff, quoting, code page 437"
 awkward=$E2E_TMP/awkward
 mkdir -p "$awkward"
-printf 'NY:001 Tariff, "One" Caf\x82 Sec. 1\r\nNY:002 Tariff Two\r\n' >"$awkward/MASTER.TR"
+printf 'NY:001 Tariff, "One" Caf\x82 Sec. 1\r\nNY:002 Tariff Two\r\nCT:005 CT Tariff Five\r\n' \
+  >"$awkward/MASTER.TR"
 printf '1010:Circuit Sw Line BSA      BSA N ShoreLine Basic\r\n' >"$awkward/MASTER.SVC"
 printf '%s\r\n' "COMP Meridian Holdings   Lakeshore Bell         REV 04.2  09/30/91" \
-  "TREF 1010 002" "AREA NY New York" "TREF 1010 001 7X7 002" "TREF 9999 002" \
+  "TREF 1010 002" "AREA NY New York" "TREF 1010 001 7X7 002 005" "TREF 9999 002" \
   "AREA PA Pennsylvania" >"$awkward/DETAIL.TR"
 for args in "all" "state NY" "service 1010"; do
   # shellcheck disable=SC2086
   check_forms "$awkward" $args >/dev/null || exit 1
 done
-# The last CSV, of service 1010, holds the name with a comma and quotes.
-grep -qF ',"Tariff, ""One"" Café Sec. 1",yes' "$E2E_TMP/csv.out" ||
+# The last CSV, of service 1010, holds the name with a comma and quotes, and NY's
+# reference to 005 found on CT's line.
+grep -qF ',"Tariff, ""One"" Café Sec. 1",NY,yes' "$E2E_TMP/csv.out" ||
   e2e_fail "the CSV does not quote the tariff name with a comma and quotes"
-e2e_pass "read back as worked out, the awkward name quoted"
+grep -qF $'NY,New York,1010,Circuit Sw Line BSA,ShoreLine Basic,yes,4,005,CT Tariff Five,CT,yes\r' \
+  "$E2E_TMP/csv.out" || e2e_fail "the CSV does not say NY's tariff 005 is CT's"
+run unknown_service -C "$awkward" report all --format csv
+grep -qF $'NY,New York,9999,,,no,1,002,Tariff Two,NY,yes\r' "$E2E_TMP/unknown_service.out" ||
+  e2e_fail "the CSV does not say service 9999 was not found"
+e2e_pass "read back as worked out, the awkward name quoted, tariffState and serviceFound"
 
 e2e_case "find"
 run find -C "$data" find --format csv shore access

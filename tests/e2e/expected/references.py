@@ -18,8 +18,9 @@ The rules, as the reports follow them:
   "TREF" lines right after it up to the first line of another kind (service-in-state:
   only the service's lines, and none at all when the "AREA" line is the file's last).
 - The service is the first MASTER.SVC line with the code; the tariff the first
-  MASTER.TR line with the code at or after the state's first line. Names of what is not
-  found are empty. Every text is without its leading and trailing blanks.
+  MASTER.TR line with the code at or after the state's first line, whichever state that
+  line is of (tariffState). Names of what is not found are empty. Every text is without
+  its leading and trailing blanks.
 """
 import csv
 import json
@@ -28,8 +29,8 @@ import sys
 
 from sample_files import cut, filled
 
-COLUMNS = ["stateCode", "stateName", "serviceCode", "genericName", "productName", "slot",
-           "tariffCode", "tariffName", "found"]
+COLUMNS = ["stateCode", "stateName", "serviceCode", "genericName", "productName",
+           "serviceFound", "slot", "tariffCode", "tariffName", "tariffState", "found"]
 
 
 def read_lines(directory, name):
@@ -92,26 +93,28 @@ def expected_references(directory, kind, operands):
     else:
         pairs = state_block_lines(detail, operands[0], operands[1])
 
-    def tariff_name(state, code):
+    def tariff_line(state, code):
         start = next((i for i, t in enumerate(tariffs) if t[0] == state), len(tariffs))
-        return next((t[2] for t in tariffs[start:] if t[1] == code), None)
+        return next((t for t in tariffs[start:] if t[1] == code), None)
 
     references = []
     for area, line in pairs:
         state, service_code = cut(area, 6, 7), cut(line, 6, 9)
         service = next((s for s in services if s[0] == service_code), None)
         for number, slot in slots(line):
-            name = tariff_name(state, slot)
+            tariff = tariff_line(state, slot)
             references.append({
                 "stateCode": state.strip(" "),
                 "stateName": cut(area, 9, 27).strip(" "),
                 "serviceCode": service_code.strip(" "),
                 "genericName": service[1].strip(" ") if service else "",
                 "productName": service[2].strip(" ") if service else "",
+                "serviceFound": service is not None,
                 "slot": number,
                 "tariffCode": slot.strip(" "),
-                "tariffName": name.strip(" ") if name is not None else "",
-                "found": name is not None,
+                "tariffName": tariff[2].strip(" ") if tariff else "",
+                "tariffState": tariff[0].strip(" ") if tariff else "",
+                "found": tariff is not None,
             })
     header = detail[0]
     company = {
@@ -147,7 +150,8 @@ def main():
         if reader.fieldnames != COLUMNS:
             fail("CSV header %r, wanted %r" % (reader.fieldnames, COLUMNS))
         rows = list(reader)
-    as_text = [dict(r, slot=str(r["slot"]), found="yes" if r["found"] else "no") for r in wanted]
+    as_text = [dict(r, slot=str(r["slot"]), serviceFound="yes" if r["serviceFound"] else "no",
+                    found="yes" if r["found"] else "no") for r in wanted]
     compare("CSV", rows, as_text)
 
     with open(json_path, encoding="utf-8") as f:

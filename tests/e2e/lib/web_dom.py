@@ -110,7 +110,7 @@ def rows(dom_path, csv_path):
     wanted = []
     for r in records:
         product = r["productName"]
-        if not product and not r["genericName"]:
+        if r["serviceFound"] == "no":
             product = f"*UNKNOWN SERVICE {r['serviceCode']}*"
         tariff = r["tariffName"] if r["found"] == "yes" else \
             f"*UNKNOWN TARIFF {r['tariffCode']} FOR {r['stateCode']}*"
