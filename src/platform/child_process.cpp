@@ -333,8 +333,10 @@ class TerminalJobSetup : public SpawnAttributes {
 };
 
 // The job stopped (Ctrl-Z in the pager): the whole program stops with it, as any
-// program that runs a pager does, when a shell can resume it; on `fg` the job gets the
-// terminal back and goes on, and redraws itself. Without such a shell the job just goes on.
+// program that runs a pager does, when a shell can resume it, leaving the terminal's
+// screen to the job; on `fg` the job gets the terminal back and goes on where it was
+// (less redraws itself, more's page is still there). The program only waits for it and
+// takes its screen back once it has ended. Without such a shell the job just goes on.
 void resumeStoppedJob(pid_t job) {
   if (suspendToShell()) giveTerminalTo(job);
   ::kill(-job, SIGCONT);

@@ -23,8 +23,6 @@ struct SavedTerminal {
   termios settings{};
   char undo[256] = {};  // escape sequences: leave the alternate screen, show the cursor, ...
   std::size_t undoLength = 0;
-  char redo[64] = {};  // back to the alternate screen after a suspension
-  std::size_t redoLength = 0;
 };
 
 SavedTerminal saved;
@@ -47,16 +45,6 @@ void appendCapability(const char* name, char (&sequence)[N], std::size_t& length
   if (length + more >= N) return;
   std::memcpy(sequence + length, value, more);
   length += more;
-}
-
-void writeAll(const char* text, std::size_t length) {
-  while (length > 0) {
-    const ssize_t done = ::write(STDOUT_FILENO, text, length);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return;
-    text += done;
-    length -= static_cast<std::size_t>(done);
-  }
 }
 
 // Holds SIGTTOU back, so a process outside the terminal's foreground may change it.
@@ -151,8 +139,6 @@ void armTerminalGuard() {
   for (const char* cap : {"rmcup", "cnorm", "sgr0", "rmkx"}) {
     appendCapability(cap, saved.undo, saved.undoLength);
   }
-  saved.redoLength = 0;
-  appendCapability("smcup", saved.redo, saved.redoLength);
   saved.armed = 1;
 }
 
@@ -215,7 +201,8 @@ bool suspendToShell() {
   termios current{};
   const bool haveCurrent = ::tcgetattr(STDIN_FILENO, &current) == 0;
   reclaimTerminal();
-  if (saved.armed) writeAll(saved.undo, saved.undoLength);
+  // The screen stays as the command left it: a pager that does not redraw itself on
+  // continuing (more) still has its page there after `fg`. Only the modes are the shell's.
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved.settings);
 
   // The stop signal's own action for the whole job (the shell's `bash -c` included), not
@@ -234,7 +221,6 @@ bool suspendToShell() {
   ::sigprocmask(SIG_SETMASK, &mask, nullptr);
   ::sigaction(SIGTSTP, &previous, nullptr);
 
-  if (saved.armed) writeAll(saved.redo, saved.redoLength);
   if (haveCurrent) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &current);
   return true;
 }

@@ -27,12 +27,13 @@ void setForegroundJob(int processGroup);
 // (0: none). A fatal signal ends it too, before the program exits.
 void setBackgroundJob(int processGroup);
 
-// Stops the whole program as a shell's job stops on Ctrl-Z, when a shell with job
-// control started it and can resume it: the terminal is first given back on its normal
-// screen and in the modes the shell had. Returns once the program is continued (with
-// `fg`), with the alternate screen and the terminal modes of before restored. Returns
-// false at once, changing nothing, when no shell could continue the program (it leads
-// its session's process group, as under tmux or ssh with a command line).
+// Stops the whole program as a shell's job stops on Ctrl-Z, while a command that had
+// the terminal (a pager) is stopped, when a shell with job control started the program
+// and can resume it. The shell gets the terminal in the modes it had, its screen as the
+// command left it: the program's own screen comes back only once the command has ended.
+// Returns once the program is continued (with `fg`), the command's terminal modes
+// restored. Returns false at once, changing nothing, when no shell could continue the
+// program (it leads its session's process group, as under tmux or ssh with a command line).
 bool suspendToShell();
 
 // Ends the program as SIGHUP does (temporary files removed, the terminal's job ended):

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End to end, in a real terminal: the pager as a job of the terminal. Ctrl-Z inside less
-# and inside more suspends the whole program and `fg` resumes it; the pager has the
+# and inside more suspends the whole program and `fg` resumes it, the pager's screen left
+# as the pager left it until the pager has ended; the pager has the
 # terminal on its three standard descriptors when the program's standard error goes to a
 # file; a pager with a screen of its own (less) leaves the program on its alternate
 # screen; a resize while the pager runs is seen afterwards; a terminal closed under the
@@ -42,12 +43,22 @@ expect_pager_page() {
     e2e_fail "the pager does not show the start of INTRO"
 }
 
-# expect_stopped_at_shell <dir>: the shell reports the job stopped, on its normal screen,
-# in the terminal settings it had before the program started.
+# _more_page_in_view <dir>: more's first page of INTRO is on the screen, scrolled up by
+# what the shell wrote under it: the rows above its "--More--" prompt end that page.
+_more_page_in_view() {
+  local prompt_row
+  prompt_row=$(capture | grep -n -m1 -e '^--More--' | cut -d: -f1)
+  [[ -n $prompt_row && $prompt_row -gt 1 ]] || return 1
+  [[ $(screen_rows $((prompt_row - 1))) == "$(intro_first_rows "$1" 24 | tail -n $((prompt_row - 1)))" ]]
+}
+
+# expect_stopped_at_shell <dir> <alternate>: the shell reports the job stopped, on the
+# screen the pager left (the normal one after less, 0; more's page, 1), in the terminal
+# settings it had before the program started.
 expect_stopped_at_shell() {
   wait_for_text "Stopped"
-  [[ $(pane_format '#{alternate_on}') == 0 ]] ||
-    e2e_fail "the shell is shown on the program's alternate screen"
+  [[ $(pane_format '#{alternate_on}') == "$2" ]] ||
+    e2e_fail "the shell is not on the screen the pager left (alternate screen: $(pane_format '#{alternate_on}'), wanted $2)"
   send_text "stty -g >stty.stopped"
   send_keys Enter
   wait_for_file "$1/stty.stopped"
@@ -79,8 +90,8 @@ ctrl_z_in_less() {
   expect_pager_page "$dir" ":"
   [[ $(pane_format '#{alternate_on}') == 1 ]] || e2e_fail "less is not on an alternate screen"
   send_keys C-z
-  expect_stopped_at_shell "$dir"
-  e2e_pass "Ctrl-Z gave the shell its screen and settings back; the job is stopped"
+  expect_stopped_at_shell "$dir" 0
+  e2e_pass "Ctrl-Z: less left its screen, the shell has the normal one and its settings; the job is stopped"
   send_text "fg"
   send_keys Enter
   expect_pager_page "$dir" ":"
@@ -104,13 +115,18 @@ ctrl_z_in_more() {
   page_intro
   expect_pager_page "$dir" "--More--"
   send_keys C-z
-  expect_stopped_at_shell "$dir"
-  e2e_pass "Ctrl-Z gave the shell its screen and settings back; the job is stopped"
+  expect_stopped_at_shell "$dir" 1
+  _more_page_in_view "$dir" || e2e_fail "more's page is not in view above the shell's report"
+  e2e_pass "Ctrl-Z left more's page in view above the shell, in the shell's settings; the job is stopped"
   send_text "fg"
   send_keys Enter
-  # more does not redraw its page on continuing (nor does it from a shell); it takes keys.
-  wait_until 3 eval '[[ $(pane_format "#{alternate_on}") == 1 ]]' ||
-    e2e_fail "fg did not bring back the program's screen"
+  # more does not redraw its page on continuing (nor does it from a shell): the page it
+  # left must still be there, not a blank screen of the program's.
+  wait_for_line '$ fg'
+  sleep 0.5
+  _more_page_in_view "$dir" || e2e_fail "after fg more's page and prompt are gone"
+  [[ $(pane_format '#{alternate_on}') == 1 ]] || e2e_fail "after fg the terminal left the screen more is on"
+  e2e_pass "after fg more's page and its --More-- prompt are still in view"
   send_keys Space
   wait_for_text "--More--"
   wait_for_text "$(sed -n 30p "$dir/INTRO" | tr -d '\r' | sed -e 's/[[:space:]]*$//')"
