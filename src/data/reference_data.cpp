@@ -1,12 +1,46 @@
 #include "data/reference_data.h"
 
+#include <string>
+#include <utility>
+
+#include "platform/line_cursor.h"
+
 namespace ona::data {
 namespace {
 
 constexpr std::size_t kCheckedLines = 9;
 
 [[noreturn]] void cannotLoad(const std::string& what) {
-  throw LoadFailure{2, "ona-tariff: " + what};
+  throw LoadFailure{2, "ona-tariff: " + what, {}, 0, {}};
+}
+
+// Record i of the table (from 0) lacks its separator: where that is as an editor counts
+// lines and columns. A line longer than 255 characters is read as several records, so
+// a record that goes on straight from a full one of 255 is the same line, further on.
+template <typename Table>
+FormatFault separatorFault(const Table& table, std::size_t i, Field separator) {
+  long line = 1;
+  std::size_t before = 0;  // the line's columns before the record
+  for (std::size_t j = 0; j < i; ++j) {
+    const std::string_view record = table.line(j);
+    if (record.size() == platform::kMaxFileLine &&
+        table.line(j + 1).data() == record.data() + record.size()) {
+      before += record.size();
+    } else {
+      ++line;
+      before = 0;
+    }
+  }
+  std::string reason = "no ':' in column " + std::to_string(before + separator.column) + ": ";
+  if (before == 0) {
+    reason += "lines 1 to 9 must have one there";
+  } else {
+    reason +=
+        "past 255 characters a line is read as a new one, and lines 1 to 9 as read "
+        "must have one in column " +
+        std::to_string(separator.column);
+  }
+  return {line, std::move(reason)};
 }
 
 // Reads a master file: one entry for every line, in file order, and the separator of
@@ -24,7 +58,9 @@ Table loadMaster(platform::Platform& platform, ReferenceData& data, const char* 
 
   Table table(bytes->view());
   for (std::size_t i = 0; i < table.size() && i < kCheckedLines; ++i) {
-    if (cutView(table.line(i), separator) != ":") formatFailure(platform.console, which);
+    if (cutView(table.line(i), separator) != ":") {
+      formatFailure(platform.console, which, separatorFault(table, i, separator));
+    }
   }
   if (table.empty()) cannotLoad(std::string(fileName) + " holds no lines");
   return table;
@@ -35,7 +71,10 @@ DetailHeader loadDetailHeader(platform::Platform& platform) {
     platform::TextFileReader reader(platform.files, platform.directory / kDetailFileName, true);
     if (reader.atEnd()) cannotLoad(std::string(kDetailFileName) + " has no first line");
     const std::string line = reader.readLine();
-    if (cutView(line, kTag) != kHeaderTag) formatFailure(platform.console, DataFile::kDetail);
+    if (cutView(line, kTag) != kHeaderTag) {
+      formatFailure(platform.console, DataFile::kDetail,
+                    {1, "not the company header: the first line must begin with COMP"});
+    }
     return parseDetailHeader(line);
   } catch (const platform::FileError& error) {
     cannotLoad(error.what());
@@ -54,18 +93,27 @@ ReferenceData loadReferenceData(platform::Platform& platform) {
   return data;
 }
 
-void formatFailure(platform::Console& console, DataFile file) {
+std::string oneLine(const LoadFailure& failure) {
+  if (failure.file.empty()) return failure.message;
+  return "ona-tariff: " + failure.file + ":" + std::to_string(failure.line) + ": " + failure.reason;
+}
+
+void formatFailure(platform::Console& console, DataFile file, FormatFault fault) {
   std::string first;
+  std::string name;
   std::string second = " test for adherence to correct format; please correct.";
   switch (file) {
     case DataFile::kTariffMaster:
       first = " The first few lines of input file `MASTER.TR' has failed a nominal";
+      name = kTariffFileName;
       break;
     case DataFile::kServiceMaster:
       first = " The first few lines of input file `MASTER.SVC' has failed a nominal";
+      name = kServiceFileName;
       break;
     case DataFile::kDetail:
       first = "     First line ofinput file `DETAIL.TR' has failed a nominal ";
+      name = kDetailFileName;
       second = "     test for adherence to correct format; please correct.";
       break;
   }
@@ -80,7 +128,8 @@ void formatFailure(platform::Console& console, DataFile file) {
   console.pause(10);
   // The screen is left as it is; the message is written again to standard error so it
   // can still be read once the terminal has been restored.
-  throw LoadFailure{1, first + "\n" + second + "\n\n" + terminates};
+  throw LoadFailure{1, first + "\n" + second + "\n\n" + terminates, std::move(name), fault.line,
+                    std::move(fault.reason)};
 }
 
 }  // namespace ona::data

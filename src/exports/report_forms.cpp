@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "dialog/service_dialog.h"
+#include "check/texts.h"
 #include "dialog/state_dialog.h"
 #include "exports/failure.h"
 #include "exports/session.h"
@@ -19,9 +19,11 @@
 namespace ona::exports {
 namespace {
 
-// A choice the interactive program does not take: its notice, status 1.
-[[noreturn]] void reject(std::string_view cp437Notice) {
-  throw Failure{kStatusFound, "ona-tariff: " + platform::cp437ToUtf8(cp437Notice)};
+// A choice the interactive program does not take, status 1: what was chosen (the code in
+// code page 437, quoted where it holds blanks or control bytes) and why it cannot be.
+[[noreturn]] void reject(std::string_view what, std::string_view code, std::string_view why) {
+  throw Failure{kStatusFound, "ona-tariff: " + std::string(what) + " " +
+                                  platform::cp437ToUtf8(check::codeText(code) + std::string(why))};
 }
 
 // The state dialog's rule: a state listed by an "AREA" line of DETAIL.TR.
@@ -29,21 +31,22 @@ void selectState(program::Program& program, const std::string& code) {
   data::DetailFile detail = openDetailFile(program);
   const std::vector<dialog::ListedState> states = dialog::listedStates(detail);
   detail.close();
-  if (states.empty()) reject(dialog::kNoStatesListed);
+  if (states.empty()) reject("state", code, " is not listed in DETAIL.TR: it has no AREA line");
   const bool listed =
       std::any_of(states.begin(), states.end(),
                   [&](const dialog::ListedState& state) { return state.code == code; });
-  if (!listed) reject(dialog::kImproperSelection);
+  if (!listed) reject("state", code, " is not listed in DETAIL.TR");
   program.report.selectedStateCode = code;
 }
 
 // The service dialog's rule: the first service of MASTER.SVC with the code. The dialog
 // takes no entry shorter than four characters, so no such code ever has a match.
 void selectService(program::Program& program, const std::string& code) {
-  const std::size_t position = select::findReferencedService(program.lookups, code);
-  if (code.size() < 4 || position > program.data.services.size()) {
-    reject(dialog::noMatchNotice(code));
+  if (code.size() < 4) {
+    reject("service", code, " cannot be chosen: a service code has 4 characters");
   }
+  const std::size_t position = select::findReferencedService(program.lookups, code);
+  if (position > program.data.services.size()) reject("service", code, " is not in MASTER.SVC");
   program.report.selectedServiceCode = code;
   program.report.selectedServiceIndex = position;
 }

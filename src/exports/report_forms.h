@@ -1,8 +1,8 @@
 // The four reports in the forms the command line and the web view give them: the text of
 // the report's own pass, and one record per tariff reference the pass writes, as a
 // table for CSV and JSON. The choices are taken by the rules of the interactive
-// program's dialogs; a choice they reject throws Failure (status 1) with the dialog's
-// own notice.
+// program's dialogs; a choice they reject throws Failure (status 1) naming what was not
+// found.
 #pragma once
 
 #include <string>
@@ -30,7 +30,8 @@ struct ReportChoice {
 
 // Sets the program's selection as the dialogs do, the state first: a state must be
 // listed by an "AREA" line of DETAIL.TR, a service is the first of MASTER.SVC with the
-// code (an entry shorter than four characters never has one). Throws Failure.
+// code (an entry shorter than four characters never has one). Throws Failure: "state QQ
+// is not listed in DETAIL.TR", "service 9999 is not in MASTER.SVC".
 void selectReport(program::Program& program, const ReportChoice& choice);
 
 // The report's pass on the device, DETAIL.TR read from its first line.

@@ -27,8 +27,9 @@ Session::Session(platform::Files& files, const std::filesystem::path& directory)
     program_.emplace(program::Program{
         platform_, std::move(data), std::move(lookups), format::buildTemplates(), {}});
   } catch (const data::LoadFailure& failure) {
-    // A failed format check is trouble here: no report can be made from the files.
-    throw Failure{kStatusTrouble, failure.message};
+    // A failed format check is trouble here: no report can be made from the files. It is
+    // told in one line: the file, the line and why.
+    throw Failure{kStatusTrouble, data::oneLine(failure)};
   }
 }
 

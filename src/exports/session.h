@@ -21,7 +21,8 @@ namespace ona::exports {
 class Session {
  public:
   // Loads the data; a file that is missing, unreadable or empty, or that fails the
-  // start-up format check, throws Failure (status 2) with the program's own message.
+  // start-up format check, throws Failure (status 2) with one line saying which and why
+  // (data::oneLine).
   Session(platform::Files& files, const std::filesystem::path& directory);
   // A session of its own on data loaded before: the tables, indexes and templates of
   // `loaded` copied (the tables' fields stay views into the same file bytes, which the

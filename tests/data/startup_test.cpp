@@ -32,16 +32,27 @@ const std::string kDetailFailure =
     fatalScreen("     First line ofinput file `DETAIL.TR' has failed a nominal",
                 "     test for adherence to correct format; please correct.");
 
+const std::string kNoTariffSeparator = "no ':' in column 3: lines 1 to 9 must have one there";
+const std::string kNoServiceSeparator = "no ':' in column 5: lines 1 to 9 must have one there";
+const std::string kNoHeader = "not the company header: the first line must begin with COMP";
+
+// Each check's fatal screen, and the one line the command line gives instead: the file,
+// the line as an editor counts them, and why.
 TEST(Startup, FormatChecksEndWithTheirFatalScreen) {
   struct Case {
     std::string name;
     std::string tariffs, services, detail;
-    std::string screen;  // empty: loads and reaches the menu
+    std::string screen;     // empty: loads and reaches the menu
+    std::string line = "";  // the failure as one line
   };
   std::vector<std::string> ninthBad(8, "NY:001 x");
   ninthBad.push_back("NY-001 x");
   std::vector<std::string> emptyAmongNine(4, "NY:001 x");
   emptyAmongNine.push_back("");
+  // A line of 300 characters is read as two; the second has no ':' in its column 3,
+  // column 258 of the line. One of exactly 255 is read as one.
+  const std::vector<std::string> longLine = {"NY:001 " + std::string(293, 'x'),
+                                             "NY:002 " + std::string(248, 'y'), "NY 003"};
   const std::vector<Case> cases = {
       {"valid files", crlf(kTariffs), crlf(kServices), crlf({kHeader}), ""},
       {"three good lines pass", crlf({"NY:1", "NY:2", "NY:3"}), crlf(kServices), crlf({kHeader}),
@@ -49,20 +60,28 @@ TEST(Startup, FormatChecksEndWithTheirFatalScreen) {
       {"tenth line is not checked", crlf(nineGoodTariffsAnd("bad line")), crlf(kServices),
        crlf({kHeader}), ""},
       {"ninth line without separator", crlf(ninthBad), crlf(kServices), crlf({kHeader}),
-       kTariffFailure},
+       kTariffFailure, "ona-tariff: MASTER.TR:9: " + kNoTariffSeparator},
       {"empty line among the first nine", crlf(emptyAmongNine), crlf(kServices), crlf({kHeader}),
-       kTariffFailure},
-      {"short first line", crlf({"NY"}), crlf(kServices), crlf({kHeader}), kTariffFailure},
+       kTariffFailure, "ona-tariff: MASTER.TR:5: " + kNoTariffSeparator},
+      {"short first line", crlf({"NY"}), crlf(kServices), crlf({kHeader}), kTariffFailure,
+       "ona-tariff: MASTER.TR:1: " + kNoTariffSeparator},
+      {"a line read as two", crlf(longLine), crlf(kServices), crlf({kHeader}), kTariffFailure,
+       "ona-tariff: MASTER.TR:1: no ':' in column 258: past 255 characters a line is read as a "
+       "new one, and lines 1 to 9 as read must have one in column 3"},
+      {"lines counted at lone LFs and CRs", "NY:001 a\nNY:002 b\rNY 003\r\n", crlf(kServices),
+       crlf({kHeader}), kTariffFailure, "ona-tariff: MASTER.TR:3: " + kNoTariffSeparator},
+      {"a line of 255 characters is one line", crlf({longLine[1], "NY 003"}), crlf(kServices),
+       crlf({kHeader}), kTariffFailure, "ona-tariff: MASTER.TR:2: " + kNoTariffSeparator},
       {"service separator in column 3 only", crlf(kTariffs), crlf({"10:0 Generic"}),
-       crlf({kHeader}), kServiceFailure},
+       crlf({kHeader}), kServiceFailure, "ona-tariff: MASTER.SVC:1: " + kNoServiceSeparator},
       {"both masters bad: tariff master reported", crlf({"bad"}), crlf({"bad"}), crlf({"bad"}),
-       kTariffFailure},
+       kTariffFailure, "ona-tariff: MASTER.TR:1: " + kNoTariffSeparator},
       {"header in small letters", crlf(kTariffs), crlf(kServices), crlf({"comp Holding"}),
-       kDetailFailure},
+       kDetailFailure, "ona-tariff: DETAIL.TR:1: " + kNoHeader},
       {"blank before the header tag", crlf(kTariffs), crlf(kServices), crlf({" COMP"}),
-       kDetailFailure},
+       kDetailFailure, "ona-tariff: DETAIL.TR:1: " + kNoHeader},
       {"empty first line of the detail file", crlf(kTariffs), crlf(kServices), crlf({"", kHeader}),
-       kDetailFailure},
+       kDetailFailure, "ona-tariff: DETAIL.TR:1: " + kNoHeader},
       {"header tag alone passes", crlf(kTariffs), crlf(kServices), "COMP", ""},
       {"master saved with LF line ends", "NY:001 a\nNY:002 b\n", "1010:x\n", "COMP\n", ""},
   };
@@ -83,6 +102,13 @@ TEST(Startup, FormatChecksEndWithTheirFatalScreen) {
         << c.name;
     EXPECT_TRUE(r.face.screens().empty()) << c.name << ": no key is read";
     EXPECT_NE(result.message.find("PROGRAM TERMINATES"), std::string::npos) << c.name;
+    try {
+      data::loadReferenceData(r.platform);
+      ADD_FAILURE() << c.name << ": loaded the second time";
+    } catch (const data::LoadFailure& failure) {
+      EXPECT_EQ(failure.message, result.message) << c.name;
+      EXPECT_EQ(data::oneLine(failure), c.line) << c.name;
+    }
   }
 }
 
@@ -114,6 +140,12 @@ TEST(Startup, FilesThatCannotBeLoadedEndWithOneLine) {
     EXPECT_EQ(result.status, 2) << c.name;
     EXPECT_EQ(result.message, c.message) << c.name;
     EXPECT_TRUE(r.face.sounds().empty()) << c.name;
+    try {
+      data::loadReferenceData(r.platform);
+      ADD_FAILURE() << c.name << ": loaded the second time";
+    } catch (const data::LoadFailure& failure) {
+      EXPECT_EQ(data::oneLine(failure), c.message) << c.name;
+    }
   }
   ScriptedRun r;
   r.writeDefaultData();

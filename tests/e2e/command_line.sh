@@ -186,10 +186,10 @@ e2e_pass "the sample has no error: status 0 and a summary line"
 e2e_case "statuses: a rejected choice, a usage error, trouble"
 run no_match -C "$data" report service 9999 -o out.txt
 expect_status 1 no_match
-expect_err no_match "ona-tariff: NO MATCH IN SERVICE MASTER FILE FOR ONA SERVICE CODE 9999"
+expect_err no_match "ona-tariff: service 9999 is not in MASTER.SVC"
 run improper -C "$data" report state ZZ --format csv -o out.csv
 expect_status 1 improper
-expect_err improper "ona-tariff: * * * Improper Selection * * *"
+expect_err improper "ona-tariff: state ZZ is not listed in DETAIL.TR"
 expect_files "$data"
 expect_empty "$E2E_TMP/improper.out" "standard output of a rejected choice"
 run usage -C "$data" report state

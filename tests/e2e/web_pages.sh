@@ -121,7 +121,7 @@ done <<'EOF'
 400 text/html;_charset=utf-8 /report/state/NY/1010
 EOF
 count_fetch /report/service/9999 page
-grep -qF '<p class="error">NO MATCH IN SERVICE MASTER FILE FOR ONA SERVICE CODE 9999</p>' \
+grep -qF '<p class="error">service 9999 is not in MASTER.SVC</p>' \
   "$E2E_TMP/page.body" || web_fail "the 404 page does not give the program's message"
 e2e_pass "$FETCHES requests, each with its status, type, length and safety headers"
 
