@@ -3,17 +3,22 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <string>
 
 #include "bench_data.h"
+#include "command_line.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: ona_bench_data DIR\n");
-    return 2;
-  }
+  CLI::App app{
+      "Writes the benchmarks' largest data set (MASTER.TR, MASTER.SVC, DETAIL.TR and INTRO) "
+      "into DIR, made if missing, for the web view's load benchmark (bench/serve-load).",
+      "ona_bench_data"};
+  std::string directory;
+  app.add_option("DIR", directory, "The directory to write into")->required();
+  if (const auto status = ona::bench::parseCommandLine(app, argc, argv)) return *status;
   try {
-    std::filesystem::create_directories(argv[1]);
-    ona::bench::writeDataSet(argv[1], ona::bench::DataShape{});
+    std::filesystem::create_directories(directory);
+    ona::bench::writeDataSet(directory, ona::bench::DataShape{});
   } catch (const std::exception& error) {
     std::fprintf(stderr, "ona_bench_data: %s\n", error.what());
     return 1;

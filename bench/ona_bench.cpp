@@ -330,9 +330,37 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> times;
 };
 
+// --help: what this benchmark measures, then the options of Google Benchmark, which are
+// its options.
+void printHelp() {
+  std::printf(
+      "Times start-up and every report to REPORT.OUT in process, on the largest data set,\n"
+      "each against the floor of merely reading the input files and writing the output\n"
+      "bytes, and prints the peak memory of a session and the ratios to the floors.\n"
+      "Usage: ona_bench [--benchmark_OPTION=VALUE]...\n\n"
+      "Options (Google Benchmark's):\n");
+  benchmark::PrintDefaultHelp();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The command line before any work: --help prints the help and ends with 0, an option
+  // that is not Google Benchmark's ends with 2 and runs nothing.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-h") == 0) {
+      printHelp();
+      return 0;
+    }
+  }
+  benchmark::Initialize(&argc, argv, printHelp);
+  if (argc > 1) {
+    std::fprintf(stderr,
+                 "ona_bench: unknown option %s\n"
+                 "Usage: ona_bench [--benchmark_OPTION=VALUE]... (--help lists them)\n",
+                 argv[1]);
+    return 2;
+  }
   reportPeakMemory();
   // Freed memory is kept for the next run, as in one long run of the program, so that
   // page faults of fresh allocations do not swamp the work being measured.
@@ -387,7 +415,6 @@ int main(int argc, char** argv) {
       ->Complexity()
       ->Unit(benchmark::kMillisecond);
 
-  benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 

@@ -10,6 +10,7 @@
 //
 //   ona_process_bench [--runs N] [--program PATH] [--only NAME] [--growth]
 //   ona_process_bench data DIR [--detail-lines N] [--tariff-lines N] [--clean]
+//   ona_process_bench --help
 //
 // The program is build/ona-tariff beside this benchmark unless --program names one.
 #include <fcntl.h>
@@ -27,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -34,6 +36,7 @@
 #include <vector>
 
 #include "bench_data.h"
+#include "command_line.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -223,7 +226,22 @@ Sample allStatesWalk(const fs::path& program, const fs::path& dir) {
 // piece at a time does (dd, or the program's passes over DETAIL.TR). Then writes COUNT
 // bytes to FILE; with sync, aside and synced, then renamed into place and the directory
 // synced, as REPORT.OUT is.
+constexpr const char* kFloorUsage =
+    "ona_process_bench floor read FILE[:LIMIT]... [write COUNT FILE [sync]]";
+
 int floorMain(int argc, char** argv) {
+  // The benchmark names every file by its whole path: a word with a leading "-" is an
+  // option, of which the floor has only --help.
+  for (int j = 2; j < argc; ++j) {
+    if (argv[j][0] != '-') continue;
+    if (std::strcmp(argv[j], "--help") == 0 || std::strcmp(argv[j], "-h") == 0) {
+      std::printf("The floor's own process, which the benchmark starts.\nUsage: %s\n", kFloorUsage);
+      return 0;
+    }
+    std::fprintf(stderr, "ona_process_bench: floor has no option %s\nUsage: %s\n", argv[j],
+                 kFloorUsage);
+    return 2;
+  }
   std::size_t total = 0;
   int i = 2;
   if (i < argc && std::strcmp(argv[i], "read") == 0) ++i;
@@ -447,50 +465,71 @@ void printRow(const std::string& work, const Result& r, const std::string& floor
   std::printf("  %-44s   floor: %s\n", "", floorText.c_str());
 }
 
-int dataMain(int argc, char** argv) {
-  if (argc < 3) die("data DIR [--detail-lines N] [--tariff-lines N] [--clean]");
-  ona::bench::DataShape shape;
-  for (int i = 3; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--clean") {
-      shape = cleanShape();
-    } else if (arg == "--detail-lines" && i + 1 < argc) {
-      shape.refsPerState = std::stoul(argv[++i]) / shape.states;
-    } else if (arg == "--tariff-lines" && i + 1 < argc) {
-      shape.tariffLines = std::stoul(argv[++i]);
-    } else {
-      die("unknown option " + arg);
-    }
-  }
-  writeData(argv[2], shape);
+// `data DIR`: the largest data set, or the one its options describe, written into DIR.
+struct DataOptions {
+  std::string directory;
+  std::size_t detailLines = 0;  // 0: the shape's own
+  std::size_t tariffLines = 0;
+  bool clean = false;
+};
+
+int dataMain(const DataOptions& options) {
+  ona::bench::DataShape shape = options.clean ? cleanShape() : ona::bench::DataShape{};
+  if (options.detailLines > 0) shape.refsPerState = options.detailLines / shape.states;
+  if (options.tariffLines > 0) shape.tariffLines = options.tariffLines;
+  writeData(options.directory, shape);
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The floor's own process, which the benchmark starts: nothing but its reads and writes.
   if (argc >= 2 && std::strcmp(argv[1], "floor") == 0) return floorMain(argc, argv);
-  if (argc >= 2 && std::strcmp(argv[1], "data") == 0) return dataMain(argc, argv);
+
+  CLI::App app{
+      "Times the real program as its users run it, each run a process of its own: start-up "
+      "and the all-states report in a pseudo-terminal, and the commands check, report and "
+      "find, on the largest data set, less the same on tiny data, beside the floor of each.",
+      "ona_process_bench"};
+  // Counts from 1 up; the cap only keeps CLI11's message about a bad one short.
+  constexpr int kMostCount = std::numeric_limits<int>::max();
+  int runs = 7;
+  std::string programOption;
+  std::string only;
+  bool growth = false;
+  app.add_option("--runs", runs, "The runs of each measurement, of which the median is kept")
+      ->check(CLI::Range(1, kMostCount));
+  app.add_option("--program", programOption,
+                 "The program to time (default: ona-tariff beside this benchmark)");
+  app.add_option("--only", only, "Only the measurements whose name contains NAME");
+  app.add_flag("--growth", growth, "Also the all-states report on larger and larger data");
+  DataOptions dataOptions;
+  CLI::App* dataCommand =
+      app.add_subcommand("data", "Write a data set into DIR (made if missing), for a profiler");
+  dataCommand->add_option("DIR", dataOptions.directory, "The directory to write into")->required();
+  // The data set's states share the lines of both files: each needs one of each at least.
+  const std::size_t states = ona::bench::DataShape{}.states;
+  dataCommand
+      ->add_option("--detail-lines", dataOptions.detailLines,
+                   "About this many reference lines in DETAIL.TR, shared by its " +
+                       std::to_string(states) + " states")
+      ->check(CLI::Range(states, std::size_t{kMostCount}));
+  dataCommand
+      ->add_option(
+          "--tariff-lines", dataOptions.tariffLines,
+          "This many lines in MASTER.TR, shared by its " + std::to_string(states) + " states")
+      ->check(CLI::Range(states, std::size_t{kMostCount}));
+  dataCommand->add_flag("--clean", dataOptions.clean,
+                        "A DETAIL.TR of about 32 MB in which every reference resolves");
+  app.footer(std::string("The floor of each measurement is a process of its own, started as ") +
+             kFloorUsage + ".");
+  if (const auto status = ona::bench::parseCommandLine(app, argc, argv)) return *status;
+  if (dataCommand->parsed()) return dataMain(dataOptions);
 
   const fs::path self = fs::canonical("/proc/self/exe");
-  fs::path program = self.parent_path() / "ona-tariff";
-  int runs = 7;
-  bool growth = false;
-  std::string only;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--runs" && i + 1 < argc) {
-      runs = std::max(1, std::atoi(argv[++i]));
-    } else if (arg == "--program" && i + 1 < argc) {
-      program = fs::absolute(argv[++i]);
-    } else if (arg == "--only" && i + 1 < argc) {
-      only = argv[++i];
-    } else if (arg == "--growth") {
-      growth = true;
-    } else {
-      die("usage: ona_process_bench [--runs N] [--program PATH] [--only NAME] [--growth]");
-    }
-  }
+  const fs::path program =
+      programOption.empty() ? self.parent_path() / "ona-tariff" : fs::absolute(programOption);
   if (!fs::exists(program)) die("no program at " + program.string());
 
   const fs::path root =
