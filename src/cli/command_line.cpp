@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/failure.h"
+#include "cli/parse_errors.h"
 #include "web/server.h"
 
 #ifndef ONA_VERSION
@@ -208,7 +209,18 @@ std::variant<Invocation, int> Parser::parse(std::span<const char* const> argumen
     out << versionLine() << '\n';
     return kStatusFine;
   } catch (const CLI::ParseError& error) {
-    return usageError(error.what(), err);
+    // After arguments left over, the parser has put them in `reversed`, in order.
+    return usageError(plainReason(error, app_, reached(), reversed, arguments), err);
+  }
+  // An empty name would be the directory itself, or the current one.
+  if (const CLI::Option* option = app_.get_option("-C");
+      option->count() > 0 && directory_.empty()) {
+    return usageError(typedName(*option, arguments) + " needs " + valueWords(*option), err);
+  }
+  for (const CLI::Option* option : outputOptions_) {
+    if (option->count() > 0 && outputFile_.empty()) {
+      return usageError(typedName(*option, arguments) + " needs " + valueWords(*option), err);
+    }
   }
 
   Invocation invocation;

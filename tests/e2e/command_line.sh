@@ -200,6 +200,21 @@ run interactive_argument banana
 expect_status 2 interactive_argument
 grep -q '^usage: ona-tariff \[-C DIR\]$' "$E2E_TMP/interactive_argument.err" ||
   e2e_fail "no usage line for a stray argument: $(cat "$E2E_TMP/interactive_argument.err")"
+[[ $(head -n 1 "$E2E_TMP/interactive_argument.err") == "ona-tariff: unexpected argument 'banana'" ]] ||
+  e2e_fail "a stray argument: $(head -n 1 "$E2E_TMP/interactive_argument.err")"
+usage_all="usage: ona-tariff [-C DIR] report all [-o FILE] [--format text|csv|json] [--utf8]"
+run empty_output -C "$data" report all -o ""
+expect_status 2 empty_output
+expect_err empty_output "ona-tariff: -o needs a file name
+$usage_all"
+run early_format -C "$data" report --format csv all
+expect_status 2 early_format
+expect_err early_format "ona-tariff: --format goes after 'report all'
+$usage_all"
+run twice -C "$data" report all --format csv --format json
+expect_status 2 twice
+expect_err twice "ona-tariff: --format given more than once
+$usage_all"
 run no_dir -C "$E2E_TMP/gone" list services
 expect_status 2 no_dir
 expect_err no_dir "ona-tariff: cannot use the data directory $E2E_TMP/gone: No such file or directory"
