@@ -1,6 +1,7 @@
 #include "platform/cp437.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <string>
 
@@ -24,6 +25,42 @@ TEST(Cp437, EveryByteAsItsGlyph) {
   std::string appended = "x";
   appendCp437AsUtf8(appended, "ab\xe1");
   EXPECT_EQ(appended, "xab\u00df");
+}
+
+// The code page as the C library's iconv converts it, one byte at a time: the table is
+// checked against a conversion written by others, not against itself. iconv keeps bytes
+// below 32 and 127 as controls, which the screen shows as symbols: those are checked
+// against the code page's symbol glyphs as published (smiley, heart, arrows, house); NUL
+// shows as a blank, and so has no byte of its own to come back to.
+TEST(Cp437, EveryByteIsTheCodePagesCharacterAsIconvConvertsIt) {
+  const iconv_t converter = ::iconv_open("UTF-8", "IBM437");
+  ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1)) << "iconv has no IBM437";
+  const char32_t symbols[33] = {
+      0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
+      0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
+      0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC, 0x2302};
+  for (int byte = 0; byte < 256; ++byte) {
+    SCOPED_TRACE(byte);
+    std::string wanted;
+    if (byte < 32 || byte == 127) {
+      appendUtf8(wanted, symbols[byte == 127 ? 32 : byte]);
+    } else {
+      char in = static_cast<char>(byte);
+      char out[8];
+      char* inAt = &in;
+      char* outAt = out;
+      std::size_t inLeft = 1;
+      std::size_t outLeft = sizeof out;
+      ASSERT_NE(::iconv(converter, &inAt, &inLeft, &outAt, &outLeft), static_cast<std::size_t>(-1));
+      wanted.assign(out, static_cast<std::size_t>(outAt - out));
+    }
+    EXPECT_EQ(cp437ToUtf8(std::string(1, static_cast<char>(byte))), wanted);
+    // And back: every character of the code page has its byte.
+    if (byte == 0) continue;
+    EXPECT_EQ(unicodeToCp437(cp437ToUnicode(static_cast<unsigned char>(byte))),
+              static_cast<unsigned char>(byte));
+  }
+  ::iconv_close(converter);
 }
 
 }  // namespace
