@@ -1,5 +1,7 @@
 #include "check/check.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <iterator>
 #include <memory>
@@ -19,23 +21,29 @@ namespace {
 
 constexpr char kIntroFileName[] = "INTRO";
 
-// The file's bytes, or none after an error finding (line 0) saying it cannot be read and
-// what that does (`consequence`).
+// "cannot open: No such file or directory; <consequence>", for the file as a whole.
+void reportUnreadable(const platform::FileError& error, Kind kind, const std::string& consequence,
+                      FileFindings& findings) {
+  findings.add(0, 0, kind, "cannot " + error.verb() + ": " + error.reason() + "; " + consequence);
+}
+
+// The file's bytes, or none after a finding of `kind` saying it cannot be read and what
+// that does (`consequence`).
 std::shared_ptr<const platform::FileBytes> readData(platform::Files& files,
-                                                    const std::filesystem::path& path,
+                                                    const std::filesystem::path& path, Kind kind,
                                                     const std::string& consequence,
                                                     FileFindings& findings) {
   try {
     return platform::readFile(files, path);
   } catch (const platform::FileError& error) {
-    findings.error(0, 0, std::string(error.what()) + "; " + consequence);
+    reportUnreadable(error, kind, consequence, findings);
     return nullptr;
   }
 }
 
 // A data file of no lines: start-up cannot make a table of none, nor read a header.
 void checkHoldsLines(std::string_view bytes, const std::string& text, FileFindings& findings) {
-  if (platform::LineCursor(bytes).atEnd()) findings.error(1, 1, text);
+  if (platform::LineCursor(bytes).atEnd()) findings.add(1, 1, Kind::kNoLines, text);
 }
 
 // INTRO is never read by the program's line rules: the pager and the printer get it up
@@ -43,61 +51,46 @@ void checkHoldsLines(std::string_view bytes, const std::string& text, FileFindin
 void checkIntro(std::string_view bytes, FileFindings& findings) {
   long line = 1;
   int column = 0;
-  std::size_t placeholder = 0;  // the finding of the line's control bytes
-  std::size_t controls = 0;
-  std::size_t firstControl = 0;
-  const auto endLine = [&] {
-    if (controls > 0) {
-      const auto byte = static_cast<unsigned char>(bytes[firstControl]);
-      std::string text = (byte == 0 ? std::string("NUL byte") : "control byte " + byteName(byte)) +
-                         ": menu item 1 shows it as a symbol or \"?\" and sends it to the "
-                         "printer as it is";
-      if (controls > 1) {
-        text += " (" + count(controls - 1, "more control byte", "more control bytes") +
-                " on this line)";
-      }
-      findings.fill(placeholder, std::move(text));
-    }
-    controls = 0;
-  };
+  bool lineHasControl = false;
+  std::size_t lineFinding = 0;  // the finding of the line's control bytes
   std::size_t i = 0;
   for (; i < bytes.size(); ++i) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
     if (byte == '\r' || byte == '\n') {
       if (byte == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-      endLine();
       ++line;
       column = 0;
+      lineHasControl = false;
       continue;
     }
     ++column;
     if (byte == platform::kEndOfFileMark) break;
     if (isControlByte(byte) && byte != '\t' && byte != '\f') {
-      if (controls++ == 0) {
-        firstControl = i;
-        placeholder = findings.placeholder(line, column);
+      if (lineHasControl) {
+        findings.addMore(lineFinding, column);
+        continue;
       }
+      lineHasControl = true;
+      lineFinding = findings.add(
+          line, column, Kind::kControlByte,
+          (byte == 0 ? std::string("NUL byte") : "control byte " + byteName(byte)) +
+              ": menu item 1 shows it as a symbol or \"?\" and sends it to the printer as it is");
     }
   }
-  endLine();
   if (i == 0) {
-    findings.warning(1, 1, "INTRO is empty: menu item 1 shows and prints nothing");
+    findings.add(1, 1, Kind::kEmptyIntro, "INTRO is empty: menu item 1 shows and prints nothing");
   }
   if (i < bytes.size()) {
     const std::string_view rest = bytes.substr(i + 1);
     if (rest.find_first_not_of(" \r\n\x1a") != std::string_view::npos) {
-      findings.warning(line, column,
-                       "Ctrl-Z ends the file here: menu item 1 ignores the " +
-                           count(rest.size(), "byte", "bytes") + " after it");
+      findings.add(line, column, Kind::kEndMark,
+                   "Ctrl-Z ends the file here: menu item 1 ignores the " +
+                       count(rest.size(), "byte", "bytes") + " after it");
     }
   }
 }
 
 }  // namespace
-
-std::vector<Finding> checkDataFiles(const std::filesystem::path& directory) {
-  return checkDataFiles(platform::systemFiles(), directory);
-}
 
 std::vector<Finding> checkDataFiles(platform::Files& files,
                                     const std::filesystem::path& directory) {
@@ -105,8 +98,8 @@ std::vector<Finding> checkDataFiles(platform::Files& files,
   std::vector<Finding> all;
   FileFindings tariffFindings(all, data::kTariffFileName);
   Masters masters;
-  const auto tariffBytes =
-      readData(files, directory / data::kTariffFileName, wontStart, tariffFindings);
+  const auto tariffBytes = readData(files, directory / data::kTariffFileName, Kind::kUnreadable,
+                                    wontStart, tariffFindings);
   if (tariffBytes) {
     checkHoldsLines(tariffBytes->view(), "MASTER.TR holds no lines: " + wontStart, tariffFindings);
     checkTariffMaster(tariffBytes->view(), masters, tariffFindings);
@@ -115,15 +108,17 @@ std::vector<Finding> checkDataFiles(platform::Files& files,
   // wait apart until those of MASTER.TR are all in.
   std::vector<Finding> serviceOut;
   FileFindings serviceFindings(serviceOut, data::kServiceFileName);
-  const auto serviceBytes =
-      readData(files, directory / data::kServiceFileName, wontStart, serviceFindings);
+  const auto serviceBytes = readData(files, directory / data::kServiceFileName, Kind::kUnreadable,
+                                     wontStart, serviceFindings);
   if (serviceBytes) {
     checkHoldsLines(serviceBytes->view(), "MASTER.SVC holds no lines: " + wontStart,
                     serviceFindings);
     checkServiceMaster(serviceBytes->view(), masters, serviceFindings);
   }
+  serviceFindings.finish();
   const select::Lookups lookups = select::buildLookups(masters.data);
   checkTariffTable(masters, lookups, tariffFindings);
+  tariffFindings.finish();
   all.insert(all.end(), std::make_move_iterator(serviceOut.begin()),
              std::make_move_iterator(serviceOut.end()));
 
@@ -133,23 +128,40 @@ std::vector<Finding> checkDataFiles(platform::Files& files,
   try {
     platform::TextFileReader detail(files, directory / data::kDetailFileName);
     if (detail.atEnd()) {
-      detailFindings.error(1, 1, "DETAIL.TR has no first line: " + wontStart);
+      detailFindings.add(1, 1, Kind::kNoLines, "DETAIL.TR has no first line: " + wontStart);
     }
     checkDetailFile(detail, masters, lookups, detailFindings);
   } catch (const platform::FileError& error) {
     detailFindings.discard();
-    detailFindings.error(0, 0, std::string(error.what()) + "; " + wontStart);
+    reportUnreadable(error, Kind::kUnreadable, wontStart, detailFindings);
   }
+  detailFindings.finish();
   FileFindings introFindings(all, kIntroFileName);
-  const auto introBytes = readData(files, directory / kIntroFileName,
+  const auto introBytes = readData(files, directory / kIntroFileName, Kind::kIntroUnreadable,
                                    "menu item 1 cannot show or print it", introFindings);
   if (introBytes) checkIntro(introBytes->view(), introFindings);
+  introFindings.finish();
   return all;
 }
 
 std::string findingLine(const Finding& finding) {
-  return finding.file + ":" + std::to_string(finding.line) + ":" + std::to_string(finding.column) +
-         (finding.severity == Severity::kError ? ": error: " : ": warning: ") + finding.text;
+  const std::string place = finding.line == 0 ? finding.file
+                                              : finding.file + ":" + std::to_string(finding.line) +
+                                                    ":" + std::to_string(finding.column);
+  return place + (finding.severity() == Severity::kError ? ": error: " : ": warning: ") +
+         finding.text;
+}
+
+std::string noteLine(const Finding& finding) {
+  return finding.file + ":" + std::to_string(finding.line) + ":" +
+         std::to_string(finding.moreColumn) + ": note: and " + std::to_string(finding.more) +
+         " more like it on this line";
+}
+
+bool failsCheck(const std::vector<Finding>& findings, bool strict) {
+  if (strict) return !findings.empty();
+  return std::any_of(findings.begin(), findings.end(),
+                     [](const Finding& f) { return f.severity() == Severity::kError; });
 }
 
 namespace {
@@ -172,48 +184,83 @@ void appendAsUtf8(std::string& out, std::string_view cp437) {
 
 }  // namespace
 
-void writeReport(const std::vector<Finding>& findings, platform::ReportOutput& output) {
+void writeReport(const std::vector<Finding>& findings, bool strict,
+                 platform::ReportOutput& output) {
   constexpr std::size_t kPiece = std::size_t{1} << 16;
   std::string out;
   out.reserve(kPiece + 1024);
   char number[24];
-  const auto appendNumber = [&](long n) {
+  const auto appendNumber = [&](std::size_t n) {
     out.append(number, std::to_chars(number, number + sizeof number, n).ptr);
   };
   for (const Finding& finding : findings) {
     appendAsUtf8(out, finding.file);
-    out += ':';
-    appendNumber(finding.line);
-    out += ':';
-    appendNumber(finding.column);
-    out += finding.severity == Severity::kError ? ": error: " : ": warning: ";
+    if (finding.line != 0) {
+      out += ':';
+      appendNumber(static_cast<std::size_t>(finding.line));
+      out += ':';
+      appendNumber(static_cast<std::size_t>(finding.column));
+    }
+    out += finding.severity() == Severity::kError ? ": error: " : ": warning: ";
     appendAsUtf8(out, finding.text);
     out += '\n';
+    if (finding.more > 0) {
+      appendAsUtf8(out, noteLine(finding));
+      out += '\n';
+    }
     if (out.size() >= kPiece) {
       output.write(out);
       out.clear();
     }
   }
-  appendAsUtf8(out, summaryLine(findings));
-  out += '\n';
+  for (const std::string& line : summaryLines(findings, strict)) {
+    appendAsUtf8(out, line);
+    out += '\n';
+  }
   output.write(out);
 }
 
-std::string summaryLine(const std::vector<Finding>& findings) {
-  std::size_t errors = 0;
+std::vector<std::string> summaryLines(const std::vector<Finding>& findings, bool strict) {
+  std::array<std::size_t, kKinds> byKind{};
+  std::array<bool, kCheckedFiles> unread{};
+  const std::array<std::string_view, kCheckedFiles> names = {
+      data::kTariffFileName, data::kServiceFileName, data::kDetailFileName, kIntroFileName};
   for (const Finding& finding : findings) {
-    if (finding.severity == Severity::kError) ++errors;
+    byKind[static_cast<std::size_t>(finding.kind)] += 1 + finding.more;
+    if (!kindInfo(finding.kind).fileUnread) continue;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (finding.file == names[i]) unread[i] = true;
+    }
   }
-  const std::size_t warnings = findings.size() - errors;
-  const std::string files = " in " + std::to_string(kCheckedFiles) + " files";
-  if (findings.empty()) return "no findings" + files;
-  std::string line;
-  if (errors > 0) line = count(errors, "error", "errors");
-  if (warnings > 0) {
-    if (!line.empty()) line += ", ";
-    line += count(warnings, "warning", "warnings");
+  std::vector<std::string> lines;
+  std::size_t counts[2] = {0, 0};  // errors, warnings
+  for (const Severity severity : {Severity::kError, Severity::kWarning}) {
+    const bool error = severity == Severity::kError;
+    for (std::size_t kind = 0; kind < kKinds; ++kind) {
+      const KindInfo& info = kindInfo(static_cast<Kind>(kind));
+      if (byKind[kind] == 0 || info.severity != severity) continue;
+      counts[error ? 0 : 1] += byKind[kind];
+      lines.push_back((error ? count(byKind[kind], "error", "errors")
+                             : count(byKind[kind], "warning", "warnings")) +
+                      ": " + info.name);
+    }
   }
-  return line + files;
+  const auto read = static_cast<std::size_t>(std::count(unread.begin(), unread.end(), false));
+  const std::string files = " in " + count(read, "file", "files");
+  if (findings.empty()) {
+    lines.push_back("no findings" + files);
+    return lines;
+  }
+  std::string total;
+  if (counts[0] > 0) total = count(counts[0], "error", "errors");
+  if (counts[1] > 0) {
+    if (!total.empty()) total += ", ";
+    total += count(counts[1], "warning", "warnings");
+  }
+  total += files;
+  if (strict && counts[1] > 0) total += " (--strict: warnings count as errors)";
+  lines.push_back(total);
+  return lines;
 }
 
 }  // namespace ona::check

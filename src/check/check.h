@@ -7,51 +7,64 @@
 #include <string>
 #include <vector>
 
+#include "check/kinds.h"
 #include "platform/files.h"
 #include "platform/report_output.h"
 
 namespace ona::check {
-
-// kError: the program will not start, or a menu item cannot do its work. kWarning: the
-// program runs, and the text says what the finding does to its screens and reports.
-enum class Severity { kError, kWarning };
 
 // One finding. `file` is the data file's name (MASTER.TR, ...), as it stands in the
 // directory. Lines and columns count from 1 as an editor counts them: a line ends at CR
 // LF, a lone CR or a lone LF, and the pieces the program makes of a line longer than 255
 // characters keep their columns on that line. Line 0 (with column 0) is the file as a
 // whole. The text is code page 437, like the data it quotes, without control characters.
+//
+// A line has at most one finding of each kind: the first, by column. The others of its
+// kind on that line are only counted (`more`), from the column of the first of them.
 struct Finding {
   std::string file;
   long line = 0;
   int column = 0;
-  Severity severity = Severity::kWarning;
+  Kind kind = Kind::kPassedOver;
   std::string text;
+  std::size_t more = 0;
+  int moreColumn = 0;
+
+  Severity severity() const { return severityOf(kind); }
 };
 
 // The data files checked, in the order of their findings.
 inline constexpr int kCheckedFiles = 4;
 
-// Checks the data files in the directory: the findings of MASTER.TR, MASTER.SVC,
-// DETAIL.TR and INTRO, in that order, each file's by line and column. One pass over each
-// file; throws nothing for a file that cannot be read (that is a finding).
-std::vector<Finding> checkDataFiles(const std::filesystem::path& directory);
-// The same through these files (the system's above).
+// Checks the data files in the directory, through `files`: the findings of MASTER.TR,
+// MASTER.SVC, DETAIL.TR and INTRO, in that order, each file's by line and column. One
+// pass over each file; throws nothing for a file that cannot be read (that is a
+// finding).
 std::vector<Finding> checkDataFiles(platform::Files& files, const std::filesystem::path& directory);
 
-// "FILE:LINE:COLUMN: error: text" or "...: warning: text", as compilers write them.
+// "FILE:LINE:COLUMN: error: text" or "...: warning: text", as compilers write them;
+// "FILE: error: text" for the file as a whole.
 std::string findingLine(const Finding& finding);
+// The note after a finding of more like it: "FILE:LINE:COLUMN: note: and 3 more like it
+// on this line", at the column of the first of them. Only for `more` above 0.
+std::string noteLine(const Finding& finding);
 
-// The report of a check as the command line writes it: each finding's line, then the
-// summary line, in UTF-8 (every code page 437 byte as its glyph), each ended by LF;
-// given to `output` in large pieces, for a check of many findings. Throws
+// With `strict`, warnings count as errors: the status is 1 when there is any finding.
+bool failsCheck(const std::vector<Finding>& findings, bool strict);
+
+// The report of a check as the command line writes it: each finding's line (and note),
+// then the summary, in UTF-8 (every code page 437 byte as its glyph), each line ended by
+// LF; given to `output` in large pieces, for a check of many findings. Throws
 // platform::FileError when the output cannot be written.
-void writeReport(const std::vector<Finding>& findings, platform::ReportOutput& output);
+void writeReport(const std::vector<Finding>& findings, bool strict, platform::ReportOutput& output);
 
-// The last line of a check, over the kCheckedFiles files: "no findings in 4 files" when
-// there are none; otherwise the errors and then the warnings, each count given only when
-// it is not 0, singular for 1: "1 error in 4 files", "3 warnings in 4 files",
-// "2 errors, 1 warning in 4 files".
-std::string summaryLine(const std::vector<Finding>& findings);
+// The summary: a line for each kind of finding, errors first and then warnings, each
+// in the order of the table of kinds, "3 errors: reference to an unknown tariff" (the
+// count takes in the findings a note stands for; singular for 1); then the total line,
+// over the files that could be read: "no findings in 4 files" when there are none;
+// otherwise the errors and then the warnings, each count given only when it is not 0:
+// "1 error in 4 files", "3 warnings in 3 files", "2 errors, 1 warning in 4 files". With
+// `strict` and warnings, the total line ends "(--strict: warnings count as errors)".
+std::vector<std::string> summaryLines(const std::vector<Finding>& findings, bool strict);
 
 }  // namespace ona::check

@@ -18,8 +18,8 @@ void reportGap(const Record& record, data::Field gap, FileFindings& findings) {
                                 : "columns " + std::to_string(gap.column) + "-" +
                                       std::to_string(gap.column + gap.width - 1) +
                                       " should be blank: the program skips them, so their ";
-  findings.warning(record.line, record.column(gap.column + first),
-                   where + inQuotes(held) + " is never shown");
+  findings.add(record.line, record.column(gap.column + first), Kind::kNotBlank,
+               where + inQuotes(held) + " is never shown");
 }
 
 void checkMissing(const Record& record, std::initializer_list<NamedField> fields,
@@ -34,10 +34,10 @@ void checkMissing(const Record& record, std::initializer_list<NamedField> fields
     if (i > 0) names += i + 1 == missing.size() ? " or " : ", ";
     names += missing[i];
   }
-  findings.warning(record.line, record.endColumn(),
-                   "the line ends before column " +
-                       std::to_string(fields.begin()[fields.size() - missing.size()].field.column) +
-                       ": no " + names + " (shown as blanks)");
+  findings.add(record.line, record.endColumn(), Kind::kMissingFields,
+               "the line ends before column " +
+                   std::to_string(fields.begin()[fields.size() - missing.size()].field.column) +
+                   ": no " + names + " (shown as blanks)");
 }
 
 void reportCutCode(const Record& record, const NamedField& code, std::string_view effect,
@@ -49,16 +49,15 @@ void reportCutCode(const Record& record, const NamedField& code, std::string_vie
           : "the line ends inside the " + std::string(code.name) + ": " + inQuotes(held) + " has " +
                 std::to_string(held.size()) + " of its " + std::to_string(code.field.width) +
                 " characters";
-  findings.warning(record.line,
-                   held.empty() ? record.endColumn() : record.column(code.field.column),
-                   text + std::string(effect));
+  findings.add(record.line, held.empty() ? record.endColumn() : record.column(code.field.column),
+               Kind::kCutCode, text + std::string(effect));
 }
 
 void reportTextAfter(const Record& record, std::size_t lastColumn, FileFindings& findings) {
   const std::size_t first = record.text.find_first_not_of(' ', lastColumn);
   if (first == std::string_view::npos) return;
-  findings.warning(record.line, record.column(first + 1),
-                   "text after column " + std::to_string(lastColumn) + " is never read");
+  findings.add(record.line, record.column(first + 1), Kind::kTextAfter,
+               "text after column " + std::to_string(lastColumn) + " is never read");
 }
 
 bool hasSmallLetters(std::string_view text) {

@@ -113,7 +113,7 @@ class DetailCheck {
     anyLine(record);
     return false;
   }
-  void finish() { endPending(); }
+  void finish();
 
   // A "TREF" line as most are, all of which the checks below would pass: 25 characters,
   // its fields in their columns, four codes of three digits none of which reads as 0, in
@@ -162,6 +162,7 @@ class DetailCheck {
   void tariffRef(const Record& record);
   void otherLine(const Record& record, data::DetailLineKind kind);
   void slots(const Record& record, const data::TariffRefRecord& ref);
+  void slotsAfterEnd(const Record& record, const data::TariffRefRecord& ref, std::size_t end);
   // Run for every filled slot: the usual case, a code of the block's state already
   // looked up, is decided here.
   __attribute__((always_inline)) void resolve(const Record& record, std::size_t slot,
@@ -197,6 +198,7 @@ class DetailCheck {
   FileFindings& findings_;
   const Pace pace_;
 
+  bool anyLine_ = false;         // a line has been read
   bool inArea_ = false;          // an "AREA" line has been read
   std::string state_;            // its state code
   bool firstBlock_ = false;      // the block is its state's first: items 3 and 4 read it
@@ -207,13 +209,14 @@ class DetailCheck {
   // count of "TREF" lines after it that items 3 and 4 then miss.
   std::size_t pending_ = kNone;
   std::string pendingText_;
+  Kind pendingKind_ = Kind::kPassedOver;  // if no TREF line follows it in the block
   std::size_t missedRefs_ = 0;
 
   SlotMemo memo_;
   // Services of four-digit codes, as the lookup finds them, by their number.
   std::vector<char> knownDigitService_ = std::vector<char>(10000);
   select::ShortKeyMap textIds_;  // pairKey -> 1 + index in texts_
-  std::vector<std::string> texts_;
+  std::vector<std::pair<Kind, std::string>> texts_;
   // A service code (at most its field's width), kept without a string's calls: the
   // usual lines change service every few lines.
   struct ServiceCode {
@@ -230,7 +233,17 @@ class DetailCheck {
   bool anyService_ = false;
 };
 
+void DetailCheck::finish() {
+  endPending();
+  if (anyLine_ && !inArea_) {
+    findings_.merge({{findings_.file(), 0, 0, Kind::kNoStates,
+                      "no AREA line: menu items 3 and 4 stop at \"* * * No States Listed in "
+                      "DETAIL.TR * * *\", and no report shows a reference"}});
+  }
+}
+
 void DetailCheck::anyLine(const Record& record) {
+  anyLine_ = true;
   const data::DetailLine line = data::classifyDetailLine(record.text);
   if (record.number == 1) {
     if (line.kind == data::DetailLineKind::kHeader) return header(record);
@@ -238,8 +251,8 @@ void DetailCheck::anyLine(const Record& record) {
         record.text.empty()
             ? "line 1 is empty"
             : "line 1 begins with " + inQuotes(data::cutView(record.text, data::kTag));
-    findings_.error(record.line, record.column(1),
-                    begins + ", not \"COMP\": the program will not start");
+    findings_.add(record.line, record.column(1), Kind::kHeaderTag,
+                  begins + ", not \"COMP\": the program will not start");
     if (line.kind == data::DetailLineKind::kOther) return;
   }
   switch (line.kind) {
@@ -290,29 +303,31 @@ void DetailCheck::area(const Record& record) {
   if (firstBlock_) {
     areaLines_.push_back(record.line);
   } else {
-    findings_.warning(record.line, record.column(kStateCode.column),
-                      "state " + codeText(state) + " is listed again here (first on line " +
-                          std::to_string(areaLines_[id - 1]) +
-                          "): menu items 3 and 4 read only its first block, items 2 and 5 "
-                          "read both");
+    findings_.add(record.line, record.column(kStateCode.column), Kind::kStateAgain,
+                  "state " + codeText(state) + " is listed again here (first on line " +
+                      std::to_string(areaLines_[id - 1]) +
+                      "): menu items 3 and 4 read only its first block, items 2 and 5 "
+                      "read both");
   }
   if (!state.empty() && hasSmallLetters(state)) {
-    findings_.warning(record.line, record.column(kStateCode.column),
-                      "state code " + inQuotes(state) +
-                          " has small letters: the state dialog upper-cases what is typed, so "
-                          "menu items 3 and 4 can never select it");
+    findings_.add(record.line, record.column(kStateCode.column), Kind::kStateCase,
+                  "state code " + inQuotes(state) +
+                      " has small letters: the state dialog upper-cases what is typed, so "
+                      "menu items 3 and 4 can never select it");
   }
   if (masters_.tariffsLoaded && lookups_.firstOfState.find(state) == 0) {
-    findings_.warning(record.line, record.column(kStateCode.column),
-                      "state " + codeText(state) +
-                          " has no tariffs in MASTER.TR: every reference of it prints "
-                          "\"*UNKNOWN TARIFF ... FOR " +
-                          printed(state) + "*\"");
+    findings_.add(record.line, record.column(kStateCode.column), Kind::kStateWithoutTariffs,
+                  "state " + codeText(state) +
+                      " has no tariffs in MASTER.TR: every reference of it prints "
+                      "\"*UNKNOWN TARIFF ... FOR " +
+                      printed(state) + "*\"");
   }
 }
 
 void DetailCheck::otherLine(const Record& record, data::DetailLineKind kind) {
   std::string text;
+  // What the finding is when the line ends no block early.
+  Kind passed = Kind::kPassedOver;
   const std::string_view tag = data::cutView(record.text, data::kTag);
   const std::string upper = platform::upperCase(tag);
   if (record.text.empty()) {
@@ -321,6 +336,7 @@ void DetailCheck::otherLine(const Record& record, data::DetailLineKind kind) {
     text = "a \"COMP\" line is the header only on line 1";
   } else if (upper == data::kAreaTag || upper == data::kTariffRefTag) {
     text = "tag " + inQuotes(tag) + " is not " + inQuotes(upper) + " (case matters)";
+    passed = Kind::kTagCase;
   } else {
     text = "line of no known kind (it begins with " + inQuotes(tag) + ", not AREA or TREF)";
   }
@@ -328,22 +344,26 @@ void DetailCheck::otherLine(const Record& record, data::DetailLineKind kind) {
     // The state and service-in-state reports end the block here.
     blockOpen_ = false;
     pendingText_ = std::move(text);
+    pendingKind_ = passed;
     pending_ = findings_.placeholder(record.line, record.column(1));
     missedRefs_ = 0;
     return;
   }
   blockOpen_ = false;
-  findings_.warning(record.line, record.column(1), text + ": the reports pass over it");
+  findings_.add(record.line, record.column(1), passed, text + ": the reports pass over it");
 }
 
 void DetailCheck::endPending() {
   if (pending_ == kNone) return;
-  findings_.fill(pending_, missedRefs_ == 0
-                               ? pendingText_ + ": the reports pass over it"
-                               : pendingText_ + ": menu items 3 and 4 end state " +
-                                     codeText(state_) + "'s references here, missing the " +
-                                     count(missedRefs_, "TREF line", "TREF lines") +
-                                     " after it; items 2 and 5 pass over it");
+  if (missedRefs_ == 0) {
+    findings_.fill(pending_, pendingKind_, pendingText_ + ": the reports pass over it");
+  } else {
+    findings_.fill(pending_, Kind::kEndsBlock,
+                   pendingText_ + ": menu items 3 and 4 end state " + codeText(state_) +
+                       "'s references here, missing the " +
+                       count(missedRefs_, "TREF line", "TREF lines") +
+                       " after it; items 2 and 5 pass over it");
+  }
   pending_ = kNone;
 }
 
@@ -360,9 +380,9 @@ void DetailCheck::tariffRef(const Record& record) {
   checkWholeCode(record, {kServiceCode, "service code"}, "", findings_);
   checkNothingAfter(record, kSlots[3].column + kSlots[3].width - 1, findings_);
   if (!inArea_) {
-    findings_.warning(record.line, record.column(1),
-                      "reference before the first AREA line: it belongs to no state, and the "
-                      "reports pass over it");
+    findings_.add(record.line, record.column(1), Kind::kBeforeFirstArea,
+                  "reference before the first AREA line: it belongs to no state, and the "
+                  "reports pass over it");
     return;
   }
   if (pending_ != kNone) ++missedRefs_;
@@ -378,6 +398,13 @@ void DetailCheck::tariffRef(const Record& record) {
   slots(record, data::DetailLine{data::DetailLineKind::kTariffRef, t}.ref());
 }
 
+// A slot that reads as 0 but holds more than blanks: zeros (an empty slot written so),
+// or a code the reports cannot read, whose reference they leave out.
+Kind emptySlotKind(std::string_view slot) {
+  return slot.find_first_not_of(" 0") == std::string_view::npos ? Kind::kZeroSlot
+                                                                : Kind::kUnreadSlot;
+}
+
 void DetailCheck::slots(const Record& record, const data::TariffRefRecord& ref) {
   using data::tariff_ref_columns::kSlots;
   std::size_t end = 0;  // the first empty slot, which ends the line's list of tariffs
@@ -385,15 +412,17 @@ void DetailCheck::slots(const Record& record, const data::TariffRefRecord& ref) 
 
   if (end == 0) {
     const std::string_view slot = ref.tariffCodeSlot[0];
+    const bool nothing = record.text.size() < kSlots[0].column || blank(slot);
     const std::string why =
         record.text.size() < kSlots[0].column
             ? "the line ends before column 11, where its first tariff code belongs"
         : blank(slot) ? "tariff slot 1 is blank"
                       : "tariff slot 1 holds " + inQuotes(slot) +
                             ", which reads as the number 0 and counts as empty";
-    findings_.warning(record.line,
-                      slot.empty() ? record.endColumn() : record.column(kSlots[0].column),
-                      why + ": this line gives no reference in any report");
+    findings_.add(record.line, slot.empty() ? record.endColumn() : record.column(kSlots[0].column),
+                  nothing ? Kind::kNoReference : emptySlotKind(slot),
+                  why + ": this line gives no reference in any report");
+    slotsAfterEnd(record, ref, end);
     return;
   }
 
@@ -404,23 +433,22 @@ void DetailCheck::slots(const Record& record, const data::TariffRefRecord& ref) 
       lastServiceKnown_ = serviceKnown(ref.serviceCode);
     }
     if (!lastServiceKnown_) {
-      findings_.warning(record.line, record.column(data::tariff_ref_columns::kServiceCode.column),
-                        "service " + codeText(ref.serviceCode) +
-                            " is not in MASTER.SVC: menu items 3 and 5 print \"*UNKNOWN "
-                            "SERVICE " +
-                            printed(ref.serviceCode) +
-                            "*\" for it, and items 2 and 4 never show it");
+      findings_.add(record.line, record.column(data::tariff_ref_columns::kServiceCode.column),
+                    Kind::kUnknownService,
+                    "service " + codeText(ref.serviceCode) +
+                        " is not in MASTER.SVC: menu items 3 and 5 print \"*UNKNOWN "
+                        "SERVICE " +
+                        printed(ref.serviceCode) + "*\" for it, and items 2 and 4 never show it");
     }
   }
 
   for (std::size_t k = 0; k < end; ++k) {
     const std::string_view code = ref.tariffCodeSlot[k];
     if (code.size() < kSlots[k].width) {
-      findings_.warning(record.line, record.column(kSlots[k].column),
-                        "the line ends inside tariff slot " + std::to_string(k + 1) + ": " +
-                            inQuotes(code) + " has " + std::to_string(code.size()) +
-                            " of its 3 "
-                            "characters");
+      findings_.add(record.line, record.column(kSlots[k].column), Kind::kCutSlot,
+                    "the line ends inside tariff slot " + std::to_string(k + 1) + ": " +
+                        inQuotes(code) + " has " + std::to_string(code.size()) +
+                        " of its 3 characters");
     }
     if (masters_.tariffsLoaded) resolve(record, k, code);
   }
@@ -428,18 +456,24 @@ void DetailCheck::slots(const Record& record, const data::TariffRefRecord& ref) 
 
   const std::string_view ending = ref.tariffCodeSlot[end];
   if (!blank(ending)) {
-    findings_.warning(record.line, record.column(kSlots[end].column),
-                      "tariff slot " + std::to_string(end + 1) + " holds " + inQuotes(ending) +
-                          ", which reads as the number 0 and counts as empty: the reports end "
-                          "this line's tariffs before it");
+    findings_.add(record.line, record.column(kSlots[end].column), emptySlotKind(ending),
+                  "tariff slot " + std::to_string(end + 1) + " holds " + inQuotes(ending) +
+                      ", which reads as the number 0 and counts as empty: the reports end "
+                      "this line's tariffs before it");
   }
+  slotsAfterEnd(record, ref, end);
+}
+
+void DetailCheck::slotsAfterEnd(const Record& record, const data::TariffRefRecord& ref,
+                                std::size_t end) {
+  using data::tariff_ref_columns::kSlots;
   for (std::size_t k = end + 1; k < kSlots.size(); ++k) {
     if (!filled(ref.tariffCodeSlot[k])) continue;
-    findings_.warning(record.line, record.column(kSlots[k].column),
-                      "tariff " + codeText(ref.tariffCodeSlot[k]) + " in slot " +
-                          std::to_string(k + 1) +
-                          " is never shown: the reports end this line's tariffs at slot " +
-                          std::to_string(end + 1));
+    findings_.add(record.line, record.column(kSlots[k].column), Kind::kSlotAfterEnd,
+                  "tariff " + codeText(ref.tariffCodeSlot[k]) + " in slot " +
+                      std::to_string(k + 1) +
+                      " is never shown: the reports end this line's tariffs at slot " +
+                      std::to_string(end + 1));
   }
 }
 
@@ -457,7 +491,8 @@ void DetailCheck::resolveFurther(const Record& record, std::size_t slot, std::st
       const PairKey key = pairKey(state_, code);
       std::uint32_t id = textIds_.find(key.view());
       if (id == 0) {
-        texts_.push_back(tariffText(code, position));
+        texts_.push_back({position > table.size() ? Kind::kUnknownTariff : Kind::kOtherStateTariff,
+                          tariffText(code, position)});
         id = static_cast<std::uint32_t>(texts_.size());
         textIds_.insertFirst(key.view(), id);
       }
@@ -465,8 +500,9 @@ void DetailCheck::resolveFurther(const Record& record, std::size_t slot, std::st
     }
   }
   if (*text == 0) return;
-  findings_.warning(record.line, record.column(data::tariff_ref_columns::kSlots[slot].column),
-                    texts_[*text - 1]);
+  const auto& [kind, found] = texts_[*text - 1];
+  findings_.add(record.line, record.column(data::tariff_ref_columns::kSlots[slot].column), kind,
+                found);
 }
 
 // The finding of a code that does not resolve to a tariff of the block's state.

@@ -49,18 +49,57 @@ std::string placeholderMark(std::size_t index) { return "\x01" + std::to_string(
 
 }  // namespace
 
-std::size_t FileFindings::add(long line, int column, Severity severity, std::string text) {
-  all_.push_back({file_, line, column, severity, std::move(text)});
+namespace {
+
+bool isPlaceholder(const Finding& finding) {
+  return !finding.text.empty() && finding.text[0] == '\x01';
+}
+
+// `n` more findings like `held`, the first of them at `column`.
+void countIn(Finding& held, int column, std::size_t n) {
+  if (n == 0) return;
+  if (held.more == 0 || column < held.moreColumn) held.moreColumn = column;
+  held.more += n;
+}
+
+// The finding `other`, of the kind and line of `held`, counted in `held`, which keeps
+// the lower column.
+void fold(Finding& held, Finding&& other) {
+  if (other.column < held.column) std::swap(held, other);
+  countIn(held, other.column, 1);
+  if (other.more > 0) countIn(held, other.moreColumn, other.more);
+}
+
+}  // namespace
+
+std::size_t FileFindings::add(long line, int column, Kind kind, std::string text) {
+  if (line != line_ || lineStart_ > all_.size()) {
+    line_ = line;
+    lineStart_ = all_.size();
+  } else {
+    for (std::size_t i = lineStart_; i < all_.size(); ++i) {
+      Finding& held = all_[i];
+      if (held.kind == kind && held.line == line && !isPlaceholder(held)) {
+        fold(held, Finding{file_, line, column, kind, std::move(text)});
+        return i;
+      }
+    }
+  }
+  all_.push_back({file_, line, column, kind, std::move(text)});
   return all_.size() - 1;
+}
+
+void FileFindings::addMore(std::size_t index, int column, std::size_t n) {
+  countIn(all_[index], column, n);
 }
 
 std::size_t FileFindings::placeholder(long line, int column) {
   const std::size_t index = all_.size();
-  add(line, column, Severity::kWarning, placeholderMark(index));
+  all_.push_back({file_, line, column, Kind::kPassedOver, placeholderMark(index)});
   return index;
 }
 
-void FileFindings::fill(std::size_t placeholder, std::string text) {
+void FileFindings::fill(std::size_t placeholder, Kind kind, std::string text) {
   // Sorting moves a finding only among those of its line, whatever lies at its index now.
   const std::string mark = placeholderMark(placeholder);
   const long line = all_[placeholder].line;
@@ -68,10 +107,31 @@ void FileFindings::fill(std::size_t placeholder, std::string text) {
   while (i > begin_ && all_[i - 1].line == line) --i;
   for (; i < all_.size() && all_[i].line == line; ++i) {
     if (all_[i].text == mark) {
+      all_[i].kind = kind;
       all_[i].text = std::move(text);
       return;
     }
   }
+}
+
+void FileFindings::finish() {
+  // The findings are in order of line and column: each line's are side by side, and the
+  // first of a kind is the one kept.
+  std::size_t kept = begin_;
+  std::size_t lineKept = begin_;  // the first kept finding of the line
+  for (std::size_t i = begin_; i < all_.size(); ++i) {
+    if (kept == begin_ || all_[i].line != all_[kept - 1].line) lineKept = kept;
+    std::size_t same = lineKept;
+    while (same < kept && all_[same].kind != all_[i].kind) ++same;
+    if (same < kept) {
+      fold(all_[same], std::move(all_[i]));
+    } else {
+      if (kept != i) all_[kept] = std::move(all_[i]);
+      ++kept;
+    }
+  }
+  all_.resize(kept);
+  line_ = -1;
 }
 
 void FileFindings::sortColumns(std::size_t from) {
@@ -88,6 +148,7 @@ void FileFindings::merge(std::vector<Finding> more) {
                      all_.end(), [](const Finding& a, const Finding& b) {
                        return a.line != b.line ? a.line < b.line : a.column < b.column;
                      });
+  line_ = -1;
 }
 
 LineWalk::LineWalk(std::string_view bytes, FileFindings& findings)
@@ -128,19 +189,22 @@ void LineWalk::endWithoutLineEnd(const Record& record) {
   // A line cut at 255 characters goes on as the next record, on the same line of the
   // file; otherwise the text ends here.
   if (record.text.size() == platform::kMaxFileLine && !cursor_.atEnd()) {
-    findings_.warning(line_, record.endColumn(),
-                      "line longer than 255 characters: the program cuts it here and reads "
-                      "the rest as another line");
+    findings_.add(line_, record.endColumn(), Kind::kLongLine,
+                  "line longer than 255 characters: the program cuts it here and reads the "
+                  "rest as another line");
   }
   column0_ += static_cast<int>(record.text.size());
 }
 
 void LineWalk::reportControlBytes(const Record& record, std::size_t start, std::size_t end) {
   std::size_t first = end;
+  std::size_t second = end;
   std::size_t found = 0;
   for (std::size_t i = nextControl_; i < end; ++i) {
     if (isControlByte(static_cast<unsigned char>(bytes_[i]))) {
-      if (found++ == 0) first = i;
+      if (found == 0) first = i;
+      if (found == 1) second = i;
+      ++found;
     }
   }
   nextControl_ = findControl(bytes_, end);
@@ -151,9 +215,9 @@ void LineWalk::reportControlBytes(const Record& record, std::size_t start, std::
                          : "control byte " + byteName(byte) +
                                " in the data: the screen and the printer show it as a "
                                "code page 437 symbol";
-  if (found > 1)
-    text += " (" + count(found - 1, "more control byte", "more control bytes") + " on this line)";
-  findings_.warning(record.line, record.column(first - start + 1), std::move(text));
+  const std::size_t index = findings_.add(record.line, record.column(first - start + 1),
+                                          Kind::kControlByte, std::move(text));
+  findings_.addMore(index, record.column(second - start + 1), found - 1);
 }
 
 const char* LineWalk::endName(LineEnd kind) {
@@ -182,18 +246,19 @@ void LineWalk::finish() {
   finished_ = true;
   findings_.sortLine(lineFindings_);
   if (otherEnds_ > 0) {
-    findings_.fill(mixedFinding_, std::string("mixed line ends: ") + endName(mixedEnd_) +
-                                      " here, " + endName(firstEnd_) + " on the first line (" +
-                                      count(otherEnds_, "line ends", "lines end") +
-                                      " otherwise); the program reads each as a line end");
+    findings_.fill(mixedFinding_, Kind::kMixedLineEnds,
+                   std::string("mixed line ends: ") + endName(mixedEnd_) + " here, " +
+                       endName(firstEnd_) + " on the first line (" +
+                       count(otherEnds_, "line ends", "lines end") +
+                       " otherwise); the program reads each as a line end");
   }
   if (cursor_.atEndMark()) {
     bool onlyBlanks = true;
     const std::size_t rest = restAfterMark(onlyBlanks);
     if (!onlyBlanks) {
-      findings_.warning(line_, column0_ + 1,
-                        "Ctrl-Z ends the file here: the program ignores the " +
-                            count(rest, "byte", "bytes") + " after it");
+      findings_.add(line_, column0_ + 1, Kind::kEndMark,
+                    "Ctrl-Z ends the file here: the program ignores the " +
+                        count(rest, "byte", "bytes") + " after it");
     }
   }
 }

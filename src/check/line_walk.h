@@ -17,24 +17,23 @@
 namespace ona::check {
 
 // The findings of one file, appended to those of the files before it, in order of line
-// and column once the file is done.
+// and column once the file is done. A line keeps one finding of each kind: one of a
+// kind it has already is counted in that one (Finding::more).
 class FileFindings {
  public:
   FileFindings(std::vector<Finding>& all, std::string file)
       : all_(all), file_(std::move(file)), begin_(all.size()) {}
 
   const std::string& file() const { return file_; }
-  std::size_t add(long line, int column, Severity severity, std::string text);
-  std::size_t error(long line, int column, std::string text) {
-    return add(line, column, Severity::kError, std::move(text));
-  }
-  std::size_t warning(long line, int column, std::string text) {
-    return add(line, column, Severity::kWarning, std::move(text));
-  }
-  // A warning whose text is known only later; fill gives it. The findings of a line are
-  // put in order of column when the line is done, so it is found again by a mark.
+  // The index of the finding that holds this one.
+  std::size_t add(long line, int column, Kind kind, std::string text);
+  // `n` more findings like the one at `index`, the first of them at `column`.
+  void addMore(std::size_t index, int column, std::size_t n = 1);
+  // A finding whose kind and text are known only later; fill gives them. The findings of
+  // a line are put in order of column when the line is done, so it is found again by a
+  // mark.
   std::size_t placeholder(long line, int column);
-  void fill(std::size_t placeholder, std::string text);
+  void fill(std::size_t placeholder, Kind kind, std::string text);
   // The index the next finding gets.
   std::size_t size() const { return all_.size(); }
 
@@ -45,7 +44,13 @@ class FileFindings {
   // Merges findings in order of line and column into the file's.
   void merge(std::vector<Finding> more);
   // Drops every finding of the file made so far.
-  void discard() { all_.resize(begin_); }
+  void discard() {
+    all_.resize(begin_);
+    line_ = -1;
+  }
+  // Once the file is done: the findings of one kind on one line that are still apart
+  // (from a placeholder filled, or findings merged) counted in the first of them.
+  void finish();
 
  private:
   void sortColumns(std::size_t from);
@@ -53,6 +58,8 @@ class FileFindings {
   std::vector<Finding>& all_;
   std::string file_;
   std::size_t begin_;
+  long line_ = -1;             // the line of the last finding added
+  std::size_t lineStart_ = 0;  // the first finding of that line, or before it
 };
 
 // One line as the program reads it (a record): a piece of at most 255 characters.

@@ -29,14 +29,12 @@ bool checkSeparator(const Record& record, data::Field separator, AsLoaded asLoad
                          : "column " + number + " holds " + inQuotes(held) + ", not \":\"";
   const int column = held.empty() ? record.endColumn() : record.column(separator.column);
   if (record.number <= kCheckedLines) {
-    findings.error(record.line, column,
-                   text + ": the program will not start (lines 1 to 9 must have it)");
+    findings.add(record.line, column, Kind::kStartUpSeparator,
+                 text + ": the program will not start (lines 1 to 9 must have it)");
   } else {
-    findings.warning(record.line, column,
-                     text +
-                         "; start-up tests only lines 1 to 9, so the line is loaded as it "
-                         "stands (" +
-                         asLoaded() + ")");
+    findings.add(record.line, column, Kind::kLaterSeparator,
+                 text + "; start-up tests only lines 1 to 9, so the line is loaded as it stands (" +
+                     asLoaded() + ")");
   }
   return false;
 }
@@ -46,9 +44,9 @@ std::string lineText(long line) { return "line " + std::to_string(line); }
 void checkTariffLine(const Record& record, const data::TariffEntry& entry, FileFindings& findings) {
   using namespace data::tariff_columns;
   if (record.text.empty() && record.number > kCheckedLines) {
-    findings.warning(record.line, record.column(1),
-                     "empty line: loaded as a tariff with no state or code, which no reference "
-                     "can name");
+    findings.add(record.line, record.column(1), Kind::kEmptyMasterLine,
+                 "empty line: loaded as a tariff with no state or code, which no reference "
+                 "can name");
     return;
   }
   const auto asLoaded = [&] {
@@ -63,19 +61,19 @@ void checkTariffLine(const Record& record, const data::TariffEntry& entry, FileF
                                    ? entry.tariffName.find_first_not_of(' ', kShownTariffName)
                                    : std::string_view::npos;
     if (hidden != std::string_view::npos) {
-      findings.warning(record.line, record.column(kTariffName.column + hidden),
-                       "the tariff name is longer than the reports show: they print its "
-                       "first 50 characters (52 in the service report)");
+      findings.add(record.line, record.column(kTariffName.column + hidden), Kind::kLongName,
+                   "the tariff name is longer than the reports show: they print its "
+                   "first 50 characters (52 in the service report)");
     }
     checkNothingAfter(record, kTariffName.column + kTariffName.width - 1, findings);
   }
   if (entry.tariffCode.empty()) return;
 
   if (!data::slotFilled(entry.tariffCode)) {
-    findings.warning(record.line, record.column(kTariffCode.column),
-                     "tariff code " + inQuotes(entry.tariffCode) +
-                         " reads as the number 0, and a reference slot that reads as 0 counts "
-                         "as empty: no reference can name this tariff");
+    findings.add(record.line, record.column(kTariffCode.column), Kind::kUnnamedTariff,
+                 "tariff code " + inQuotes(entry.tariffCode) +
+                     " reads as the number 0, and a reference slot that reads as 0 counts "
+                     "as empty: no reference can name this tariff");
   }
 }
 
@@ -104,8 +102,8 @@ void checkServiceLine(const Record& record, const data::ServiceEntry& entry, Mas
                       FileFindings& findings, FirstServices& firstService) {
   using namespace data::service_columns;
   if (record.text.empty() && record.number > kCheckedLines) {
-    findings.warning(record.line, record.column(1),
-                     "empty line: loaded as a service with no code and no names");
+    findings.add(record.line, record.column(1), Kind::kEmptyMasterLine,
+                 "empty line: loaded as a service with no code and no names");
     return;
   }
   const auto asLoaded = [&] { return "service code " + inQuotes(entry.serviceCode); };
@@ -114,10 +112,10 @@ void checkServiceLine(const Record& record, const data::ServiceEntry& entry, Mas
     checkGap(record, {34, 1}, findings);
     checkGap(record, {36, 1}, findings);
     if (entry.scope.size() == 1 && entry.scope != "N" && entry.scope != "R") {
-      findings.warning(record.line, record.column(kScope.column),
-                       "the national/regional flag in column 35 is " +
-                           (entry.scope == " " ? std::string("blank") : inQuotes(entry.scope)) +
-                           ", not N or R; the code list shows it as it stands");
+      findings.add(record.line, record.column(kScope.column), Kind::kScopeFlag,
+                   "the national/regional flag in column 35 is " +
+                       (entry.scope == " " ? std::string("blank") : inQuotes(entry.scope)) +
+                       ", not N or R; the code list shows it as it stands");
     }
     checkMissing(record,
                  {{kGenericName, "generic name"},
@@ -129,19 +127,19 @@ void checkServiceLine(const Record& record, const data::ServiceEntry& entry, Mas
   }
   if (entry.serviceCode.empty()) return;
   if (hasSmallLetters(entry.serviceCode)) {
-    findings.warning(record.line, record.column(kServiceCode.column),
-                     "service code " + inQuotes(entry.serviceCode) +
-                         " has small letters: the service dialog upper-cases what is typed, "
-                         "so menu items 2 and 4 can never select it");
+    findings.add(record.line, record.column(kServiceCode.column), Kind::kServiceCase,
+                 "service code " + inQuotes(entry.serviceCode) +
+                     " has small letters: the service dialog upper-cases what is typed, "
+                     "so menu items 2 and 4 can never select it");
   }
   const auto position = static_cast<std::uint32_t>(record.number);
   const std::uint32_t first = firstService.insertFirst(entry.serviceCode, position);
   if (first != position) {
-    findings.warning(record.line, record.column(kServiceCode.column),
-                     "service " + codeText(entry.serviceCode) +
-                         " is defined again here; only the first definition, on " +
-                         lineText(masters.serviceLines[first - 1]) +
-                         ", is ever used (the code list shows both)");
+    findings.add(record.line, record.column(kServiceCode.column), Kind::kServiceAgain,
+                 "service " + codeText(entry.serviceCode) +
+                     " is defined again here; only the first definition, on " +
+                     lineText(masters.serviceLines[first - 1]) +
+                     ", is ever used (the code list shows both)");
   }
 }
 
@@ -221,7 +219,7 @@ void checkTariffTable(const Masters& masters, const select::Lookups& lookups,
       }
       const data::TariffEntry& entry = table[*at - 1];
       found.push_back(
-          {findings.file(), masters.tariffLines[*at - 1], 1, Severity::kWarning,
+          {findings.file(), masters.tariffLines[*at - 1], 1, Kind::kTariffAgain,
            "tariff " +
                codeText(std::string(entry.stateCode) + ":" + std::string(entry.tariffCode)) +
                " is defined again here; only the first definition, on " +
@@ -257,13 +255,13 @@ void checkTariffTable(const Masters& masters, const select::Lookups& lookups,
                                   (unreached == 1 ? "another state first" : "other states first");
     const std::string shown = size == 1 ? "this tariff" : unreached == 1 ? "that one" : "those";
     const std::uint32_t first = lookups.firstOfState.find(state);
-    found.push_back({findings.file(), masters.tariffLines[run.first - 1], 1, Severity::kWarning,
-                     "state " + codeText(state) + " resumes here, apart from its first tariffs (" +
-                         lineText(masters.tariffLines[first - 1]) + "); the lookup meets " + met +
-                         " (" + codeText(table[exampleOf - 1].tariffCode) + ": " +
-                         codeText(table[example - 1].stateCode) + ", " +
-                         lineText(masters.tariffLines[example - 1]) +
-                         "), so the reports never show " + shown});
+    found.push_back(
+        {findings.file(), masters.tariffLines[run.first - 1], 1, Kind::kUnreachedTariffs,
+         "state " + codeText(state) + " resumes here, apart from its first tariffs (" +
+             lineText(masters.tariffLines[first - 1]) + "); the lookup meets " + met + " (" +
+             codeText(table[exampleOf - 1].tariffCode) + ": " +
+             codeText(table[example - 1].stateCode) + ", " +
+             lineText(masters.tariffLines[example - 1]) + "), so the reports never show " + shown});
   }
   // A run starts at its first line's state code, a definition given again there too: the
   // run first, as on the line the state code comes before its tariff code.

@@ -43,10 +43,13 @@ struct Command {
   std::optional<std::string> outputFile;  // -o, as typed
   bool utf8 = false;                      // --utf8
   std::string listen;                     // serve --listen ADDR:PORT
+  bool strict = false;                    // check --strict
 };
 
-// The data directory's files checked (check/): each finding's line, then the summary.
-int runCheck(const std::filesystem::path& directory, std::ostream& out);
+// The data directory's files checked (check/) through `files`: each finding's line, then
+// the summary. Status 1 when there is an error, or with --strict any finding.
+int runCheck(platform::Files& files, const std::filesystem::path& directory, const Command& command,
+             std::ostream& out);
 
 // The four reports. -o FILE, when relative, is taken from the data directory, as every
 // name is under -C; -o - is standard output. `outIsTerminal`: standard output is a

@@ -58,6 +58,7 @@ class Parser {
   std::string format_ = "text";
   std::string outputFile_;
   bool utf8_ = false;
+  bool strict_ = false;
   std::string listen_ = web::kDefaultListen;
 };
 
@@ -74,7 +75,7 @@ Parser::Parser() {
   app_.require_subcommand(0, 1);
   usage_[&app_] = {"ona-tariff [-C DIR]",
                    "ona-tariff --help | --version",
-                   form("check"),
+                   form("check [--strict]"),
                    form("report service CODE ") + kReportOptions,
                    form("report state STATE ") + kReportOptions,
                    form("report service-in-state STATE CODE ") + kReportOptions,
@@ -84,7 +85,8 @@ Parser::Parser() {
                    form("serve [--listen ADDR:PORT]")};
 
   addCommand(app_, "check", "Check every line of the data files; status 1 when there is an error",
-             CommandKind::kCheck, {form("check")});
+             CommandKind::kCheck, {form("check [--strict]")})
+      ->add_flag("--strict", strict_, "Count warnings as errors: status 1 on any finding");
 
   CLI::App* report = app_.add_subcommand("report", "Write a report, as menu items 2 to 5 do");
   report->require_subcommand(0, 1);
@@ -259,6 +261,7 @@ std::variant<Invocation, int> Parser::parse(std::span<const char* const> argumen
   }
   parsed.utf8 = utf8_;
   parsed.listen = listen_;
+  parsed.strict = strict_;
   if (utf8_ && parsed.format != Format::kText) {
     return usageError("--utf8 goes with --format text only", err);
   }
@@ -314,7 +317,7 @@ int runCommand(platform::Files& files, const std::filesystem::path& directory,
   try {
     switch (command.kind) {
       case CommandKind::kCheck:
-        return runCheck(directory, out);
+        return runCheck(files, directory, command, out);
       case CommandKind::kFind:
         return runFind(files, directory, command, out);
       case CommandKind::kListStates:

@@ -31,6 +31,10 @@ struct FileStatus {
   // Which file it is: two names with the same device and inode name one file.
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
+  // When its bytes, and when its bytes or its status, last changed (nanoseconds since the
+  // epoch; in memory, a count of changes).
+  std::int64_t modified = 0;
+  std::int64_t changed = 0;
 };
 
 inline bool sameFile(const FileStatus& a, const FileStatus& b) {

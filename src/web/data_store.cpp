@@ -1,7 +1,5 @@
 #include "web/data_store.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -12,10 +10,6 @@
 
 namespace ona::web {
 namespace {
-
-std::int64_t nanoseconds(const timespec& time) {
-  return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
-}
 
 // A watched file's bytes in memory.
 class BytesFile : public platform::ReadableFile {
@@ -41,10 +35,11 @@ class BytesFile : public platform::ReadableFile {
   std::size_t position_ = 0;
 };
 
-// The whole of a file of the system, or the errno that stopped its reading.
-int readWhole(const std::filesystem::path& path, std::shared_ptr<const platform::FileBytes>& out) {
+// The whole of a file, or the errno that stopped its reading.
+int readWhole(platform::Files& files, const std::filesystem::path& path,
+              std::shared_ptr<const platform::FileBytes>& out) {
   std::unique_ptr<platform::ReadableFile> file;
-  if (const int error = platform::systemFiles().openForReading(path, file)) return error;
+  if (const int error = files.openForReading(path, file)) return error;
   platform::FileStatus status;
   if (const int error = file->status(status)) return error;
   if (status.type == platform::FileStatus::Type::kDirectory) return EISDIR;
@@ -80,20 +75,20 @@ std::string oneLine(std::string message) {
 
 }  // namespace
 
-Stamps stampFiles(const std::filesystem::path& directory) {
+Stamps stampFiles(platform::Files& files, const std::filesystem::path& directory) {
   Stamps stamps;
   for (std::size_t i = 0; i < kWatchedFiles.size(); ++i) {
-    struct stat status {};
+    platform::FileStatus status;
     FileStamp& stamp = stamps[i];
-    if (::stat((directory / kWatchedFiles[i]).c_str(), &status) != 0) {
-      stamp.error = errno;
+    if (const int error = files.status(directory / kWatchedFiles[i], status)) {
+      stamp.error = error;
       continue;
     }
-    stamp.device = status.st_dev;
-    stamp.inode = status.st_ino;
-    stamp.size = static_cast<std::uint64_t>(status.st_size);
-    stamp.modified = nanoseconds(status.st_mtim);
-    stamp.changed = nanoseconds(status.st_ctim);
+    stamp.device = status.device;
+    stamp.inode = status.inode;
+    stamp.size = status.size;
+    stamp.modified = status.modified;
+    stamp.changed = status.changed;
   }
   return stamps;
 }
@@ -180,11 +175,12 @@ int SnapshotFiles::syncDirectory(const std::filesystem::path&) { return EROFS; }
 int SnapshotFiles::removeOnFatalSignal(const std::filesystem::path&) { return 0; }
 void SnapshotFiles::keepOnFatalSignal(const std::filesystem::path&) {}
 
-DataStore::DataStore(std::filesystem::path directory) : directory_(std::move(directory)) {
+DataStore::DataStore(platform::Files& files, std::filesystem::path directory)
+    : files_(files), directory_(std::move(directory)) {
   std::shared_ptr<const Snapshot> snapshot;
   for (int tries = 1; !snapshot; ++tries) {
     ReadFailure failure;
-    snapshot = read(stampFiles(directory_), failure);
+    snapshot = read(stampFiles(files_, directory_), failure);
     if (!failure.message.empty()) throw exports::Failure{exports::kStatusTrouble, failure.message};
     if (!snapshot && tries == kReadTries) {
       throw exports::Failure{exports::kStatusTrouble,
@@ -199,7 +195,7 @@ bool DataStore::upToDate(const Stamps& stamps) const {
 }
 
 std::shared_ptr<const View> DataStore::current() {
-  const Stamps stamps = stampFiles(directory_);
+  const Stamps stamps = stampFiles(files_, directory_);
   {
     std::lock_guard lock(mutex_);
     if (upToDate(stamps)) return view_;
@@ -233,13 +229,13 @@ std::shared_ptr<const Snapshot> DataStore::read(const Stamps& stamps, ReadFailur
   snapshot->stamps = stamps;
   for (const char* name : kWatchedFiles) {
     std::shared_ptr<const platform::FileBytes> bytes;
-    if (const int error = readWhole(directory_ / name, bytes)) {
+    if (const int error = readWhole(files_, directory_ / name, bytes)) {
       snapshot->files.addError(name, error);
     } else {
       snapshot->files.add(name, std::move(bytes));
     }
   }
-  if (stampFiles(directory_) != stamps) return nullptr;
+  if (stampFiles(files_, directory_) != stamps) return nullptr;
   try {
     snapshot->loaded = std::make_unique<exports::Session>(snapshot->files, directory_);
   } catch (const exports::Failure& failure) {
@@ -247,7 +243,7 @@ std::shared_ptr<const Snapshot> DataStore::read(const Stamps& stamps, ReadFailur
     // The full check names the line and column of what stopped the load.
     const std::vector<check::Finding> findings = check::checkDataFiles(snapshot->files, directory_);
     const auto error = std::find_if(findings.begin(), findings.end(), [](const check::Finding& f) {
-      return f.severity == check::Severity::kError;
+      return check::kindInfo(f.kind).stopsStartUp;
     });
     failed.finding = error != findings.end() ? platform::cp437ToUtf8(check::findingLine(*error))
                                              : oneLine(failure.message);

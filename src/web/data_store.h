@@ -6,7 +6,8 @@
 // The files are looked at (size, modification and change times, inode) on every
 // request; when any has changed they are read again. A release that fails the start-up
 // checks, or cannot be read, leaves the last good snapshot in place with a notice that
-// names the first error the full check finds; the notice goes once the files are mended.
+// names the first finding of the full check that stops the program; the notice goes once
+// the files are mended.
 #pragma once
 
 #include <array>
@@ -24,8 +25,8 @@
 
 namespace ona::web {
 
-// What is looked at of one file: 0 or the errno of stat(2), and the fields that change
-// when the file is written or replaced.
+// What is looked at of one file: 0 or the errno of Files::status, and the fields that
+// change when the file is written or replaced.
 struct FileStamp {
   int error = 0;
   std::uint64_t device = 0;
@@ -41,7 +42,7 @@ inline constexpr std::array<const char*, 4> kWatchedFiles = {"MASTER.TR", "MASTE
                                                              "INTRO"};
 using Stamps = std::array<FileStamp, kWatchedFiles.size()>;
 
-Stamps stampFiles(const std::filesystem::path& directory);
+Stamps stampFiles(platform::Files& files, const std::filesystem::path& directory);
 
 // The files of one snapshot, read-only: each watched file as its bytes were read, or the
 // errno that reading it gave. Any other file is not there (ENOENT); every change fails
@@ -112,9 +113,10 @@ struct View {
 
 class DataStore {
  public:
-  // Reads and loads the files; throws exports::Failure (status 2) with the program's
-  // message when they cannot be used.
-  explicit DataStore(std::filesystem::path directory);
+  // Reads and loads the files of the directory through `files`, which must be safe to
+  // call from every thread that calls current() and must outlive the store; throws
+  // exports::Failure (status 2) with the program's message when they cannot be used.
+  DataStore(platform::Files& files, std::filesystem::path directory);
   DataStore(const DataStore&) = delete;
   DataStore& operator=(const DataStore&) = delete;
 
@@ -126,7 +128,8 @@ class DataStore {
 
  private:
   // Why a release of the files cannot be used: the load's message, as the command line
-  // gives it, and the first error of the full check (or the message on one line).
+  // gives it, and the first finding of the full check that stops the program (or the
+  // message on one line).
   struct ReadFailure {
     std::string message;
     std::string finding;
@@ -139,6 +142,7 @@ class DataStore {
   std::shared_ptr<const Snapshot> read(const Stamps& stamps, ReadFailure& failed) const;
   bool upToDate(const Stamps& stamps) const;
 
+  platform::Files& files_;
   std::filesystem::path directory_;
   mutable std::mutex mutex_;  // guards view_ and failed_
   std::shared_ptr<const View> view_;

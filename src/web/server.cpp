@@ -455,7 +455,7 @@ int serve(const std::filesystem::path& directory, const std::string& listen, std
   }
   std::optional<DataStore> store;
   try {
-    store.emplace(directory);
+    store.emplace(platform::systemFiles(), directory);
   } catch (const exports::Failure& failure) {
     err << failure.message << '\n';
     err.flush();

@@ -1,10 +1,12 @@
 // The full data check: one small data set per kind of finding, each with exactly the
-// lines it gives, and the program's own start-up on the same files as the judge of its
-// errors; the sample data; the summary line.
+// lines it gives and the status it makes, and the program's own start-up on the same
+// files as the judge of what stops it; one finding of a kind per line; the sample data;
+// the summary.
 #include "check/check.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <map>
@@ -59,257 +61,391 @@ std::vector<std::string> nineTariffsAnd(const std::vector<std::string>& more) {
 
 const std::string kWontStart = "the program will not start";
 
-TEST(Check, EachFindingAsItsLine) {
+// Each finding's line, and its note after it.
+std::vector<std::string> lines(const std::vector<Finding>& findings) {
+  std::vector<std::string> out;
+  for (const Finding& finding : findings) {
+    out.push_back(findingLine(finding));
+    if (finding.more > 0) out.push_back(noteLine(finding));
+  }
+  return out;
+}
+
+TEST(Check, EachFindingAsItsLineWithItsStatus) {
   struct Case {
     std::string name;
     // Files that differ from the clean set; nullopt: the file is not there.
     std::map<std::string, std::optional<std::string>> files;
+    // The findings' lines, each followed by its note if it has one.
     std::vector<std::string> expected;
+    int status;  // 1 when there is an error
     std::optional<platform::FileFault> fault = std::nullopt;
   };
   const std::vector<Case> cases = {
-      {"clean files", {}, {}},
+      {"clean files", {}, {}, 0},
 
       // MASTER.TR
       {"separator missing on line 2",
        {{"MASTER.TR", crlf(replaced(kTariffs, 2, "NY-002 x"))}},
        {"MASTER.TR:2:3: error: column 3 holds \"-\", not \":\": " + kWontStart +
-        " (lines 1 to 9 must have it)"}},
+        " (lines 1 to 9 must have it)"},
+       1},
       {"empty line among the first nine",
        {{"MASTER.TR", crlf(inserted(kTariffs, 2, ""))}},
        {"MASTER.TR:2:1: error: the line ends before column 3, where \":\" belongs: " + kWontStart +
-        " (lines 1 to 9 must have it)"}},
+        " (lines 1 to 9 must have it)"},
+       1},
       {"separator missing on line 10",
        {{"MASTER.TR", crlf(nineTariffsAnd({"PA 001 x"}))}},
        {"MASTER.TR:10:3: warning: column 3 holds \" \", not \":\"; start-up tests only lines 1 "
-        "to 9, so the line is loaded as it stands (state \"PA\", tariff code \"001\")"}},
+        "to 9, so the line is loaded as it stands (state \"PA\", tariff code \"001\")"},
+       0},
       {"empty line after line 9",
        {{"MASTER.TR", crlf(nineTariffsAnd({"", "PA:001 x"}))}},
        {"MASTER.TR:10:1: warning: empty line: loaded as a tariff with no state or code, which "
-        "no reference can name"}},
+        "no reference can name"},
+       0},
       {"tariff code cut short",
        {{"MASTER.TR", crlf(with(kTariffs, {"PA:01"}))}},
        {"MASTER.TR:4:4: warning: the line ends inside the tariff code: \"01\" has 2 of its 3 "
         "characters; references name 3-character codes",
         "MASTER.TR:4:6: warning: the line ends before column 8: no tariff name (shown as "
-        "blanks)"}},
+        "blanks)"},
+       0},
       {"column 7 not blank",
        {{"MASTER.TR", crlf(replaced(kTariffs, 1, "NY:001xNew York Tariff One"))}},
        {"MASTER.TR:1:7: warning: column 7 should be blank: the program skips it, so its \"x\" "
-        "is never shown"}},
+        "is never shown"},
+       0},
       {"tariff name cut by the reports",
        {{"MASTER.TR", crlf(with(kTariffs, {"PA:002 " + pad("Pennsylvania", 50) + "Sec. 9"}))}},
        {"MASTER.TR:4:58: warning: the tariff name is longer than the reports show: they print "
-        "its first 50 characters (52 in the service report)"}},
+        "its first 50 characters (52 in the service report)"},
+       0},
       {"text after column 72",
        {{"MASTER.TR", crlf(with(kTariffs, {"PA:002 " + pad("Pennsylvania", 65) + "  more"}))}},
-       {"MASTER.TR:4:75: warning: text after column 72 is never read"}},
+       {"MASTER.TR:4:75: warning: text after column 72 is never read"},
+       0},
       {"tariff defined twice",
        {{"MASTER.TR", crlf(inserted(kTariffs, 3, "NY:001 Again"))}},
        {"MASTER.TR:3:1: warning: tariff NY:001 is defined again here; only the first "
-        "definition, on line 1, is ever used"}},
+        "definition, on line 1, is ever used"},
+       0},
       {"tariff code that reads as 0",
        {{"MASTER.TR", crlf(with(kTariffs, {"PA:F01 F.C.C. No. 1"}))}},
        {"MASTER.TR:4:4: warning: tariff code \"F01\" reads as the number 0, and a reference "
-        "slot that reads as 0 counts as empty: no reference can name this tariff"}},
+        "slot that reads as 0 counts as empty: no reference can name this tariff"},
+       0},
       {"a state's later lines the lookup never reaches",
        {{"MASTER.TR", crlf(with(kTariffs, {"PA:005 Pennsylvania", "NY:005 New York"}))},
         {"DETAIL.TR", crlf(replaced(kDetail, 3, "TREF 1010 001 002 005"))}},
        {"MASTER.TR:5:1: warning: state NY resumes here, apart from its first tariffs (line 1); "
         "the lookup meets its code under another state first (005: PA, line 4), so the "
         "reports never show this tariff",
-        "DETAIL.TR:3:19: warning: tariff NY:005 (MASTER.TR line 5) is never reached: the "
-        "reports print tariff PA:005 (MASTER.TR line 4) in its place"}},
+        "DETAIL.TR:3:19: error: tariff NY:005 (MASTER.TR line 5) is never reached: the "
+        "reports print tariff PA:005 (MASTER.TR line 4) in its place"},
+       1},
       {"empty MASTER.TR",
        {{"MASTER.TR", ""}},
-       {"MASTER.TR:1:1: error: MASTER.TR holds no lines: " + kWontStart}},
+       {"MASTER.TR:1:1: error: MASTER.TR holds no lines: " + kWontStart},
+       1},
       {"MASTER.TR missing",
        {{"MASTER.TR", std::nullopt}},
-       {"MASTER.TR:0:0: error: cannot open MASTER.TR: No such file or directory; " + kWontStart}},
+       {"MASTER.TR: error: cannot open: No such file or directory; " + kWontStart},
+       1},
       {"MASTER.TR unreadable",
        {},
-       {"MASTER.TR:0:0: error: cannot read MASTER.TR: Input/output error; " + kWontStart},
+       {"MASTER.TR: error: cannot read: Input/output error; " + kWontStart},
+       1,
        platform::FileFault::from(platform::FileCall::kRead, EIO).on("MASTER.TR")},
 
       // MASTER.SVC
       {"service separator missing on line 1",
        {{"MASTER.SVC", crlf(replaced(kServices, 1, "1010 Generic One"))}},
        {"MASTER.SVC:1:5: error: column 5 holds \" \", not \":\": " + kWontStart +
-        " (lines 1 to 9 must have it)"}},
+        " (lines 1 to 9 must have it)"},
+       1},
       {"column 30 not blank",
        {{"MASTER.SVC",
          crlf(with(kServices, {"3030:" + pad("Generic Three", 24) + "xBSA N Product Three"}))}},
        {"MASTER.SVC:3:30: warning: column 30 should be blank: the program skips it, so its "
-        "\"x\" is never shown"}},
+        "\"x\" is never shown"},
+       0},
       {"national/regional flag neither N nor R",
        {{"MASTER.SVC",
          crlf(with(kServices, {serviceLine("3030", "Generic", "BSA", "X", "Product")}))}},
        {"MASTER.SVC:3:35: warning: the national/regional flag in column 35 is \"X\", not N or "
-        "R; the code list shows it as it stands"}},
+        "R; the code list shows it as it stands"},
+       0},
       {"service line that ends early",
        {{"MASTER.SVC", crlf(with(kServices, {"3030:Generic Three"}))}},
        {"MASTER.SVC:3:19: warning: the line ends before column 31: no classification, "
-        "national/regional flag or product name (shown as blanks)"}},
+        "national/regional flag or product name (shown as blanks)"},
+       0},
       {"text after column 60",
        {{"MASTER.SVC", crlf(with(kServices, {serviceLine("3030", "Generic", "BSA", "N",
                                                          pad("Product", 24) + "more")}))}},
-       {"MASTER.SVC:3:61: warning: text after column 60 is never read"}},
+       {"MASTER.SVC:3:61: warning: text after column 60 is never read"},
+       0},
       {"service code in small letters",
        {{"MASTER.SVC",
          crlf(with(kServices, {serviceLine("30a0", "Generic", "BSA", "N", "Product")}))}},
-       {"MASTER.SVC:3:1: warning: service code \"30a0\" has small letters: the service dialog "
-        "upper-cases what is typed, so menu items 2 and 4 can never select it"}},
+       {"MASTER.SVC:3:1: error: service code \"30a0\" has small letters: the service dialog "
+        "upper-cases what is typed, so menu items 2 and 4 can never select it"},
+       1},
       {"service defined twice",
        {{"MASTER.SVC", crlf(with(kServices, {serviceLine("1010", "Other", "BSA", "N", "Other")}))}},
        {"MASTER.SVC:3:1: warning: service 1010 is defined again here; only the first "
-        "definition, on line 1, is ever used (the code list shows both)"}},
+        "definition, on line 1, is ever used (the code list shows both)"},
+       0},
 
       // DETAIL.TR
       {"header tag in small letters",
        {{"DETAIL.TR", crlf(replaced(kDetail, 1, "comp Holding"))}},
-       {"DETAIL.TR:1:1: error: line 1 begins with \"comp\", not \"COMP\": " + kWontStart}},
+       {"DETAIL.TR:1:1: error: line 1 begins with \"comp\", not \"COMP\": " + kWontStart},
+       1},
       {"empty DETAIL.TR",
        {{"DETAIL.TR", ""}},
-       {"DETAIL.TR:1:1: error: DETAIL.TR has no first line: " + kWontStart}},
+       {"DETAIL.TR:1:1: error: DETAIL.TR has no first line: " + kWontStart},
+       1},
       {"header line that ends early",
        {{"DETAIL.TR", crlf(replaced(kDetail, 1, "COMP Holding"))}},
        {"DETAIL.TR:1:13: warning: the line ends before column 26: no company name or status "
-        "date (shown as blanks)"}},
+        "date (shown as blanks)"},
+       0},
+      {"no AREA line",
+       {{"DETAIL.TR", crlf({kDetail[0], "TREF 1010 001"})}},
+       {"DETAIL.TR: error: no AREA line: menu items 3 and 4 stop at \"* * * No States Listed "
+        "in DETAIL.TR * * *\", and no report shows a reference",
+        "DETAIL.TR:2:1: error: reference before the first AREA line: it belongs to no state, "
+        "and the reports pass over it"},
+       1},
       {"state listed twice",
        {{"DETAIL.TR", crlf(with(kDetail, {"AREA NY New York", "TREF 1010 001"}))}},
-       {"DETAIL.TR:6:6: warning: state NY is listed again here (first on line 2): menu items 3 "
-        "and 4 read only its first block, items 2 and 5 read both"}},
+       {"DETAIL.TR:6:6: error: state NY is listed again here (first on line 2): menu items 3 "
+        "and 4 read only its first block, items 2 and 5 read both"},
+       1},
       {"state without tariffs",
        {{"DETAIL.TR", crlf(with(kDetail, {"AREA OH Ohio"}))}},
        {"DETAIL.TR:6:6: warning: state OH has no tariffs in MASTER.TR: every reference of it "
-        "prints \"*UNKNOWN TARIFF ... FOR OH*\""}},
+        "prints \"*UNKNOWN TARIFF ... FOR OH*\""},
+       0},
       {"state code in small letters",
        {{"MASTER.TR", crlf(with(kTariffs, {"ny:001 New York"}))},
         {"DETAIL.TR", crlf(with(kDetail, {"AREA ny New York"}))}},
-       {"DETAIL.TR:6:6: warning: state code \"ny\" has small letters: the state dialog "
-        "upper-cases what is typed, so menu items 3 and 4 can never select it"}},
+       {"DETAIL.TR:6:6: error: state code \"ny\" has small letters: the state dialog "
+        "upper-cases what is typed, so menu items 3 and 4 can never select it"},
+       1},
       {"state line without its name",
        {{"DETAIL.TR", crlf(replaced(kDetail, 4, "AREA PA"))}},
        {"DETAIL.TR:4:8: warning: the line ends before column 9: no state name (shown as "
-        "blanks)"}},
+        "blanks)"},
+       0},
       {"reference before the first AREA line",
        {{"DETAIL.TR", crlf(inserted(kDetail, 2, "TREF 1010 001"))}},
-       {"DETAIL.TR:2:1: warning: reference before the first AREA line: it belongs to no "
-        "state, and the reports pass over it"}},
+       {"DETAIL.TR:2:1: error: reference before the first AREA line: it belongs to no "
+        "state, and the reports pass over it"},
+       1},
       {"unknown service",
        {{"DETAIL.TR", crlf(with(kDetail, {"TREF 9999 001"}))}},
-       {"DETAIL.TR:6:6: warning: service 9999 is not in MASTER.SVC: menu items 3 and 5 print "
-        "\"*UNKNOWN SERVICE 9999*\" for it, and items 2 and 4 never show it"}},
+       {"DETAIL.TR:6:6: error: service 9999 is not in MASTER.SVC: menu items 3 and 5 print "
+        "\"*UNKNOWN SERVICE 9999*\" for it, and items 2 and 4 never show it"},
+       1},
       {"unknown tariff",
        {{"DETAIL.TR", crlf(with(kDetail, {"TREF 2020 001 009"}))}},
-       {"DETAIL.TR:6:15: warning: tariff PA:009 is not in MASTER.TR: the reports print "
-        "\"*UNKNOWN TARIFF 009 FOR PA*\" in its place"}},
+       {"DETAIL.TR:6:15: error: tariff PA:009 is not in MASTER.TR: the reports print "
+        "\"*UNKNOWN TARIFF 009 FOR PA*\" in its place"},
+       1},
       {"tariff found under a later state",
        {{"MASTER.TR", crlf(with(kTariffs, {"PA:003 Pennsylvania Tariff Three"}))},
         {"DETAIL.TR", crlf(replaced(kDetail, 3, "TREF 1010 001 003"))}},
-       {"DETAIL.TR:3:15: warning: tariff NY:003 is not in MASTER.TR: the reports print tariff "
-        "PA:003 (MASTER.TR line 4) in its place"}},
+       {"DETAIL.TR:3:15: error: tariff NY:003 is not in MASTER.TR: the reports print tariff "
+        "PA:003 (MASTER.TR line 4) in its place"},
+       1},
       {"blank first slot",
        {{"DETAIL.TR", crlf(with(kDetail, {"TREF 2020    "}))}},
        {"DETAIL.TR:6:11: warning: tariff slot 1 is blank: this line gives no reference in any "
-        "report"}},
+        "report"},
+       0},
+      {"blank first slot before a tariff",
+       {{"DETAIL.TR", crlf(with(kDetail, {"TREF 2020     001"}))}},
+       {"DETAIL.TR:6:11: warning: tariff slot 1 is blank: this line gives no reference in any "
+        "report",
+        "DETAIL.TR:6:15: error: tariff 001 in slot 2 is never shown: the reports end this "
+        "line's tariffs at slot 1"},
+       1},
       {"slot that reads as 0",
        {{"DETAIL.TR", crlf(with(kDetail, {"TREF 2020 001 F03"}))}},
-       {"DETAIL.TR:6:15: warning: tariff slot 2 holds \"F03\", which reads as the number 0 and "
-        "counts as empty: the reports end this line's tariffs before it"}},
+       {"DETAIL.TR:6:15: error: tariff slot 2 holds \"F03\", which reads as the number 0 and "
+        "counts as empty: the reports end this line's tariffs before it"},
+       1},
+      {"slot of zeros",
+       {{"DETAIL.TR", crlf(with(kDetail, {"TREF 2020 001 000"}))}},
+       {"DETAIL.TR:6:15: warning: tariff slot 2 holds \"000\", which reads as the number 0 and "
+        "counts as empty: the reports end this line's tariffs before it"},
+       0},
       {"filled slot after an empty one",
        {{"DETAIL.TR", crlf(with(kDetail, {"TREF 2020 001     001"}))}},
-       {"DETAIL.TR:6:19: warning: tariff 001 in slot 3 is never shown: the reports end this "
-        "line's tariffs at slot 2"}},
+       {"DETAIL.TR:6:19: error: tariff 001 in slot 3 is never shown: the reports end this "
+        "line's tariffs at slot 2"},
+       1},
       {"line that ends inside a slot",
        {{"DETAIL.TR", crlf(with(kDetail, {"TREF 2020 001 01"}))}},
        {"DETAIL.TR:6:15: warning: the line ends inside tariff slot 2: \"01\" has 2 of its 3 "
         "characters",
-        "DETAIL.TR:6:15: warning: tariff PA:01 is not in MASTER.TR: the reports print "
-        "\"*UNKNOWN TARIFF 01 FOR PA*\" in its place"}},
+        "DETAIL.TR:6:15: error: tariff PA:01 is not in MASTER.TR: the reports print "
+        "\"*UNKNOWN TARIFF 01 FOR PA*\" in its place"},
+       1},
       {"column 10 not blank",
        {{"DETAIL.TR", crlf(with(kDetail, {"TREF 2020,001"}))}},
        {"DETAIL.TR:6:10: warning: column 10 should be blank: the program skips it, so its "
-        "\",\" is never shown"}},
+        "\",\" is never shown"},
+       0},
       {"fifth tariff code",
        {{"DETAIL.TR", crlf(with(kDetail, {"TREF 2020 001 001 001 001 001"}))}},
-       {"DETAIL.TR:6:27: warning: text after column 25 is never read"}},
+       {"DETAIL.TR:6:27: warning: text after column 25 is never read"},
+       0},
       {"line of no known kind",
        {{"DETAIL.TR", crlf(inserted(kDetail, 4, "NOTE x"))}},
        {"DETAIL.TR:4:1: warning: line of no known kind (it begins with \"NOTE\", not AREA or "
-        "TREF): the reports pass over it"}},
+        "TREF): the reports pass over it"},
+       0},
       {"line of no known kind that ends a block for items 3 and 4",
        {{"DETAIL.TR", crlf(inserted(inserted(kDetail, 4, "TREF 1010 002"), 4, "NOTE x"))}},
-       {"DETAIL.TR:4:1: warning: line of no known kind (it begins with \"NOTE\", not AREA or "
+       {"DETAIL.TR:4:1: error: line of no known kind (it begins with \"NOTE\", not AREA or "
         "TREF): menu items 3 and 4 end state NY's references here, missing the 1 TREF line "
-        "after it; items 2 and 5 pass over it"}},
+        "after it; items 2 and 5 pass over it"},
+       1},
       {"empty line",
        {{"DETAIL.TR", crlf(inserted(kDetail, 4, ""))}},
-       {"DETAIL.TR:4:1: warning: empty line: the reports pass over it"}},
+       {"DETAIL.TR:4:1: warning: empty line: the reports pass over it"},
+       0},
+      {"empty line that ends a block for items 3 and 4",
+       {{"DETAIL.TR", crlf(inserted(kDetail, 3, ""))}},
+       {"DETAIL.TR:3:1: error: empty line: menu items 3 and 4 end state NY's references here, "
+        "missing the 1 TREF line after it; items 2 and 5 pass over it"},
+       1},
       {"tag in small letters",
        {{"DETAIL.TR", crlf(with(kDetail, {"tref 2020 001"}))}},
-       {"DETAIL.TR:6:1: warning: tag \"tref\" is not \"TREF\" (case matters): the reports pass "
-        "over it"}},
+       {"DETAIL.TR:6:1: error: tag \"tref\" is not \"TREF\" (case matters): the reports pass "
+        "over it"},
+       1},
       {"header line after line 1",
        {{"DETAIL.TR", crlf(with(kDetail, {"COMP Holding"}))}},
        {"DETAIL.TR:6:1: warning: a \"COMP\" line is the header only on line 1: the reports "
-        "pass over it"}},
+        "pass over it"},
+       0},
 
       // The bytes of the files
       {"line longer than 255 characters",
        {{"DETAIL.TR", crlf(with(kDetail, {pad("TREF 2020 001", 255) + "TREF 2020 001"}))}},
        {"DETAIL.TR:6:256: warning: line longer than 255 characters: the program cuts it here "
-        "and reads the rest as another line"}},
+        "and reads the rest as another line"},
+       0},
       {"Ctrl-Z before the end",
        {{"DETAIL.TR", crlf(kDetail) + "\x1a" + "TREF 2020 009\r\n"}},
-       {"DETAIL.TR:6:1: warning: Ctrl-Z ends the file here: the program ignores the 15 bytes "
-        "after it"}},
+       {"DETAIL.TR:6:1: error: Ctrl-Z ends the file here: the program ignores the 15 bytes "
+        "after it"},
+       1},
+      {"Ctrl-Z and blanks at the end", {{"DETAIL.TR", crlf(kDetail) + "\x1a  \r\n\x1a"}}, {}, 0},
       {"control byte",
        {{"MASTER.TR", crlf(with(kTariffs, {"PA:002 Tariff\tTwo"}))}},
        {"MASTER.TR:4:14: warning: control byte 0x09 (tab) in the data: the screen and the "
-        "printer show it as a code page 437 symbol"}},
+        "printer show it as a code page 437 symbol"},
+       0},
       {"NUL byte",
        {{"MASTER.TR", crlf(with(kTariffs, {std::string("PA:002 A\0B\x07", 11)}))}},
        {"MASTER.TR:4:9: warning: NUL byte in the data: the screen and the printer show it as a "
-        "blank (1 more control byte on this line)"}},
+        "blank",
+        "MASTER.TR:4:11: note: and 1 more like it on this line"},
+       0},
       {"mixed line ends",
        {{"DETAIL.TR",
          kDetail[0] + "\r\n" + kDetail[1] + "\n" + crlf({kDetail[2], kDetail[3], kDetail[4]})}},
        {"DETAIL.TR:2:17: warning: mixed line ends: LF here, CR LF on the first line (1 line "
-        "ends otherwise); the program reads each as a line end"}},
+        "ends otherwise); the program reads each as a line end"},
+       0},
 
       {"a line's findings in order of column",
        {{"DETAIL.TR", crlf({kDetail[0], kDetail[1], kDetail[2]}) +
                           "NO\x07"
                           "E x\n" +
                           crlf({"TREF 1010 002", kDetail[3], kDetail[4]})}},
-       {"DETAIL.TR:4:1: warning: line of no known kind (it begins with \"NO\\x07E\", not AREA "
+       {"DETAIL.TR:4:1: error: line of no known kind (it begins with \"NO\\x07E\", not AREA "
         "or TREF): menu items 3 and 4 end state NY's references here, missing the 1 TREF line "
         "after it; items 2 and 5 pass over it",
         "DETAIL.TR:4:3: warning: control byte 0x07 in the data: the screen and the printer "
         "show it as a code page 437 symbol",
         "DETAIL.TR:4:7: warning: mixed line ends: LF here, CR LF on the first line (1 line "
-        "ends otherwise); the program reads each as a line end"}},
+        "ends otherwise); the program reads each as a line end"},
+       1},
+
+      // One finding of a kind on a line, and a note for the others.
+      {"three unknown tariffs on one line",
+       {{"DETAIL.TR", crlf(with(kDetail, {"TREF 2020 009 001 008 007"}))}},
+       {"DETAIL.TR:6:11: error: tariff PA:009 is not in MASTER.TR: the reports print "
+        "\"*UNKNOWN TARIFF 009 FOR PA*\" in its place",
+        "DETAIL.TR:6:19: note: and 2 more like it on this line"},
+       1},
+      {"a line of 600 characters of no known kind",
+       {{"DETAIL.TR", crlf(with(kDetail, {std::string(600, 'x')}))}},
+       {"DETAIL.TR:6:1: warning: line of no known kind (it begins with \"xxxx\", not AREA or "
+        "TREF): the reports pass over it",
+        "DETAIL.TR:6:256: note: and 2 more like it on this line",
+        "DETAIL.TR:6:256: warning: line longer than 255 characters: the program cuts it here "
+        "and reads the rest as another line",
+        "DETAIL.TR:6:511: note: and 1 more like it on this line"},
+       0},
+      {"a line of 600 characters that ends a block",
+       {{"DETAIL.TR", crlf(inserted(kDetail, 3, std::string(600, 'x')))}},
+       {"DETAIL.TR:3:1: error: line of no known kind (it begins with \"xxxx\", not AREA or "
+        "TREF): menu items 3 and 4 end state NY's references here, missing the 1 TREF line "
+        "after it; items 2 and 5 pass over it",
+        "DETAIL.TR:3:256: warning: line longer than 255 characters: the program cuts it here "
+        "and reads the rest as another line",
+        "DETAIL.TR:3:511: note: and 1 more like it on this line",
+        "DETAIL.TR:3:256: warning: line of no known kind (it begins with \"xxxx\", not AREA or "
+        "TREF): the reports pass over it",
+        "DETAIL.TR:3:511: note: and 1 more like it on this line"},
+       1},
+      {"control bytes in pieces of a long line",
+       {{"DETAIL.TR", crlf(with(kDetail, {"TREF 2020 001" + std::string(250, ' ') + "\x07\x07 " +
+                                          std::string(300, ' ') + "\x07"}))}},
+       {"DETAIL.TR:6:256: warning: line longer than 255 characters: the program cuts it here "
+        "and reads the rest as another line",
+        "DETAIL.TR:6:511: note: and 1 more like it on this line",
+        "DETAIL.TR:6:256: warning: line of no known kind (it begins with \"    \", not AREA or "
+        "TREF): the reports pass over it",
+        "DETAIL.TR:6:511: note: and 1 more like it on this line",
+        "DETAIL.TR:6:264: warning: control byte 0x07 in the data: the screen and the printer "
+        "show it as a code page 437 symbol",
+        "DETAIL.TR:6:265: note: and 2 more like it on this line"},
+       0},
 
       // INTRO
       {"INTRO missing",
        {{"INTRO", std::nullopt}},
-       {"INTRO:0:0: error: cannot open INTRO: No such file or directory; menu item 1 cannot "
-        "show or print it"}},
+       {"INTRO: error: cannot open: No such file or directory; menu item 1 cannot show or print "
+        "it"},
+       1},
       {"INTRO empty",
        {{"INTRO", ""}},
        {"INTRO:1:1: warning: INTRO is empty: menu item 1 shows "
-        "and prints nothing"}},
+        "and prints nothing"},
+       0},
       {"control bytes in INTRO",
-       {{"INTRO", std::string("Welcome\x07\r\nA\0B\r\n", 14)}},
+       {{"INTRO", std::string("Welcome\x07\r\nA\0B\x01\x02\r\n", 16)}},
        {"INTRO:1:8: warning: control byte 0x07: menu item 1 shows it as a symbol or \"?\" and "
         "sends it to the printer as it is",
         "INTRO:2:2: warning: NUL byte: menu item 1 shows it as a symbol or \"?\" and sends it "
-        "to the printer as it is"}},
+        "to the printer as it is",
+        "INTRO:2:4: note: and 2 more like it on this line"},
+       0},
       {"Ctrl-Z before the end of INTRO",
        {{"INTRO", "Welcome\r\n\x1amore\r\n"}},
-       {"INTRO:2:1: warning: Ctrl-Z ends the file here: menu item 1 ignores the 6 bytes after "
-        "it"}},
+       {"INTRO:2:1: error: Ctrl-Z ends the file here: menu item 1 ignores the 6 bytes after "
+        "it"},
+       1},
   };
   for (const Case& c : cases) {
     testing::ScriptedRun r;
@@ -324,15 +460,15 @@ TEST(Check, EachFindingAsItsLine) {
     if (c.fault) r.memory.fail(*c.fault);
 
     const std::vector<Finding> findings = checkDataFiles(r.files, r.dir.path());
-    std::vector<std::string> lines;
-    bool stopsStartUp = false;
-    for (const Finding& finding : findings) {
-      lines.push_back(findingLine(finding));
-      if (finding.severity == Severity::kError && finding.file != "INTRO") stopsStartUp = true;
-    }
-    EXPECT_EQ(lines, c.expected) << c.name;
+    EXPECT_EQ(lines(findings), c.expected) << c.name;
+    EXPECT_EQ(failsCheck(findings, false) ? 1 : 0, c.status) << c.name;
+    EXPECT_EQ(failsCheck(findings, true), !findings.empty()) << c.name;
 
-    // The program itself on the same files: it starts exactly when there is no error.
+    // The program itself on the same files: it starts exactly when no finding is of a
+    // kind that stops it.
+    const bool stopsStartUp = std::any_of(findings.begin(), findings.end(), [](const Finding& f) {
+      return kindInfo(f.kind).stopsStartUp;
+    });
     r.face.keys("6");
     EXPECT_EQ(r.run().status != 0, stopsStartUp) << c.name;
   }
@@ -352,10 +488,11 @@ std::vector<std::string> fileLines(const std::string& name) {
   return lines;
 }
 
-// The sample data starts and has no errors. Its warnings are those of two habits of its
-// maker: the federal tariffs' codes (F01, F02, ...) begin with a letter, so they read as 0
-// and no reference can reach them; and some tariff names are longer than the reports
-// show. The expected lines are derived here from those two rules and nothing else.
+// The sample data starts. Its findings are those of two habits of its maker: the federal
+// tariffs' codes (F01, F02, ...) begin with a letter, so they read as 0 and the
+// references to them are left out (errors); and some tariff names are longer than the
+// reports show. The expected lines are derived here from those two rules and nothing
+// else.
 TEST(Check, SampleDataHasOnlyItsFederalCodesAndLongNames) {
   std::vector<std::string> expected;
   const auto tariffs = fileLines("MASTER.TR");
@@ -380,7 +517,7 @@ TEST(Check, SampleDataHasOnlyItsFederalCodesAndLongNames) {
     for (std::size_t slot = 0; slot < 4 && 10 + 4 * slot < line.size(); ++slot) {
       if (line[10 + 4 * slot] != 'F') continue;
       expected.push_back("DETAIL.TR:" + std::to_string(i + 1) + ":" +
-                         std::to_string(11 + 4 * slot) + ": warning: tariff slot " +
+                         std::to_string(11 + 4 * slot) + ": error: tariff slot " +
                          std::to_string(slot + 1) + " holds \"" + line.substr(10 + 4 * slot, 3) +
                          "\", which reads as the number 0 and counts as empty: " +
                          (slot == 0 ? "this line gives no reference in any report"
@@ -390,24 +527,65 @@ TEST(Check, SampleDataHasOnlyItsFederalCodesAndLongNames) {
   }
 
   std::vector<std::string> lines;
-  for (const Finding& finding : checkDataFiles(ONA_SAMPLE_DIR)) {
+  for (const Finding& finding : checkDataFiles(platform::systemFiles(), ONA_SAMPLE_DIR)) {
     lines.push_back(findingLine(finding));
   }
   EXPECT_EQ(lines, expected);
   EXPECT_EQ(lines.size(), 143u);
 }
 
-TEST(Check, SummaryCountsErrorsAndWarnings) {
-  const auto findings = [](int errors, int warnings) {
-    std::vector<Finding> all;
-    for (int i = 0; i < errors; ++i) all.push_back({"MASTER.TR", 1, 3, Severity::kError, "e"});
-    for (int i = 0; i < warnings; ++i) all.push_back({"DETAIL.TR", 2, 1, Severity::kWarning, "w"});
-    return all;
+// A line per kind, errors first and each group in the order of the table of kinds, the
+// notes' findings counted; then the total over the files that could be read.
+TEST(Check, SummaryCountsEachKindAndTheFilesRead) {
+  const auto finding = [](std::string file, Kind kind, std::size_t more = 0) {
+    Finding f{std::move(file), 2, 1, kind, "text"};
+    f.more = more;
+    f.moreColumn = more > 0 ? 5 : 0;
+    return f;
   };
-  EXPECT_EQ(summaryLine(findings(0, 0)), "no findings in 4 files");
-  EXPECT_EQ(summaryLine(findings(1, 0)), "1 error in 4 files");
-  EXPECT_EQ(summaryLine(findings(0, 3)), "3 warnings in 4 files");
-  EXPECT_EQ(summaryLine(findings(2, 1)), "2 errors, 1 warning in 4 files");
+  struct Case {
+    std::string name;
+    std::vector<Finding> findings;
+    bool strict;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"none", {}, false, {"no findings in 4 files"}},
+      {"none, strict", {}, true, {"no findings in 4 files"}},
+      {"one error",
+       {finding("DETAIL.TR", Kind::kUnknownTariff)},
+       false,
+       {"1 error: reference to an unknown tariff", "1 error in 4 files"}},
+      {"warnings of two kinds, one with a note",
+       {finding("MASTER.TR", Kind::kLongName), finding("DETAIL.TR", Kind::kControlByte, 4)},
+       false,
+       {"1 warning: tariff name longer than the reports print", "5 warnings: control byte",
+        "6 warnings in 4 files"}},
+      {"errors before warnings, in the table's order",
+       {finding("MASTER.TR", Kind::kLongName), finding("DETAIL.TR", Kind::kUnknownTariff, 1),
+        finding("DETAIL.TR", Kind::kUnknownService), finding("DETAIL.TR", Kind::kUnknownTariff)},
+       false,
+       {"1 error: reference to an unknown service", "3 errors: reference to an unknown tariff",
+        "1 warning: tariff name longer than the reports print", "4 errors, 1 warning in 4 files"}},
+      {"warnings, strict",
+       {finding("MASTER.TR", Kind::kTariffAgain)},
+       true,
+       {"1 warning: tariff defined again",
+        "1 warning in 4 files (--strict: warnings count as errors)"}},
+      {"files that could not be read",
+       {finding("MASTER.SVC", Kind::kUnreadable), finding("INTRO", Kind::kIntroUnreadable)},
+       false,
+       {"1 error: data file that cannot be read", "1 error: INTRO that cannot be read",
+        "2 errors in 2 files"}},
+      {"one file read",
+       {finding("MASTER.TR", Kind::kUnreadable), finding("MASTER.SVC", Kind::kUnreadable),
+        finding("DETAIL.TR", Kind::kUnreadable)},
+       false,
+       {"3 errors: data file that cannot be read", "3 errors in 1 file"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(summaryLines(c.findings, c.strict), c.expected) << c.name;
+  }
 }
 
 }  // namespace

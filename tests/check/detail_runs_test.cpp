@@ -106,12 +106,16 @@ std::vector<Finding> checked(const Loaded& loaded, platform::MemoryFiles& files,
   FileFindings findings(all, "DETAIL.TR");
   platform::TextFileReader reader(files, "/d/DETAIL.TR", false, piece);
   checkDetailFile(reader, loaded.masters, loaded.lookups, findings, pace);
+  findings.finish();
   return all;
 }
 
 std::string text(const std::vector<Finding>& findings) {
   std::string all;
-  for (const Finding& f : findings) all += findingLine(f) + "\n";
+  for (const Finding& f : findings) {
+    all += findingLine(f) + "\n";
+    if (f.more > 0) all += noteLine(f) + "\n";
+  }
   return all;
 }
 

@@ -225,8 +225,10 @@ expect_status 2 missing
 expect_err missing "ona-tariff: cannot open MASTER.SVC: No such file or directory"
 run missing_check -C "$broken" check
 expect_status 1 missing_check
-grep -q '^MASTER.SVC:.*: error: ' "$E2E_TMP/missing_check.out" ||
-  e2e_fail "check does not report the missing MASTER.SVC as an error"
+grep -qx 'MASTER.SVC: error: cannot open: No such file or directory; the program will not start' \
+  "$E2E_TMP/missing_check.out" || e2e_fail "check does not report the missing MASTER.SVC as an error"
+tail -n 1 "$E2E_TMP/missing_check.out" | grep -qx '1 error in 3 files' ||
+  e2e_fail "the summary after check does not count the 3 files read"
 status=0
 (cd "$elsewhere" && "$E2E_BIN" -C "$data" report all >/dev/full 2>"$E2E_TMP/full.err") || status=$?
 expect_status 2 full

@@ -84,6 +84,7 @@ class MemoryFiles::OpenToWrite : public WritableFile {
     if (closed_) return EBADF;
     if (const int error = files_.faultFor(FileCall::kWrite, path_)) return error;
     node_->bytes += bytes;
+    files_.touch(*node_, true);
     return 0;
   }
 
@@ -102,6 +103,7 @@ class MemoryFiles::OpenToWrite : public WritableFile {
     if (!keepOwner) status.owner = owner;
     if (!keepGroup) status.group = group;
     status.permissions &= ~static_cast<mode_t>(06000);
+    files_.touch(*node_, false);
     return 0;
   }
 
@@ -110,6 +112,7 @@ class MemoryFiles::OpenToWrite : public WritableFile {
     if (const int error = files_.faultFor(FileCall::kSetPermissions, path_)) return error;
     if (!files_.superuser_ && node_->status.owner != kUser) return EPERM;
     node_->status.permissions = permissions & 07777;
+    files_.touch(*node_, false);
     return 0;
   }
 
@@ -184,6 +187,11 @@ bool MemoryFiles::permits(const Node& node, mode_t bits) const {
   return ((status.permissions >> shift) & bits) == bits;
 }
 
+void MemoryFiles::touch(Node& node, bool bytes) const {
+  node.status.changed = ++clock_;
+  if (bytes) node.status.modified = node.status.changed;
+}
+
 MemoryFiles::NodePtr MemoryFiles::makeNode(FileStatus::Type type, mode_t permissions) const {
   auto node = std::make_shared<Node>();
   node->status.type = type;
@@ -192,6 +200,7 @@ MemoryFiles::NodePtr MemoryFiles::makeNode(FileStatus::Type type, mode_t permiss
   node->status.group = superuser_ ? 0 : kGroup;
   node->status.device = 1;
   node->status.inode = ++lastInode_;
+  touch(*node, true);
   return node;
 }
 
@@ -426,6 +435,7 @@ void MemoryFiles::writeFile(const std::filesystem::path& path, std::string_view 
       throw std::runtime_error(path.string() + " is not a file");
     }
     found.node->bytes.assign(bytes);
+    touch(*found.node, true);
     return;
   }
   const NodePtr parent = existing(std::filesystem::path(found.path).parent_path(), true);
@@ -490,6 +500,7 @@ void MemoryFiles::changePermissions(const std::filesystem::path& path, mode_t pe
   const NodePtr node = existing(path, true);
   if (!node) throw std::runtime_error("nothing at " + path.string());
   node->status.permissions = permissions & 07777;
+  touch(*node, false);
 }
 
 void MemoryFiles::changeOwner(const std::filesystem::path& path, uid_t owner, gid_t group) {
@@ -497,6 +508,7 @@ void MemoryFiles::changeOwner(const std::filesystem::path& path, uid_t owner, gi
   if (!node) throw std::runtime_error("nothing at " + path.string());
   node->status.owner = owner;
   node->status.group = group;
+  touch(*node, false);
 }
 
 std::optional<FileStatus> MemoryFiles::statusOf(const std::filesystem::path& path) const {

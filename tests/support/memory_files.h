@@ -166,6 +166,9 @@ class MemoryFiles : public Files {
   // The directory a new name goes in, which the user must be able to write.
   Found parentToChange(const std::filesystem::path& path) const;
   NodePtr makeNode(FileStatus::Type type, mode_t permissions) const;
+  // A change of the node's status, and of its bytes too if said: its times are the next
+  // count of changes.
+  void touch(Node& node, bool bytes) const;
   NodePtr existing(const std::filesystem::path& path, bool followLast) const;
 
   struct ArmedFault {
@@ -180,6 +183,7 @@ class MemoryFiles : public Files {
   mode_t umask_ = 022;
   unsigned long temporaryCount_ = 0;
   mutable std::uint64_t lastInode_ = 0;
+  mutable std::int64_t clock_ = 0;  // changes made, the in-memory times
   bool unnamedFiles_ = true;
 };
 

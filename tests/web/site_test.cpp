@@ -313,7 +313,7 @@ TEST(WebData, UnusableFilesAtStartAreTheCommandLinesFailure) {
   const CommandRun command = web.command({"report", "all"});
   ASSERT_EQ(command.status, 2);
   try {
-    web::DataStore store(web.dir.path());
+    web::DataStore store(platform::systemFiles(), web.dir.path());
     ADD_FAILURE() << "the data store took files that fail the start-up check";
   } catch (const ona::exports::Failure& failure) {
     EXPECT_EQ(failure.status, 2);

@@ -20,7 +20,7 @@ struct WebData {
     return web::respond(*store().current(), "GET", target);
   }
   web::DataStore& store() {
-    if (!store_) store_ = std::make_unique<web::DataStore>(dir.path());
+    if (!store_) store_ = std::make_unique<web::DataStore>(platform::systemFiles(), dir.path());
     return *store_;
   }
   // The command line on the same files, with -C.
