@@ -23,6 +23,21 @@ constexpr const char* kReportOptions = "[-o FILE] [--format text|csv|json] [--ut
 
 std::string form(const std::string& words) { return "ona-tariff [-C DIR] " + words; }
 
+// The end of what a command, --help or --version wrote on `out`: flushed and checked, as
+// GNU programs check standard output before they exit, so that a full disk is never
+// status 0. A write that failed is told on `err` with the errno it left (the caller
+// clears errno before it writes) and makes the status 2; a status of trouble or worse
+// stays, its own line already written.
+int finishOutput(std::ostream& out, std::ostream& err, int status) {
+  out.flush();
+  if (out || status >= kStatusTrouble) return status;
+  const int error = errno;
+  err << "ona-tariff: write error" << (error != 0 ? ": " : "")
+      << (error != 0 ? std::strerror(error) : "") << '\n';
+  err.flush();
+  return kStatusTrouble;
+}
+
 // The command line's parser: the commands, their options bound to the values below, and
 // the usage lines of each command, shown with a usage error.
 class Parser {
@@ -205,11 +220,13 @@ std::variant<Invocation, int> Parser::parse(std::span<const char* const> argumen
   try {
     app_.parse(reversed);
   } catch (const CLI::CallForHelp&) {
+    errno = 0;
     out << app_.help();
-    return kStatusFine;
+    return finishOutput(out, err, kStatusFine);
   } catch (const CLI::CallForVersion&) {
+    errno = 0;
     out << versionLine() << '\n';
-    return kStatusFine;
+    return finishOutput(out, err, kStatusFine);
   } catch (const CLI::ParseError& error) {
     // After arguments left over, the parser has put them in `reversed`, in order.
     return usageError(plainReason(error, app_, reached(), reversed, arguments), err);
@@ -312,8 +329,11 @@ std::variant<Invocation, int> parseCommandLine(std::span<const char* const> argu
   return parsed;
 }
 
-int runCommand(platform::Files& files, const std::filesystem::path& directory,
-               const Command& command, std::ostream& out, std::ostream& err, bool outIsTerminal) {
+namespace {
+
+// The command run; what stops it written on `err`.
+int runCaught(platform::Files& files, const std::filesystem::path& directory,
+              const Command& command, std::ostream& out, std::ostream& err, bool outIsTerminal) {
   try {
     switch (command.kind) {
       case CommandKind::kCheck:
@@ -338,6 +358,15 @@ int runCommand(platform::Files& files, const std::filesystem::path& directory,
     err.flush();
     return kStatusInternalError;
   }
+}
+
+}  // namespace
+
+int runCommand(platform::Files& files, const std::filesystem::path& directory,
+               const Command& command, std::ostream& out, std::ostream& err, bool outIsTerminal) {
+  const int status = runCaught(files, directory, command, out, err, outIsTerminal);
+  errno = 0;
+  return finishOutput(out, err, status);
 }
 
 }  // namespace ona::cli

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "cli/cli_fixtures.h"
+#include "support/failing_stream.h"
 
 namespace ona::testing {
 namespace {
@@ -327,6 +328,53 @@ TEST(CommandLineFailures, MessageAndStatus) {
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(r.dir.files(), files);
+  }
+}
+
+// Standard output that cannot be written (a full disk): --help and --version, and every
+// command that writes, say so on standard error and end with status 2, as GNU programs
+// do; a command that writes nothing is not affected.
+TEST(CommandLineFailures, OutputThatCannotBeWrittenIsStatus2) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+    int status;
+  };
+  const std::string writeError = "ona-tariff: write error: No space left on device\n";
+  const std::string cannotWrite =
+      "ona-tariff: cannot write standard output: No space left on device\n";
+  const std::vector<Case> cases = {
+      {{"--help"}, writeError, 2},
+      {{"--version"}, writeError, 2},
+      {{"report", "all", "--help"}, writeError, 2},
+      {{"check"}, cannotWrite, 2},
+      {{"report", "state", "NY"}, cannotWrite, 2},
+      {{"report", "all", "--format", "json"}, cannotWrite, 2},
+      {{"find", "line"}, cannotWrite, 2},
+      {{"list", "tariffs", "--format", "csv"}, cannotWrite, 2},
+      {{"list", "tariffs", "ZZ"}, "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.args.back());
+    ScriptedRun r;
+    writeDataSet(r.dir, DataSet::kDamaged);
+    std::vector<std::string> args = {"-C", r.dir.path().string()};
+    args = args + c.args;
+    std::vector<const char*> argv;
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
+    FailingStream out(ENOSPC);
+    std::ostringstream err;
+    const auto parsed = cli::parseCommandLine(argv, r.files, out, err);
+    int status = -1;
+    if (const int* given = std::get_if<int>(&parsed)) {
+      status = *given;
+    } else {
+      const cli::Invocation& invocation = std::get<cli::Invocation>(parsed);
+      ASSERT_TRUE(invocation.command);
+      status = cli::runCommand(r.files, invocation.directory, *invocation.command, out, err, false);
+    }
+    EXPECT_EQ(err.str(), c.err);
+    EXPECT_EQ(status, c.status);
   }
 }
 

@@ -233,7 +233,14 @@ status=0
 (cd "$elsewhere" && "$E2E_BIN" -C "$data" report all >/dev/full 2>"$E2E_TMP/full.err") || status=$?
 expect_status 2 full
 expect_err full "ona-tariff: cannot write standard output: No space left on device"
-e2e_pass "1 for a rejected choice (no file made), 2 for usage, a missing directory or file, a full disk"
+for args in --help --version "report all --help" "list states"; do
+  status=0
+  # shellcheck disable=SC2086 # the arguments are words
+  (cd "$elsewhere" && "$E2E_BIN" -C "$data" $args >/dev/full 2>"$E2E_TMP/full.err") || status=$?
+  expect_status 2 full
+  [[ $args == "list states" ]] || expect_err full "ona-tariff: write error: No space left on device"
+done
+e2e_pass "1 for a rejected choice (no file made), 2 for usage, a missing directory or file, a full disk (--help and --version too)"
 
 e2e_case "-C for the interactive program: REPORT.OUT in the data directory"
 MENU_CHOICE="         ║   CHOICE:  (select item #)                              ║"
