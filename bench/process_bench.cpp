@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -112,6 +113,43 @@ Sample runCommand(const std::vector<std::string>& argv, const fs::path& stdoutFi
         (argv.size() > 3 ? argv[3] : ""));
   }
   return withUsage(seconds, usage);
+}
+
+// A command run to its end, standard output into a pipe that this process drains as it
+// comes, as `| cat` would: from the fork to the end of the process. `bytes`: what came.
+Sample runCommandIntoPipe(const std::vector<std::string>& argv, std::uint64_t& bytes) {
+  int ends[2];
+  if (::pipe(ends) != 0) die("pipe failed");
+  const auto start = Clock::now();
+  const pid_t child = ::fork();
+  if (child < 0) die("fork failed");
+  if (child == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null < 0) ::_exit(126);
+    ::dup2(null, STDIN_FILENO);
+    ::dup2(ends[1], STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    execute(argv);
+  }
+  ::close(ends[1]);
+  bytes = 0;
+  static char piece[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(ends[0], piece, sizeof piece);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    bytes += static_cast<std::uint64_t>(got);
+  }
+  ::close(ends[0]);
+  int status = 0;
+  rusage usage{};
+  ::wait4(child, &status, 0, &usage);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    die("command failed (status " + std::to_string(status) + "): " + argv[0]);
+  }
+  return withUsage(secondsSince(start), usage);
 }
 
 // The interactive program in a pseudo-terminal of 80x25, its screen output read as it
@@ -564,6 +602,33 @@ int main(int argc, char** argv) {
         "\n  peak memory of the all-states walk: %.1f MB more than on tiny data, for %.1f MB"
         " more of data files: %.2f\n",
         allStates.work.peakBytes / 1e6, data / 1e6, allStates.work.peakBytes / data);
+  }
+
+  if (only.empty() || std::string("memory").find(only) != std::string::npos) {
+    // Each form of the all-states export to a pipe and to a file: the peak stays the
+    // same whatever the output's size, as every form streams.
+    std::printf("\nPeak memory of report all, the whole process, median of %d runs:\n", runs);
+    std::printf("  %-8s %12s %14s %14s\n", "form", "output", "to a pipe", "to a file");
+    for (const char* format : {"text", "csv", "json"}) {
+      std::vector<double> pipePeaks;
+      std::vector<double> filePeaks;
+      std::uint64_t bytes = 0;
+      const std::vector<std::string> words = {
+          program.string(), "-C", largest.large.string(), "report", "all", "--format", format};
+      for (int i = 0; i < runs; ++i) {
+        pipePeaks.push_back(runCommandIntoPipe(words, bytes).peakBytes);
+        std::vector<std::string> toFile = words;
+        toFile.insert(toFile.end(), {"-o", "memory.out"});
+        filePeaks.push_back(runCommand(toFile, largest.large / "memory.stdout").peakBytes);
+      }
+      const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+      };
+      std::printf("  %-8s %9.1f MB %11.1f MB %11.1f MB\n", format, static_cast<double>(bytes) / 1e6,
+                  median(pipePeaks) / 1e6, median(filePeaks) / 1e6);
+    }
+    fs::remove(largest.large / "memory.out");
   }
 
   if (growth) {
