@@ -4,6 +4,13 @@
 Writes MASTER.TR, MASTER.SVC, DETAIL.TR and INTRO into the directory that
 holds this script.  All names, companies, services and tariffs are invented.
 Output is deterministic (fixed random seed).  Every line ends in CR LF.
+
+The data checks clean (`ona-tariff -C sample check --strict`): every tariff code is
+three digits (the federal books' tariffs are numbered from 901 in each state), every
+tariff name fits the 50 columns the reports print, and every reference resolves within
+its state.  The reports' edge cases (long names, unknown codes, codes that read as 0)
+are left to the tests' own data.  Service 1010's report fills two screen pages (10
+lines, then 11 to 27 more), which the end-to-end tests of the pause rely on.
 """
 import os
 import random
@@ -94,23 +101,11 @@ KIND_CHAPTERS = {
     "FCC": [6, 7, 8, 13, 17],
     "ONA": [2, 3, 4, 5],
 }
-SUBJECTS = {
-    "GE":  ["Custom Calling Services", "Message Waiting Indication",
-            "Hunting Arrangements", "Calling Number Services",
-            "Central Office Features", "Miscellaneous Arrangements"],
-    "AC":  ["Basic Serving Arrangements", "Common Channel Signaling",
-            "Billing Name and Address", "Switched Access Elements"],
-    "PL":  ["Voice Grade Channels", "Digital Data Channels"],
-    "PK":  ["Dedicated and Dial Ports", "Gateway Interconnection"],
-    "FCC": ["Basic Service Elements", "Database Query Services",
-            "Answer Supervision Options"],
-    "ONA": ["Basic Serving Arrangements", "Basic Service Elements"],
-}
 
 # code, area name, number of tariffs, number of TREF lines,
 # slot counts of the big service records, books (kind, book title)
 STATES = [
-    ("NY", "New York", 25, 28, [4, 3], [
+    ("NY", "New York", 25, 28, [4, 2], [
         ("GE",  "P.S.C. N.Y. No. 900 General Exchange"),
         ("AC",  "P.S.C. N.Y. No. 914 Access Service"),
         ("PL",  "P.S.C. N.Y. No. 916 Private Line"),
@@ -118,7 +113,7 @@ STATES = [
         ("FCC", "F.C.C. No. 7 Access Service"),
         ("ONA", "F.C.C. No. 9 Open Network Service"),
     ]),
-    ("PA", "Pennsylvania", 20, 20, [4, 2], [
+    ("PA", "Pennsylvania", 20, 20, [3, 2], [
         ("GE",  "Pa. P.U.C. No. 180 General Exchange"),
         ("AC",  "Pa. P.U.C. No. 182 Access Service"),
         ("PL",  "Pa. P.U.C. No. 185 Private Line"),
@@ -131,7 +126,7 @@ STATES = [
         ("PK",  "P.U.C.O. No. 27 Packet Service"),
         ("FCC", "F.C.C. No. 7 Access Service"),
     ]),
-    ("MI", "Michigan", 17, 16, [3], [
+    ("MI", "Michigan", 17, 16, [2], [
         ("GE",  "M.P.S.C. No. 20R General Exchange"),
         ("AC",  "M.P.S.C. No. 21R Access Service"),
         ("PL",  "M.P.S.C. No. 23R Private Line"),
@@ -142,7 +137,7 @@ STATES = [
         ("AC",  "I.U.R.C. No. 19 Access Service"),
         ("FCC", "F.C.C. No. 7 Access Service"),
     ]),
-    ("IL", "Illinois", 19, 19, [4], [
+    ("IL", "Illinois", 19, 19, [3], [
         ("GE",  "I.C.C. No. 16 General Exchange"),
         ("AC",  "I.C.C. No. 15 Access Service"),
         ("PK",  "I.C.C. No. 18 Packet Service"),
@@ -154,13 +149,13 @@ STATES = [
         ("AC",  "P.S.C.W. No. 10 Access Service"),
         ("FCC", "F.C.C. No. 7 Access Service"),
     ]),
-    ("MN", "Minnesota", 16, 14, [3], [
+    ("MN", "Minnesota", 16, 14, [2], [
         ("GE",  "M.P.U.C. No. 5 General Exchange"),
         ("AC",  "M.P.U.C. No. 6 Access Service"),
         ("PL",  "M.P.U.C. No. 7 Private Line"),
         ("FCC", "F.C.C. No. 7 Access Service"),
     ]),
-    ("IA", "Iowa", 15, 8, [2], [
+    ("IA", "Iowa", 15, 8, [1], [
         ("GE",  "I.U.B. No. 2 General Exchange"),
         ("AC",  "I.U.B. No. 3 Access Service"),
         ("FCC", "F.C.C. No. 7 Access Service"),
@@ -199,24 +194,17 @@ def make_tariffs(code, count, books):
         left -= 1
     out = []
     num = 1
-    fcc = 1
-    long_budget = 2 if code != "KY" else 1
+    federal = 901
     for i, (kind, title) in enumerate(books):
         used = set()
         secs = sorted(random_section(kind, used) for _ in range(share[i]))
         for parts in secs:
             sec = ".".join(str(p) for p in parts)
             name = "%s Sec. %s" % (title, sec)
-            if long_budget > 0 and rnd.random() < 0.18:
-                subj = rnd.choice(SUBJECTS[kind])
-                longer = "%s %s Sec. %s" % (title, subj, sec)
-                if 52 < len(longer) <= 65:
-                    name = longer
-                    long_budget -= 1
-            assert len(name) <= 65, name
+            assert len(name) <= 50, name  # the width the reports print
             if kind in ("FCC", "ONA"):
-                tcode = "F%02d" % fcc
-                fcc += 1
+                tcode = "%03d" % federal
+                federal += 1
             else:
                 tcode = "%03d" % num
                 num += 1

@@ -1,17 +1,15 @@
 // The full data check: one small data set per kind of finding, each with exactly the
 // lines it gives and the status it makes, and the program's own start-up on the same
-// files as the judge of what stops it; one finding of a kind per line; the sample data;
-// the summary.
+// files as the judge of what stops it; one finding of a kind per line; the sample data,
+// which checks clean; the summary.
 #include "check/check.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 
 #include "support/scripted_run.h"
 
@@ -474,64 +472,10 @@ TEST(Check, EachFindingAsItsLineWithItsStatus) {
   }
 }
 
-std::string fileText(const std::string& name) {
-  std::ifstream in(std::string(ONA_SAMPLE_DIR) + "/" + name, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-std::vector<std::string> fileLines(const std::string& name) {
-  std::vector<std::string> lines;
-  std::istringstream in(fileText(name));
-  for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.size() - 1));
-  return lines;
-}
-
-// The sample data starts. Its findings are those of two habits of its maker: the federal
-// tariffs' codes (F01, F02, ...) begin with a letter, so they read as 0 and the
-// references to them are left out (errors); and some tariff names are longer than the
-// reports show. The expected lines are derived here from those two rules and nothing
-// else.
-TEST(Check, SampleDataHasOnlyItsFederalCodesAndLongNames) {
-  std::vector<std::string> expected;
-  const auto tariffs = fileLines("MASTER.TR");
-  for (std::size_t i = 0; i < tariffs.size(); ++i) {
-    const std::string at = "MASTER.TR:" + std::to_string(i + 1) + ":";
-    const std::string& line = tariffs[i];
-    if (line[3] == 'F') {
-      expected.push_back(at + "4: warning: tariff code \"" + line.substr(3, 3) +
-                         "\" reads as the number 0, and a reference slot that reads as 0 counts "
-                         "as empty: no reference can name this tariff");
-    }
-    if (const std::size_t hidden = line.find_first_not_of(' ', 57); hidden != std::string::npos) {
-      expected.push_back(at + std::to_string(hidden + 1) +
-                         ": warning: the tariff name is longer than the reports show: they "
-                         "print its first 50 characters (52 in the service report)");
-    }
-  }
-  const auto detail = fileLines("DETAIL.TR");
-  for (std::size_t i = 0; i < detail.size(); ++i) {
-    const std::string& line = detail[i];
-    if (line.compare(0, 4, "TREF") != 0) continue;
-    for (std::size_t slot = 0; slot < 4 && 10 + 4 * slot < line.size(); ++slot) {
-      if (line[10 + 4 * slot] != 'F') continue;
-      expected.push_back("DETAIL.TR:" + std::to_string(i + 1) + ":" +
-                         std::to_string(11 + 4 * slot) + ": error: tariff slot " +
-                         std::to_string(slot + 1) + " holds \"" + line.substr(10 + 4 * slot, 3) +
-                         "\", which reads as the number 0 and counts as empty: " +
-                         (slot == 0 ? "this line gives no reference in any report"
-                                    : "the reports end this line's tariffs before it"));
-      break;
-    }
-  }
-
-  std::vector<std::string> lines;
-  for (const Finding& finding : checkDataFiles(platform::systemFiles(), ONA_SAMPLE_DIR)) {
-    lines.push_back(findingLine(finding));
-  }
-  EXPECT_EQ(lines, expected);
-  EXPECT_EQ(lines.size(), 143u);
+// The sample data checks clean: no error and no warning, so that it passes --strict.
+TEST(Check, SampleDataChecksClean) {
+  EXPECT_EQ(lines(checkDataFiles(platform::systemFiles(), ONA_SAMPLE_DIR)),
+            std::vector<std::string>{});
 }
 
 // A line per kind, errors first and each group in the order of the table of kinds, the

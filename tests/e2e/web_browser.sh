@@ -80,10 +80,10 @@ load "$states" states
 report=$(follow states NY) || exit 1
 load "$report" state
 rows=$(same_rows state state NY) || exit 1
-inner=$(follow state 2020) || exit 1
-[[ $inner == /report/service-in-state/NY/2020 ]] || web_fail "2020 leads to $inner"
+inner=$(follow state 2010) || exit 1
+[[ $inner == /report/service-in-state/NY/2010 ]] || web_fail "2010 leads to $inner"
 load "$inner" inner
-inner_rows=$(same_rows inner service-in-state NY 2020) || exit 1
+inner_rows=$(same_rows inner service-in-state NY 2010) || exit 1
 e2e_pass "/ -> $states -> $report: $rows rows; -> $inner: $inner_rows rows"
 
 e2e_case "a screenshot of the state report"

@@ -10,16 +10,16 @@ What the report is made of:
   (blanks stripped) and status date, the column heading and its hyphen rules;
 - one line per filled tariff code slot of every "TREF 1010" line, in file order, with the
   state of the "AREA" line above it. A slot is filled when it reads as a number other
-  than 0, so the F.C.C. codes ("F03", ...) and blank slots are empty and end their record;
+  than 0, so blank slots are empty and end their record;
 - on the screen the rules are drawn with single lines; the first page holds the header
   and 10 lines, then the "press M" prompt on row 23; the next page an empty row 1, the
   other 7 lines and the end-of-report prompt on row 23, column 6;
 - the tariff is the first MASTER.TR entry with that code at or after the state's first
   entry; its name is cut to 52 characters.
 
-For the sample this gives 17 lines (3 NY, 3 PA, 2 OH, 1 MI, 1 IN, 2 IL, 1 WI, 2 MN,
-1 IA, 1 KY), all of them resolved within their own state; the IL 014 name is longer than
-52 characters and is cut.
+For the sample this gives 26 lines (6 NY, 5 PA, 2 OH, 2 MI, 1 IN, 3 IL, 2 WI, 2 MN,
+1 IA, 2 KY), all of them resolved within their own state: 10 on the first page, 16 on
+the second.
 """
 import os
 
@@ -85,5 +85,7 @@ PROMPTS = {
     "service_1010_screen2.txt":
         "      -press Q to quit program, any other key to return to the main menu-",
 }
+if not 20 < len(out) <= 37:
+    raise SystemExit("service 1010's report no longer fills exactly two screen pages")
 screen("service_1010_screen1.txt", out[:20])
 screen("service_1010_screen2.txt", [""] + out[20:])
