@@ -79,25 +79,44 @@ void drawColumnPage(platform::Console& console, const std::vector<ListedState>& 
   }
 }
 
+// A letter typed at a page's pause is the start of an abbreviation, not a request for
+// the next page.
+bool beginsAnAnswer(const platform::KeyText& key) {
+  if (key.size() != 1) return false;
+  const char c = key[0];
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 // Shows the list from row 2, page by page, and leaves the cursor on the row for the
-// prompt, one empty line below the last state.
-void drawStateList(platform::Console& console, const std::vector<ListedState>& states) {
+// prompt, one empty line below the last state shown. Gives what the user has begun to
+// type of the answer: a letter typed at a page's pause stops the paging there, the
+// prompt taking the place of the pause's line; any other key goes on to the next page.
+std::string drawStateList(platform::Console& console, const std::vector<ListedState>& states) {
   console.clearScreen();
   console.moveCursor(2);
   if (states.size() <= kMostStatesOneALine) {
     drawOneALine(console, states);
     console.endLine();
-    return;
+    return {};
   }
   const std::size_t pages = (states.size() + kPageStates - 1) / kPageStates;
   for (std::size_t page = 1;; ++page) {
     const std::size_t first = (page - 1) * kPageStates;
     drawColumnPage(console, states, first, std::min(kPageStates, states.size() - first));
     console.endLine();
-    if (page == pages) return;
-    console.writeLine("     - - page " + std::to_string(page) + " of " + std::to_string(pages) +
-                      ": press any key for more states - -");
-    platform::answerKey(console);  // clears the screen for the next page
+    if (page == pages) return {};
+    const int promptRow = console.screen().row();
+    const std::string pause = "     - - page " + std::to_string(page) + " of " +
+                              std::to_string(pages) + ": press any key for more states - -";
+    console.writeLine(pause);
+    const platform::KeyText key = platform::waitForKey(console);
+    if (beginsAnAnswer(key)) {
+      console.moveCursor(promptRow, 1);
+      console.writeText(std::string(pause.size(), ' '));
+      console.moveCursor(promptRow, 1);
+      return key;
+    }
+    console.clearScreen();
     console.moveCursor(2);
   }
 }
@@ -121,7 +140,7 @@ std::string selectState(program::Program& program) {
   auto& console = program.console();
   for (;;) {
     const std::vector<ListedState> states = readListedStates(program);
-    drawStateList(console, states);
+    const std::string begun = drawStateList(console, states);
     if (states.empty()) {
       // No abbreviation could ever be accepted: the only way on is back to the menu.
       console.beep();
@@ -130,7 +149,7 @@ std::string selectState(program::Program& program) {
       throw program::ReturnToMainMenu{};
     }
     const std::string typed =
-        platform::upperCase(console.readLine("     SELECT STATE ABBREVIATION ", true));
+        platform::upperCase(console.readLine("     SELECT STATE ABBREVIATION ", true, begun));
     const bool listed = std::any_of(states.begin(), states.end(),
                                     [&](const ListedState& state) { return state.code == typed; });
     if (listed) {
@@ -138,14 +157,8 @@ std::string selectState(program::Program& program) {
       return typed;
     }
     console.beep();
-    if (states.size() <= kMostStatesOneALine) {
-      console.endLine();
-      console.writeLine("             " + std::string(kImproperSelection));
-    } else {
-      // Right under the typed line and without a line end, so that nothing scrolls
-      // even when the prompt stands on row 24.
-      console.writeText("             " + std::string(kImproperSelection));
-    }
+    console.endLine();
+    console.writeLine("             " + std::string(kImproperSelection));
     console.pause(2);
   }
 }

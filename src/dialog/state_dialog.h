@@ -27,9 +27,9 @@ struct ListedState {
 std::vector<ListedState> listedStates(data::DetailFile& detail);
 
 // Lists every state of DETAIL.TR (one a line up to 21, else in three columns, a page of
-// 57 at a time) and reads an abbreviation until it matches a listed one; sets and
-// returns selectedStateCode. With no state listed it tells the user and
-// goes to the main menu.
+// 57 at a time, where a letter typed at a page's pause begins the abbreviation) and
+// reads an abbreviation until it matches a listed one; sets and returns
+// selectedStateCode. With no state listed it tells the user and goes to the main menu.
 std::string selectState(program::Program& program);
 
 }  // namespace ona::dialog

@@ -45,19 +45,20 @@ void Console::beep() { face_.beep(); }
 
 void Console::pause(double seconds) { face_.pause(screen_, seconds); }
 
-std::string Console::readLine(std::string_view prompt, bool askMark) {
+std::string Console::readLine(std::string_view prompt, bool askMark, std::string_view begun) {
   screen_.writeText(prompt);
   if (askMark) screen_.writeText("? ");
+  const std::string_view kept = begun.substr(0, kMaxTypedLine);
+  screen_.writeText(kept);
   face_.screenChanged(screen_);
   face_.waitForKey(screen_, ConsoleFace::Wait::kLine);
-  std::string line = readTypedLine();
+  std::string line = readTypedLine(std::string(kept));
   screen_.endLine();
   face_.screenChanged(screen_);
   return firstItem(line);
 }
 
-std::string Console::readTypedLine() {
-  std::string line;
+std::string Console::readTypedLine(std::string line) {
   for (;;) {
     face_.waitForKey(screen_, ConsoleFace::Wait::kLineKey);
     KeyText key = face_.takeKey();

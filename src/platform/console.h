@@ -56,8 +56,9 @@ class Console {
   bool keyWaiting();
   KeyText readKey();
   // Writes the prompt (and "? " when askMark), echoes the typed line until Enter and
-  // gives the line's first item.
-  std::string readLine(std::string_view prompt, bool askMark);
+  // gives the line's first item. `begun` is what was typed of the line before the prompt
+  // stood (a key taken at a pause): it is echoed after the prompt and edited as typed.
+  std::string readLine(std::string_view prompt, bool askMark, std::string_view begun = {});
   void beep();
   void pause(double seconds);
 
@@ -69,7 +70,7 @@ class Console {
   const ScreenModel& screen() const { return screen_; }
 
  private:
-  std::string readTypedLine();
+  std::string readTypedLine(std::string line);
 
   ConsoleFace& face_;
   ScreenModel screen_;

@@ -297,6 +297,13 @@ std::vector<std::string> fullPage(const std::vector<State>& states) {
 
 const std::string kMoreStates = "     - - page 1 of 2: press any key for more states - -";
 
+// The rows written from the top of the screen, the row the cursor ends on included, as
+// the screen shows them once the rows past the 25th have scrolled it up.
+std::string scrolledScreen(std::vector<std::string> rows) {
+  if (rows.size() > 25) rows.erase(rows.begin(), rows.end() - 25);
+  return screen(rows);
+}
+
 TEST(StateDialog, FiftySevenStatesFillOnePageAndTheFiftyEighthStartsASecond) {
   const std::vector<State> states = firstStates(58);
   const std::vector<std::string> secondPage = {
@@ -342,7 +349,7 @@ TEST(StateDialog, AnImproperSelectionInColumnsLeavesTheListInViewAndDrawsItAgain
        kFifty,
        std::vector<std::string>(kFiftyScreen.begin(), kFiftyScreen.end() - 1),
        {}},
-      // The prompt on row 24, the notice on row 25: nothing scrolls.
+      // The prompt on row 24: the empty line and the notice scroll the screen by two.
       {"a full page", fiftySeven, fullPage(fiftySeven) + std::vector<std::string>{""}, {}},
       {"two pages", fiftyEight, secondPage, {screen(firstPage)}},
   };
@@ -359,8 +366,9 @@ TEST(StateDialog, AnImproperSelectionInColumnsLeavesTheListInViewAndDrawsItAgain
     EXPECT_TRUE(r.face.scriptDone());
 
     const std::string waiting = screen(c.list + std::vector<std::string>{kPrompt});
+    // An empty line, then the notice, as under a list of one state a line.
     const std::string refused =
-        screen(c.list + std::vector<std::string>{kPrompt + " wz", kImproper});
+        scrolledScreen(c.list + std::vector<std::string>{kPrompt + " wz", "", kImproper, ""});
     // Each attempt starts again at the first page.
     EXPECT_EQ(r.face.screens(), c.pagesBefore + std::vector<std::string>{waiting} + c.pagesBefore +
                                     std::vector<std::string>{waiting});
@@ -368,6 +376,62 @@ TEST(StateDialog, AnImproperSelectionInColumnsLeavesTheListInViewAndDrawsItAgain
               c.pagesBefore + std::vector<std::string>{refused} + c.pagesBefore);
     EXPECT_EQ(r.face.sounds(), (std::vector<std::string>{"beep", "pause 2"}));
   }
+}
+
+// A letter at a page's pause is the first letter of the answer: the prompt takes the
+// pause's place with the letter after it, and the rest of the line follows. Any other
+// key (a blank, a digit, a function key) shows the next page.
+TEST(StateDialog, ALetterAtAPagesPauseBeginsTheAnswer) {
+  const std::vector<State> states = firstStates(58);
+  const std::vector<std::string> firstPage = fullPage(states) + std::vector<std::string>{""};
+  const std::string paused = screen(firstPage + std::vector<std::string>{kMoreStates});
+  const std::string secondPage = screen(
+      {"", "    ST -- STATE", "    --    ---------------", "    NY -- New York City", "", kPrompt});
+  struct Case {
+    const char* what;
+    std::vector<platform::KeyText> keys;  // typed at the pause and after it
+    std::string chosen;
+    std::vector<std::string> screens;  // each as it waits for the user
+  };
+  const auto begun = [&](const std::string& letter) {
+    return screen(firstPage + std::vector<std::string>{kPrompt + " " + letter});
+  };
+  const Case cases[] = {
+      {"a capital", {"A", "K", "\r"}, "AK", {paused, begun("A")}},
+      {"a small letter", {"a", "k", "\r"}, "AK", {paused, begun("a")}},
+      {"a letter taken back", {"x", "\b", "n", "y", "\r"}, "NY", {paused, begun("x")}},
+      {"a blank", {" ", "a", "k", "\r"}, "AK", {paused, secondPage}},
+      {"a digit", {"1", "a", "k", "\r"}, "AK", {paused, secondPage}},
+      {"a function key",
+       {platform::ScriptedFace::scanKey(59), "a", "k", "\r"},
+       "AK",
+       {paused, secondPage}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedRun r;
+    writeStates(r, states);
+    auto program = loadProgram(r);
+    for (const auto& key : c.keys) r.face.key(key);
+    EXPECT_EQ(dialog::selectState(program), c.chosen);
+    EXPECT_TRUE(r.face.scriptDone());
+    EXPECT_EQ(r.face.screens(), c.screens);
+    EXPECT_TRUE(r.face.sounds().empty());
+  }
+
+  // Refused, an answer begun at the pause gets the notice under it, and the list starts
+  // again at its first page.
+  ScriptedRun r;
+  writeStates(r, states);
+  auto program = loadProgram(r);
+  r.face.line("QQ");
+  r.face.line("ak");
+  EXPECT_EQ(dialog::selectState(program), "AK");
+  EXPECT_EQ(r.face.screens(), (std::vector<std::string>{paused, begun("Q"), paused, begun("a")}));
+  EXPECT_EQ(r.face.clearedScreens(),
+            std::vector<std::string>{scrolledScreen(
+                firstPage + std::vector<std::string>{kPrompt + " QQ", "", kImproper, ""})});
+  EXPECT_EQ(r.face.sounds(), (std::vector<std::string>{"beep", "pause 2"}));
 }
 
 TEST(StateDialog, NoStateInTheFileReturnsToTheMainMenu) {
