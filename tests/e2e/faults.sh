@@ -68,7 +68,17 @@ at_pause() {
   wait_for_screen "$PAUSE_SCREEN"
 }
 
-_writing_report() { compgen -G "$dir/REPORT.OUT.tmp*" >/dev/null; }
+# The report's temporary file is open: unnamed beside REPORT.OUT ("#inode (deleted)")
+# where the file system has them, else REPORT.OUT.tmpXXXXXX.
+_writing_report() {
+  local fd
+  for fd in "/proc/$pid/fd/"*; do
+    case $(readlink "$fd" 2>/dev/null) in
+      "$dir/#"*" (deleted)" | "$dir/REPORT.OUT.tmp"*) return 0 ;;
+    esac
+  done
+  return 1
+}
 
 # The report takes about a second here: looked for closely, and the signal sent at once.
 at_file_report() {
@@ -77,7 +87,7 @@ at_file_report() {
   send_keys 3
   # shellcheck disable=SC2034 # read by wait_until
   local E2E_POLL=0.005 shown
-  wait_until 5 _writing_report || e2e_fail "no REPORT.OUT.tmp file appeared for the report"
+  wait_until 5 _writing_report || e2e_fail "no temporary file was opened for the report"
   wait_until 1 _has_text "Processing:" || e2e_fail "the report shows no progress"
   shown=$(capture)
   if [[ $shown == *"PROCESSING  COMPLETE"* ]] || ! _writing_report; then
