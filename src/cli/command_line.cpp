@@ -82,7 +82,8 @@ Parser::Parser() {
       "Under which tariff, and which section of it, an ONA service is filed in each state.\n"
       "Without a command, the interactive program on an 80x25 terminal.");
   app_.footer(
-      "Exit status: 0 fine; 1 a finding, a choice the program rejects, or nothing matched;\n"
+      "Exit status: 0 fine; 1 an error found by check (with --strict, any finding), a choice\n"
+      "the program rejects, or nothing matched;\n"
       "2 trouble (a usage error, a directory or data file that cannot be used).\n");
   app_.set_version_flag("--version", versionLine(), "Print the version and exit");
   app_.add_option("-C", directory_, "Data files (and REPORT.OUT) in DIR, as if started there")
