@@ -151,6 +151,8 @@ void runAllStatesReport(program::Program& program) {
 void writeAllStatesReport(program::Program& program, ReportDevice& device,
                           OpenDetailFile openDetail) {
   device.open();
+  // A file that could not be written says so in place of the completion line.
+  device.setFileFailureRow(kProgressRow);
   AllStatesPass pass(program, device);
   pass.writeHeading();
   device.startCounting(9);
@@ -159,7 +161,7 @@ void writeAllStatesReport(program::Program& program, ReportDevice& device,
 
   detail.close();
   device.close();
-  if (device.toFile()) {
+  if (device.toFile() && !device.fileFailure()) {
     auto& console = program.console();
     console.moveCursor(kProgressRow, kProgressColumn);
     console.writeLine(" PROCESSING  COMPLETE                      ");

@@ -8,14 +8,15 @@
 namespace ona::report {
 namespace {
 // A failure message stands from row 15, indented by three columns, broken between
-// words to fit the 80 columns.
+// words to fit the 80 columns; each of its rows is written whole, so that nothing of
+// what stood there before is left beside it.
 constexpr int kFailureRow = 15;
 constexpr int kFailureIndent = 3;
 constexpr std::size_t kScreenColumns = 80;
 }  // namespace
 
 ReportDevice::ReportDevice(program::Program& program, program::OutputChoice choice, ReportKind kind)
-    : program_(program), choice_(choice), kind_(kind) {}
+    : program_(program), choice_(choice), kind_(kind), fileFailureRow_(kFailureRow) {}
 
 ReportDevice::ReportDevice(program::Program& program, ReportKind kind,
                            platform::ReportOutput& output, ReferenceListener* listener)
@@ -23,7 +24,8 @@ ReportDevice::ReportDevice(program::Program& program, ReportKind kind,
       choice_(program::OutputChoice::kFile),
       kind_(kind),
       givenOutput_(&output),
-      listener_(listener) {}
+      listener_(listener),
+      fileFailureRow_(kFailureRow) {}
 
 ReportDevice::~ReportDevice() {
   if (choice_ == program::OutputChoice::kPrinter && !closed_) {
@@ -122,7 +124,7 @@ void ReportDevice::close() {
     printer.endLine();
     // The spooler may take its time; the user sees the notice, not a stale screen.
     program_.console().showNow();
-    if (auto failure = printer.finishJob()) showFailure(*failure);
+    if (auto failure = printer.finishJob()) showFailure(*failure, kFailureRow);
     return;
   }
   if (choice_ != program::OutputChoice::kFile) return;
@@ -140,7 +142,8 @@ void ReportDevice::close() {
   }
   if (fileFailure_) {
     showFailure("REPORT.OUT was not written: " + fileFailure_->reason() +
-                "; an earlier REPORT.OUT is left as it was.");
+                    "; an earlier REPORT.OUT is left as it was.",
+                fileFailureRow_);
   }
 }
 
@@ -197,13 +200,14 @@ void ReportDevice::fileFailed(const platform::FileError& error) {
   if (!fileFailure_) fileFailure_ = error;
 }
 
-void ReportDevice::showFailure(const std::string& message) {
+void ReportDevice::showFailure(const std::string& message, int row) {
   auto& console = program_.console();
   const std::string indent(kFailureIndent, ' ');
-  int row = kFailureRow;
   for (const std::string& line : wordWrap(message, kScreenColumns - indent.size())) {
+    std::string shown = indent + line;
+    shown.resize(kScreenColumns, ' ');
     console.moveCursor(row++, 1);
-    console.writeLine(indent + line);
+    console.writeLine(shown);
   }
 }
 

@@ -108,6 +108,9 @@ class ReportDevice {
   // Why the file form could not be written, once it has failed; the output is then left
   // as it was.
   const std::optional<platform::FileError>& fileFailure() const { return fileFailure_; }
+  // The row from which close() shows that failure, 15 unless set: the all-states report
+  // shows it where its completion line would stand.
+  void setFileFailureRow(int row) { fileFailureRow_ = row; }
 
  private:
   void countLine();
@@ -126,7 +129,7 @@ class ReportDevice {
     }
   }
   void fileFailed(const platform::FileError& error);
-  void showFailure(const std::string& message);
+  void showFailure(const std::string& message, int row);
 
   program::Program& program_;
   program::OutputChoice choice_;
@@ -138,6 +141,7 @@ class ReportDevice {
   platform::ReportOutput* output_ = nullptr;        // the file form's, once open
   platform::FileOutput* fileOutput_ = nullptr;      // the same, when it is a file
   std::optional<platform::FileError> fileFailure_;
+  int fileFailureRow_;
   bool closed_ = false;
 };
 

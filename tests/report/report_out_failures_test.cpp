@@ -1,7 +1,8 @@
 // REPORT.OUT when the file system fails it: at the temporary file's creation, at a write
 // (a full disk), at fsync, at close and at the rename into place. Each time the earlier
 // REPORT.OUT stays as it was, no temporary file is left behind (nor one a fatal signal
-// would still remove), and the screen names the failure under the report's notice.
+// would still remove), and the screen names the failure under the report's notice (for
+// the all-states report, in place of its completion line).
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -64,13 +65,13 @@ TEST(ReportOutFailures, TheEarlierReportStaysAndTheScreenNamesTheFailure) {
        failed(kServiceNotice,
               "   REPORT.OUT was not written: No space left on device; an earlier REPORT.OUT is",
               "   left as it was.")},
+      // The failure stands where the completion line would, over the last progress line.
       {"the disk fills while the report is written", allStatesReport,
        FileFault::from(FileCall::kWrite, ENOSPC, 2),
        rowsAt({{10, kAllStatesNotice},
-               {13, std::string(29, ' ') + " PROCESSING  COMPLETE"},
-               {15,
+               {13,
                 "   REPORT.OUT was not written: No space left on device; an earlier REPORT.OUT is"},
-               {16, "   left as it was."},
+               {14, "   left as it was."},
                {23, kEndPrompt}})},
       {"fsync fails", serviceReport, FileFault::once(FileCall::kSync, EIO),
        failed(kServiceNotice,
