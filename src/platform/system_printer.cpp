@@ -27,13 +27,9 @@ std::string firstLine(std::string_view text) {
   return "";
 }
 
-// System text as screen text, cut to the message length. The command's output is taken
-// as UTF-8, as the job it is sent.
-std::string screenMessage(std::string_view utf8) {
-  std::string out = screenText(utf8, SystemCharset::kUtf8);
-  if (out.size() > kMaxPrinterMessage) out.resize(kMaxPrinterMessage);
-  return out;
-}
+// System text as screen text. The command's output is taken as UTF-8, as the job it is
+// sent.
+std::string screenMessage(std::string_view utf8) { return screenText(utf8, SystemCharset::kUtf8); }
 
 // The form feed already ends the last sheet; a line end after it would start another.
 // Works on the UTF-8 text: no glyph's encoding holds a form feed or a line end.

@@ -11,7 +11,6 @@
 namespace ona::platform {
 
 inline constexpr const char* kDefaultPrinterCommand = "lp -o lpi=7";
-inline constexpr std::size_t kMaxPrinterMessage = 200;
 
 // The command a job is piped to: $ONA_PRINTER, or kDefaultPrinterCommand when that is
 // unset or empty.
@@ -25,8 +24,9 @@ std::string printJobText(std::string_view cp437Job);
 
 // Runs the command with /bin/sh -c, its standard input fed from `input` and its
 // standard output and error captured. Nothing when it ends with status 0; otherwise a
-// one-line message for the screen (code page 437, at most kMaxPrinterMessage
-// characters) naming the command, how it ended and the first line of its error output.
+// one-line message for the screen (code page 437, to be broken between its words as it
+// is shown) naming the command, how it ended and the whole first line of its error
+// output (as much of it as the capture keeps).
 // While it runs, a fatal signal that ends the program ends the command's process group.
 std::optional<std::string> runPrintCommand(const std::string& command, std::string_view input);
 

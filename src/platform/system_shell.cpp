@@ -19,6 +19,7 @@
 #include "platform/terminal_guard.h"
 #include "platform/text_file.h"
 #include "platform/utf8.h"
+#include "platform/word_wrap.h"
 
 namespace ona::platform {
 namespace {
@@ -26,6 +27,11 @@ namespace {
 // The two command lines of the intro display, in the DOS form the program hands over.
 constexpr std::string_view kPageIntro = "MORE<INTRO";
 constexpr std::string_view kPrintIntro = "COPY INTRO PRN";
+
+// The rows of the prompts under a report: the intro's return prompt after the pager,
+// and the prompt that holds a failed print job's report on the screen.
+constexpr int kReturnPromptRow = 25;
+constexpr int kHoldPromptRow = 24;
 
 struct IntroFile {
   std::string text;
@@ -222,15 +228,16 @@ ChildResult SystemShell::runOnTerminal(const std::string& commandLine,
 }
 
 void SystemShell::report(std::string_view systemText) {
-  // One row down: the prompt the program writes next on the last row scrolls the screen.
+  // One row down, and above row 25, where the program writes its next prompt.
   console_.endLine();
-  console_.writeLine(screenText(systemText, SystemCharset::kLocale));
+  writeWrapped(console_, screenText(systemText, SystemCharset::kLocale), 0,
+               std::max(1, kReturnPromptRow - console_.screen().row()));
 }
 
 void SystemShell::reportAndHold(std::string_view cp437Text) {
   console_.endLine();
-  console_.writeLine(std::string("   ") + std::string(cp437Text));
-  console_.moveCursor(24);
+  writeWrapped(console_, cp437Text, 3, std::max(1, kHoldPromptRow - console_.screen().row()));
+  console_.moveCursor(kHoldPromptRow);
   console_.writeLine("             - - press any key to continue - -");
   console_.waitUntilKeyWaiting();
   console_.readKey();

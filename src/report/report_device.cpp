@@ -2,17 +2,16 @@
 
 #include "data/data_files.h"
 #include "format/templates.h"
+#include "platform/word_wrap.h"
 #include "report/paging.h"
-#include "report/word_wrap.h"
 
 namespace ona::report {
 namespace {
 // A failure message stands from row 15, indented by three columns, broken between
-// words to fit the 80 columns; each of its rows is written whole, so that nothing of
-// what stood there before is left beside it.
+// words to fit the 80 columns, above the end prompt on row 23.
 constexpr int kFailureRow = 15;
-constexpr int kFailureIndent = 3;
-constexpr std::size_t kScreenColumns = 80;
+constexpr std::size_t kFailureIndent = 3;
+constexpr int kEndPromptRow = 23;
 }  // namespace
 
 ReportDevice::ReportDevice(program::Program& program, program::OutputChoice choice, ReportKind kind)
@@ -202,13 +201,8 @@ void ReportDevice::fileFailed(const platform::FileError& error) {
 
 void ReportDevice::showFailure(const std::string& message, int row) {
   auto& console = program_.console();
-  const std::string indent(kFailureIndent, ' ');
-  for (const std::string& line : wordWrap(message, kScreenColumns - indent.size())) {
-    std::string shown = indent + line;
-    shown.resize(kScreenColumns, ' ');
-    console.moveCursor(row++, 1);
-    console.writeLine(shown);
-  }
+  console.moveCursor(row, 1);
+  platform::writeWrapped(console, message, kFailureIndent, kEndPromptRow - row);
 }
 
 }  // namespace ona::report

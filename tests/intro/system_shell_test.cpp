@@ -139,18 +139,21 @@ TEST(IntroSystemShell, IntroThatCannotBeReadIsReportedOnTheScreenWithoutRunningT
 TEST(IntroSystemShell, APagerThatFailsIsReportedOneStoppedByTheBreakKeyIsNot) {
   struct Case {
     std::string pager;
-    std::string shown;
+    std::vector<std::string> shown;  // from row 2
   };
   // A trailing # leaves out the copy of INTRO the pager is given as "$1".
   const Case cases[] = {
-      {"false #", "The pager \"false #\" ended with exit status 1."},
+      {"false #", {"The pager \"false #\" ended with exit status 1."}},
       {"no-such-pager-here 2>/dev/null",
-       "The pager \"no-such-pager-here 2>/dev/null\" ended "
-       "with exit status 127."},
-      {"kill -TERM $$ #", "The pager \"kill -TERM $$ #\" was ended by signal 15."},
-      {"kill -INT $$ #", ""},
-      {"kill -QUIT $$ #", ""},
-      {"exit 130 #", ""},
+       {"The pager \"no-such-pager-here 2>/dev/null\" ended with exit status 127."}},
+      {"kill -TERM $$ #", {"The pager \"kill -TERM $$ #\" was ended by signal 15."}},
+      {"kill -INT $$ #", {}},
+      {"kill -QUIT $$ #", {}},
+      {"exit 130 #", {}},
+      // A report longer than a row is broken between words.
+      {"exit 4 # a pager command line long enough to take the report past the row's end",
+       {"The pager \"exit 4 # a pager command line long enough to take the report past the",
+        "row's end\" ended with exit status 4."}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pager);
@@ -159,7 +162,8 @@ TEST(IntroSystemShell, APagerThatFailsIsReportedOneStoppedByTheBreakKeyIsNot) {
     Variable pager("PAGER", c.pager);
     run.console.clearScreen();
     run.shell.runCommand("MORE<INTRO");
-    EXPECT_EQ(run.face.lastScreen(), c.shown.empty() ? screen({}) : screen({"", c.shown}));
+    EXPECT_EQ(run.face.lastScreen(),
+              c.shown.empty() ? screen({}) : screen(std::vector<std::string>{""} + c.shown));
     EXPECT_EQ(run.handovers.size(), 2u);
   }
 }
@@ -278,23 +282,32 @@ TEST(IntroSystemShell, CopyToPrinterSendsIntroAsOneUtf8JobKeepingTheScreen) {
 TEST(IntroSystemShell, AFailedCopyIsShownUnderTheNoticeUntilAKeyIsPressed) {
   struct Case {
     bool introThere;
-    std::string shown;
+    std::string printer;
+    std::vector<std::string> shown;  // from row 8
   };
   const Case cases[] = {
-      {true, "   Printing failed: \"echo jammed >&2; exit 3\" exited with status 3: jammed"},
-      {false, "   INTRO: No such file or directory"},
+      {true,
+       "echo jammed >&2; exit 3",
+       {"   Printing failed: \"echo jammed >&2; exit 3\" exited with status 3: jammed"}},
+      {false, "echo jammed >&2; exit 3", {"   INTRO: No such file or directory"}},
+      // Broken between words, as the report's failures are.
+      {true,
+       "echo lp: Error - No default destination. >&2; exit 1",
+       {"   Printing failed: \"echo lp: Error - No default destination. >&2; exit 1\"",
+        "   exited with status 1: lp: Error - No default destination."}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.shown);
+    SCOPED_TRACE(c.printer);
     ShellRun run;
     if (c.introThere) run.dir.write("INTRO", kIntro);
-    Variable printer("ONA_PRINTER", "echo jammed >&2; exit 3");
+    Variable printer("ONA_PRINTER", c.printer);
     run.console.moveCursor(6);
     run.console.writeLine("                         File  INTRO  sent to printer.");
     run.face.keys("k");
     run.shell.runCommand("COPY INTRO PRN");
     std::vector<std::string> rows = {
-        "", "", "", "", "", "                         File  INTRO  sent to printer.", "", c.shown};
+        "", "", "", "", "", "                         File  INTRO  sent to printer.", ""};
+    rows.insert(rows.end(), c.shown.begin(), c.shown.end());
     rows.resize(23);
     rows.push_back("             - - press any key to continue - -");
     EXPECT_EQ(run.face.screens(), std::vector<std::string>{screen(rows)});

@@ -286,18 +286,19 @@ TEST(SystemPrinter, ACommandThatDoesNotExistFails) {
   EXPECT_TRUE(contains(errorLine, "not found")) << *message;
 }
 
-TEST(SystemPrinter, MessageIsOneLineOfScreenTextCutTo200Characters) {
+// The message is cut nowhere: it is broken between its words where it is shown.
+TEST(SystemPrinter, MessageIsOneLineOfScreenTextWithTheWholeFirstErrorLine) {
   // UTF-8 from the command becomes code page 437; what the code page lacks becomes '?'.
   EXPECT_EQ(printWith("printf 'caf\\303\\251 \\342\\234\\223\\tok\\n' >&2; exit 1", {}),
             "Printing failed: \"printf 'caf\\303\\251 \\342\\234\\223\\tok\\n' >&2; exit 1\" "
             "exited with status 1: caf\x82 ? ok");
 
-  const std::string longLine(300, 'x');
-  const auto message = printWith("echo " + longLine + " >&2; exit 1", {});
-  ASSERT_TRUE(message.has_value());
-  EXPECT_EQ(message->size(), kMaxPrinterMessage);
-  EXPECT_TRUE(message->starts_with("Printing failed: \"echo xxx")) << *message;
-  EXPECT_EQ(message->find_first_of("\r\n"), std::string::npos);
+  std::string longLine;
+  for (int word = 1; longLine.size() < 300; ++word) longLine += "word" + std::to_string(word) + " ";
+  longLine.pop_back();
+  EXPECT_EQ(printWith("echo " + longLine + " >&2; echo second line >&2; exit 1", {}),
+            "Printing failed: \"echo " + longLine +
+                " >&2; echo second line >&2; exit 1\" exited with status 1: " + longLine);
 }
 
 TEST(SystemPrinter, BytesOfTheCommandsOutputThatAreNoUtf8AreEachAQuestionMark) {

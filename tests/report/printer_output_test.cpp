@@ -3,6 +3,7 @@
 // messages broken between words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -209,6 +210,33 @@ TEST(PrinterOutput, LongFailureMessagesBreakBetweenWords) {
     EXPECT_EQ(r.run().status, 0) << c.name;
     EXPECT_EQ(r.face.screens().back(), c.screen) << c.name;
   }
+}
+
+// A message of more rows than there are above the end prompt: it is shown up to row 22,
+// its last row ending with a whole word, and the rest is left out.
+TEST(PrinterOutput, AFailureMessageLongerThanTheRowsLeftEndsWithAWholeWord) {
+  // 70 words of 10 characters: 7 to a row of 77 columns, so 10 rows.
+  std::string message;
+  std::vector<std::pair<int, std::string>> rows = {{10, kPrinterNotice}, {23, kEndPrompt}};
+  for (int word = 1; word <= 70; ++word) {
+    const std::string text =
+        "word" + std::string(6 - std::to_string(word).size(), '0') + std::to_string(word);
+    message += (word == 1 ? "" : " ") + text;
+    const int row = 15 + (word - 1) / 7;
+    if (row > 22) continue;
+    if ((word - 1) % 7 == 0) rows.emplace_back(row, "  ");
+    rows.back().second += " " + text;
+  }
+  ScriptedRun r;
+  r.writeDefaultData();
+  r.printer.failNextJob(message);
+  r.face.keys("2");
+  r.face.line("1010");
+  r.face.keys("2");
+  r.face.keys("q");
+  EXPECT_EQ(r.run().status, 0);
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(r.face.screens().back(), rowsAt(rows));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include "report/word_wrap.h"
+#include "platform/word_wrap.h"
 
-namespace ona::report {
+namespace ona::platform {
 
 std::vector<std::string> wordWrap(std::string_view text, std::size_t width) {
   std::vector<std::string> lines;
@@ -25,4 +25,17 @@ std::vector<std::string> wordWrap(std::string_view text, std::size_t width) {
   return lines;
 }
 
-}  // namespace ona::report
+void writeWrapped(Console& console, std::string_view text, std::size_t indent, int maxRows) {
+  const auto columns = static_cast<std::size_t>(kScreenColumns);
+  if (indent >= columns) indent = 0;
+  int rows = 0;
+  for (const std::string& line : wordWrap(text, columns - indent)) {
+    if (rows++ >= maxRows) return;
+    std::string shown(indent, ' ');
+    shown += line;
+    shown.resize(columns, ' ');
+    console.writeLine(shown);
+  }
+}
+
+}  // namespace ona::platform
