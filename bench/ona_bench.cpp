@@ -125,10 +125,7 @@ struct LoadedProgram {
 
   explicit LoadedProgram(const fs::path& dir)
       : platform{console, printer, shell, platform::systemFiles(), dir} {
-    auto data = data::loadReferenceData(platform);
-    auto lookups = select::buildLookups(data);
-    program.emplace(program::Program{
-        platform, std::move(data), std::move(lookups), format::buildTemplates(), {}});
+    program.emplace(platform, program::loadCatalog(platform.files, platform.directory));
   }
 
   // Runs one report with the typed answers given; "3" picks the file destination.
@@ -199,13 +196,8 @@ void BM_StartupLinesFloor(benchmark::State& state) {
 // Loading the three files, their checks and the tables: loadReferenceData alone.
 void BM_Startup(benchmark::State& state) {
   const auto& d = largest();
-  platform::ScriptedFace face;
-  platform::Console console(face);
-  platform::RecordingPrinter printer;
-  platform::RecordingShell shell;
-  platform::Platform platform{console, printer, shell, platform::systemFiles(), d.path};
   for (auto _ : state) {
-    const auto data = data::loadReferenceData(platform);
+    const auto data = data::loadReferenceData(platform::systemFiles(), d.path);
     benchmark::DoNotOptimize(data.tariffs.size());
   }
 }

@@ -6,9 +6,6 @@
 #include "fuzz_support.h"
 #include "platform/line_cursor.h"
 #include "select/lookup.h"
-#include "support/recording_printer.h"
-#include "support/recording_shell.h"
-#include "support/scripted_face.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace ona;
@@ -17,13 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   files.write("MASTER.TR", parts[0]);
   files.write("MASTER.SVC", parts[1]);
   files.write("DETAIL.TR", parts[2]);
-  platform::ScriptedFace face;
-  platform::Console console(face);
-  platform::RecordingPrinter printer;
-  platform::RecordingShell shell;
-  platform::Platform platform{console, printer, shell, files.files, files.directory};
   try {
-    const auto loaded = data::loadReferenceData(platform);
+    const auto loaded = data::loadReferenceData(files.files, files.directory);
     // Each table holds the lines the line rules give for its file, one for one.
     const auto sameLines = [](const auto& table, std::string_view bytes) {
       std::size_t i = 0;

@@ -9,9 +9,16 @@ namespace ona::data {
 namespace {
 
 constexpr std::size_t kCheckedLines = 9;
+constexpr const char* kTerminates = "                   PROGRAM TERMINATES";
+
+// Where a format check failed, and why.
+struct FormatFault {
+  long line = 0;
+  std::string reason;
+};
 
 [[noreturn]] void cannotLoad(const std::string& what) {
-  throw LoadFailure{2, "ona-tariff: " + what, {}, 0, {}};
+  throw LoadFailure{2, "ona-tariff: " + what, {}, 0, {}, std::nullopt};
 }
 
 // Record i of the table (from 0) lacks its separator: where that is as an editor counts
@@ -45,12 +52,24 @@ FormatFault separatorFault(const Table& table, std::size_t i, Field separator) {
 
 // Reads a master file: one entry for every line, in file order, and the separator of
 // lines 1 to 9 checked.
+// A file that failed its format check: the fatal screen's text for standard error, and
+// the one line a command gives.
+[[noreturn]] void formatFailure(DataFile file, const char* name, FormatFault fault) {
+  const FatalNotice notice = fatalNotice(file);
+  throw LoadFailure{1,
+                    notice.first + "\n" + notice.second + "\n\n" + notice.terminates,
+                    name,
+                    fault.line,
+                    std::move(fault.reason),
+                    file};
+}
+
 template <typename Table>
-Table loadMaster(platform::Platform& platform, ReferenceData& data, const char* fileName,
-                 Field separator, DataFile which) {
+Table loadMaster(platform::Files& files, const std::filesystem::path& directory,
+                 ReferenceData& data, const char* fileName, Field separator, DataFile which) {
   std::shared_ptr<const platform::FileBytes> bytes;
   try {
-    bytes = platform::readFile(platform.files, platform.directory / fileName);
+    bytes = platform::readFile(files, directory / fileName);
   } catch (const platform::FileError& error) {
     cannotLoad(error.what());
   }
@@ -59,20 +78,20 @@ Table loadMaster(platform::Platform& platform, ReferenceData& data, const char* 
   Table table(bytes->view());
   for (std::size_t i = 0; i < table.size() && i < kCheckedLines; ++i) {
     if (cutView(table.line(i), separator) != ":") {
-      formatFailure(platform.console, which, separatorFault(table, i, separator));
+      formatFailure(which, fileName, separatorFault(table, i, separator));
     }
   }
   if (table.empty()) cannotLoad(std::string(fileName) + " holds no lines");
   return table;
 }
 
-DetailHeader loadDetailHeader(platform::Platform& platform) {
+DetailHeader loadDetailHeader(platform::Files& files, const std::filesystem::path& directory) {
   try {
-    platform::TextFileReader reader(platform.files, platform.directory / kDetailFileName, true);
+    platform::TextFileReader reader(files, directory / kDetailFileName, true);
     if (reader.atEnd()) cannotLoad(std::string(kDetailFileName) + " has no first line");
     const std::string line = reader.readLine();
     if (cutView(line, kTag) != kHeaderTag) {
-      formatFailure(platform.console, DataFile::kDetail,
+      formatFailure(DataFile::kDetail, kDetailFileName,
                     {1, "not the company header: the first line must begin with COMP"});
     }
     return parseDetailHeader(line);
@@ -83,13 +102,13 @@ DetailHeader loadDetailHeader(platform::Platform& platform) {
 
 }  // namespace
 
-ReferenceData loadReferenceData(platform::Platform& platform) {
+ReferenceData loadReferenceData(platform::Files& files, const std::filesystem::path& directory) {
   ReferenceData data;
-  data.tariffs = loadMaster<TariffTable>(platform, data, kTariffFileName,
+  data.tariffs = loadMaster<TariffTable>(files, directory, data, kTariffFileName,
                                          tariff_columns::kSeparator, DataFile::kTariffMaster);
-  data.services = loadMaster<ServiceTable>(platform, data, kServiceFileName,
+  data.services = loadMaster<ServiceTable>(files, directory, data, kServiceFileName,
                                            service_columns::kSeparator, DataFile::kServiceMaster);
-  data.header = loadDetailHeader(platform);
+  data.header = loadDetailHeader(files, directory);
   return data;
 }
 
@@ -98,38 +117,19 @@ std::string oneLine(const LoadFailure& failure) {
   return "ona-tariff: " + failure.file + ":" + std::to_string(failure.line) + ": " + failure.reason;
 }
 
-void formatFailure(platform::Console& console, DataFile file, FormatFault fault) {
-  std::string first;
-  std::string name;
-  std::string second = " test for adherence to correct format; please correct.";
+FatalNotice fatalNotice(DataFile file) {
   switch (file) {
     case DataFile::kTariffMaster:
-      first = " The first few lines of input file `MASTER.TR' has failed a nominal";
-      name = kTariffFileName;
-      break;
+      return {" The first few lines of input file `MASTER.TR' has failed a nominal",
+              " test for adherence to correct format; please correct.", kTerminates};
     case DataFile::kServiceMaster:
-      first = " The first few lines of input file `MASTER.SVC' has failed a nominal";
-      name = kServiceFileName;
-      break;
+      return {" The first few lines of input file `MASTER.SVC' has failed a nominal",
+              " test for adherence to correct format; please correct.", kTerminates};
     case DataFile::kDetail:
-      first = "     First line ofinput file `DETAIL.TR' has failed a nominal ";
-      name = kDetailFileName;
-      second = "     test for adherence to correct format; please correct.";
       break;
   }
-  const std::string terminates = "                   PROGRAM TERMINATES";
-  console.clearScreen();
-  console.moveCursor(5);
-  for (int i = 0; i < 3; ++i) console.beep();
-  console.writeLine(first);
-  console.writeLine(second);
-  console.endLine();
-  console.writeLine(terminates);
-  console.pause(10);
-  // The screen is left as it is; the message is written again to standard error so it
-  // can still be read once the terminal has been restored.
-  throw LoadFailure{1, first + "\n" + second + "\n\n" + terminates, std::move(name), fault.line,
-                    std::move(fault.reason)};
+  return {"     First line ofinput file `DETAIL.TR' has failed a nominal ",
+          "     test for adherence to correct format; please correct.", kTerminates};
 }
 
 }  // namespace ona::data

@@ -24,10 +24,9 @@ class Session {
   // start-up format check, throws Failure (status 2) with one line saying which and why
   // (data::oneLine).
   Session(platform::Files& files, const std::filesystem::path& directory);
-  // A session of its own on data loaded before: the tables, indexes and templates of
-  // `loaded` copied (the tables' fields stay views into the same file bytes, which the
-  // copy shares), a console and a report state of its own. The files are read through
-  // `files` from here on.
+  // A session of its own on data loaded before: `loaded`'s catalog shared, never copied,
+  // with a console and a report state of its own. The files are read through `files`
+  // from here on.
   Session(platform::Files& files, const std::filesystem::path& directory,
           const program::Program& loaded);
   Session(const Session&) = delete;

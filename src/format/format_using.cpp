@@ -79,20 +79,16 @@ void Template::renderInto(std::string& out, std::initializer_list<std::string_vi
   }
 }
 
-std::string_view Template::render(std::initializer_list<std::string_view> items) const {
-  buffer_.clear();
-  renderInto(buffer_, items);
-  return buffer_;
-}
-
 std::string formatUsing(std::string_view templ, std::initializer_list<std::string_view> items) {
   std::string out;
   Template(templ).renderInto(out, items);
   return out;
 }
 
-std::string_view formatUsing(const Template& templ, std::initializer_list<std::string_view> items) {
-  return templ.render(items);
+std::string formatUsing(const Template& templ, std::initializer_list<std::string_view> items) {
+  std::string out;
+  templ.renderInto(out, items);
+  return out;
 }
 
 }  // namespace ona::format

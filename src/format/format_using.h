@@ -24,10 +24,9 @@ class Template {
   // The template as written.
   const std::string& text() const { return text_; }
 
-  // Appends the rendering of the items to `out`.
+  // Appends the rendering of the items to `out`, the caller's: a template is never
+  // written once built, so one can be shared between threads.
   void renderInto(std::string& out, std::initializer_list<std::string_view> items) const;
-  // The rendering, in a buffer of the template's own that the next call reuses.
-  std::string_view render(std::initializer_list<std::string_view> items) const;
 
  private:
   enum class Kind { kText, kFirstCharacter, kWhole };
@@ -40,10 +39,9 @@ class Template {
   std::string text_;
   std::string leading_;
   std::vector<Field> fields_;
-  mutable std::string buffer_;
 };
 
 std::string formatUsing(std::string_view templ, std::initializer_list<std::string_view> items);
-std::string_view formatUsing(const Template& templ, std::initializer_list<std::string_view> items);
+std::string formatUsing(const Template& templ, std::initializer_list<std::string_view> items);
 
 }  // namespace ona::format

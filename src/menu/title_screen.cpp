@@ -4,12 +4,6 @@
 
 namespace ona::menu {
 
-void stripCompanyName(std::string& companyName) {
-  const auto last = companyName.find_last_not_of(' ');
-  companyName.erase(last == std::string::npos ? 0 : last + 1);
-  companyName.erase(0, companyName.find_first_not_of(' '));
-}
-
 int titleColumn(std::size_t length) {
   // 39 - L / 2, a half going to the even neighbour.
   const int twice = 78 - static_cast<int>(length);
@@ -35,8 +29,7 @@ void showTitleScreen(program::Program& program) {
   console.writeLine(formatUsing(edge, {std::string_view(&format::kBoxBottomLeft, 1), rule,
                                        std::string_view(&format::kBoxBottomRight, 1)}));
 
-  std::string& name = program.data.header.companyName;
-  stripCompanyName(name);
+  const std::string& name = program.data.header.companyName;
   console.moveCursor(3, titleColumn(name.size()));
   console.writeLine(name);
 }

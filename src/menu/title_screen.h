@@ -7,8 +7,8 @@
 
 namespace ona::menu {
 
-// Strips `companyName` of leading and trailing blanks, for good.
-void stripCompanyName(std::string& companyName);
+// The catalog strips the company name of its blanks when it is loaded.
+using program::stripCompanyName;
 
 // The column at which a name of this length is centred in the box.
 int titleColumn(std::size_t length);

@@ -1,13 +1,17 @@
-// The program's context: the platform, the data loaded at start-up, the templates and
-// the per-report state. One value of it is passed by reference to every procedure.
+// The program's context for one run: the platform, the catalog of what the data files
+// hold (shared, never changed) and the per-report state. One value of it is passed by
+// reference to every procedure.
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include <memory>
+
 #include "data/reference_data.h"
 #include "format/templates.h"
 #include "platform/platform.h"
+#include "program/catalog.h"
 #include "select/lookup.h"
 
 namespace ona::program {
@@ -25,10 +29,21 @@ struct ReportState {
 };
 
 struct Program {
+  Program(platform::Platform& onPlatform, std::shared_ptr<const Catalog> loaded)
+      : platform(onPlatform),
+        catalog(std::move(loaded)),
+        data(catalog->data),
+        lookups(catalog->lookups),
+        templates(catalog->templates) {}
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
   platform::Platform& platform;
-  data::ReferenceData data;
-  select::Lookups lookups;
-  format::Templates templates;
+  std::shared_ptr<const Catalog> catalog;
+  // The catalog's parts, for short.
+  const data::ReferenceData& data;
+  const select::Lookups& lookups;
+  const format::Templates& templates;
   ReportState report;
 
   platform::Console& console() { return platform.console; }

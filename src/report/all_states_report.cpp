@@ -51,14 +51,14 @@ void AllStatesPass::writeHeading() {
   const auto& t = program_.templates;
   const auto& header = program_.data.header;
   device_.endLine();
-  device_.writeLine(format::formatUsing(t.holdingCompany, {header.holdingCompanyName}));
+  device_.writeLine(t.holdingCompany, {header.holdingCompanyName});
   device_.endLine();
-  device_.writeLine(format::formatUsing(t.companyStatus, {header.companyName, header.statusDate}));
+  device_.writeLine(t.companyStatus, {header.companyName, header.statusDate});
   device_.endLine();
   device_.writeLine("           REFERENCES FOR ALL STATES, ALL PRODUCTS");
   device_.endLine();
   device_.writeLine(t.productTariffHeading);
-  device_.writeLine(format::formatUsing(t.productTariffRow, {device_.rule(24), device_.rule(50)}));
+  device_.writeLine(t.productTariffRow, {device_.rule(24), device_.rule(50)});
 }
 
 void AllStatesPass::run(data::DetailFile& detail) {
@@ -109,8 +109,7 @@ void AllStatesPass::tariffRef(const data::TariffRefRecord& ref) {
   };
   if (newGroup) {
     const std::string_view product = names_.productName(ref.serviceCode);
-    device_.writeCountedLine(
-        format::formatUsing(t.productTariffRow, {product, names_.tariffName(stateCode, slots[0])}));
+    device_.writeCountedLine(t.productTariffRow, {product, names_.tariffName(stateCode, slots[0])});
   } else {
     device_.writeCountedLine(continuation(slots[0]));
   }

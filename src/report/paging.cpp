@@ -30,9 +30,9 @@ long printerPageBreak(program::Program& program, ReportDevice& device) {
   const auto& t = program.templates;
   device.formFeed();
   device.endLine();
-  device.writeLine(format::formatUsing(t.continued, {currentAreaName(program)}));
+  device.writeLine(t.continued, {currentAreaName(program)});
   device.writeLine(t.productTariffHeading);
-  device.writeLine(format::formatUsing(t.productTariffRow, {device.rule(24), device.rule(50)}));
+  device.writeLine(t.productTariffRow, {device.rule(24), device.rule(50)});
   device.endLine();
   return 4;
 }
@@ -43,7 +43,7 @@ long allStatesPrinterPageBreak(program::Program& program, ReportDevice& device) 
   device.endLine();
   device.writeLine("    REFERENCES FOR ALL STATES, ALL PRODUCTS  (continued)");
   device.writeLine(t.productTariffHeading);
-  device.writeLine(format::formatUsing(t.productTariffRow, {device.rule(24), device.rule(50)}));
+  device.writeLine(t.productTariffRow, {device.rule(24), device.rule(50)});
   device.endLine();
   device.writeLine("   " + currentAreaName(program) + " (contd.)");
   return 5;

@@ -7,11 +7,13 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "data/detail_file.h"
+#include "format/format_using.h"
 #include "platform/report_output.h"
 #include "program/output_choice.h"
 #include "program/program.h"
@@ -65,6 +67,11 @@ class ReportDevice {
     write(text);
     endLine();
   }
+  // A template rendered with the items, as a line: into the device's own buffer, so the
+  // shared templates are never written.
+  void writeLine(const format::Template& templ, std::initializer_list<std::string_view> items) {
+    writeLine(rendered(templ, items));
+  }
   // The form feed of a printer page break; the caller ends the line. Only the printer
   // is paged, so only the printer gets one.
   void formFeed();
@@ -86,6 +93,10 @@ class ReportDevice {
     if (choice_ == program::OutputChoice::kFile) return writeFileLine(text);
     writeLine(text);
     countLine();
+  }
+  void writeCountedLine(const format::Template& templ,
+                        std::initializer_list<std::string_view> items) {
+    writeCountedLine(rendered(templ, items));
   }
   // A record of the state or all-states report starts here; `emptyLineFirst` writes the
   // empty line that separates it from the group before. The screen counts one place
@@ -113,6 +124,12 @@ class ReportDevice {
   void setFileFailureRow(int row) { fileFailureRow_ = row; }
 
  private:
+  std::string_view rendered(const format::Template& templ,
+                            std::initializer_list<std::string_view> items) {
+    line_.clear();
+    templ.renderInto(line_, items);
+    return line_;
+  }
   void countLine();
   void startPagedRecord(bool emptyLineFirst);
   void writeFileLine(std::string_view text) {
@@ -143,6 +160,7 @@ class ReportDevice {
   std::optional<platform::FileError> fileFailure_;
   int fileFailureRow_;
   bool closed_ = false;
+  std::string line_;  // the last template rendered
 };
 
 }  // namespace ona::report

@@ -17,17 +17,17 @@ void writeHeading(program::Program& program, ReportDevice& device) {
   const auto& t = program.templates;
   const auto& header = program.data.header;
   const auto& service = program.selectedService();
-  device.writeLine(format::formatUsing(t.holdingCompany, {header.holdingCompanyName}));
+  device.writeLine(t.holdingCompany, {header.holdingCompanyName});
   device.endLine();
-  device.writeLine(format::formatUsing(t.companyStatus, {header.companyName, header.statusDate}));
+  device.writeLine(t.companyStatus, {header.companyName, header.statusDate});
   device.endLine();
   device.writeLine(std::string(32, ' ') + program.report.currentArea->areaName);
   device.endLine();
-  device.writeLine(format::formatUsing(t.serviceCodeTitle, {program.report.selectedServiceCode}));
+  device.writeLine(t.serviceCodeTitle, {program.report.selectedServiceCode});
   device.endLine();
-  device.writeLine(format::formatUsing(t.productName, {service.productName}));
-  device.writeLine(format::formatUsing(t.productGeneric, {service.genericName}));
-  device.writeLine(format::formatUsing(t.tariffRule, {device.rule(50)}));
+  device.writeLine(t.productName, {service.productName});
+  device.writeLine(t.productGeneric, {service.genericName});
+  device.writeLine(t.tariffRule, {device.rule(50)});
   device.endLine();
 }
 
@@ -39,7 +39,7 @@ void writeTariffs(program::Program& program, ReportDevice& device, select::NameR
     const std::string_view slot = ref.tariffCodeSlot[k];
     if (!data::slotFilled(slot)) return;
     const std::string_view name = names.tariffName(state, slot);
-    device.writeLine(format::formatUsing(program.templates.tariffRow, {name}));
+    device.writeLine(program.templates.tariffRow, {name});
     device.noteReference(ref, k + 1);
     program.report.referenceFound = true;
   }

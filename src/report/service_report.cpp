@@ -17,16 +17,15 @@ void writeHeader(program::Program& program, ReportDevice& device) {
   const auto& service = program.selectedService();
   const auto& header = program.data.header;
   device.endLine();
-  device.writeLine(
-      format::formatUsing(t.productReport, {service.productName, service.classification}));
-  device.writeLine(format::formatUsing(t.serviceGeneric, {service.genericName}));
+  device.writeLine(t.productReport, {service.productName, service.classification});
+  device.writeLine(t.serviceGeneric, {service.genericName});
   device.endLine();
-  device.writeLine(format::formatUsing(t.holdingCompany, {header.holdingCompanyName}));
+  device.writeLine(t.holdingCompany, {header.holdingCompanyName});
   device.endLine();
-  device.writeLine(format::formatUsing(t.companyStatus, {header.companyName, header.statusDate}));
+  device.writeLine(t.companyStatus, {header.companyName, header.statusDate});
   device.endLine();
   device.writeLine(t.stateTariffHeading);
-  device.writeLine(format::formatUsing(t.stateTariffRule, {device.rule(5), device.rule(50)}));
+  device.writeLine(t.stateTariffRule, {device.rule(5), device.rule(50)});
 }
 
 void writeReferences(program::Program& program, ReportDevice& device, select::NameResolver& names,
@@ -37,7 +36,7 @@ void writeReferences(program::Program& program, ReportDevice& device, select::Na
     if (!data::slotFilled(slot)) return;
     const std::string_view name = names.tariffName(state, slot);
     program.report.referenceFound = true;
-    device.writeCountedLine(format::formatUsing(program.templates.stateTariffRow, {state, name}));
+    device.writeCountedLine(program.templates.stateTariffRow, {state, name});
     device.noteReference(ref, k + 1);
   }
 }

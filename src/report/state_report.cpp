@@ -17,14 +17,14 @@ void writeHeader(program::Program& program, ReportDevice& device) {
   const auto& t = program.templates;
   const auto& header = program.data.header;
   device.endLine();
-  device.writeLine(format::formatUsing(t.holdingCompany, {header.holdingCompanyName}));
+  device.writeLine(t.holdingCompany, {header.holdingCompanyName});
   device.endLine();
-  device.writeLine(format::formatUsing(t.stateReport, {program.report.currentArea->areaName}));
+  device.writeLine(t.stateReport, {program.report.currentArea->areaName});
   device.endLine();
-  device.writeLine(format::formatUsing(t.companyStatus, {header.companyName, header.statusDate}));
+  device.writeLine(t.companyStatus, {header.companyName, header.statusDate});
   device.endLine();
   device.writeLine(t.productTariffHeading);
-  device.writeLine(format::formatUsing(t.productTariffRow, {device.rule(24), device.rule(50)}));
+  device.writeLine(t.productTariffRow, {device.rule(24), device.rule(50)});
 }
 
 // One record: nothing when slot 1 is empty; else its tariffs, the first one opening a
@@ -52,8 +52,8 @@ void writeRecord(program::Program& program, ReportDevice& device, Names& names,
   const bool newGroup = product != state.previousProduct;
   device.startRecord(newGroup);
   if (newGroup) {
-    device.writeCountedLine(format::formatUsing(
-        t.productTariffRow, {product, names.resolver.tariffName(stateCode, slots[0])}));
+    device.writeCountedLine(t.productTariffRow,
+                            {product, names.resolver.tariffName(stateCode, slots[0])});
   } else {
     device.writeCountedLine(continuation(slots[0]));
   }

@@ -19,7 +19,11 @@ class TariffLines {
   // The template rendered with `name`, the name of the tariff at `position` (from 1), or
   // with a notice when `known` is false. Valid until the next call.
   std::string_view line(std::size_t position, bool known, std::string_view name) {
-    if (!known) return templ_.render({name});
+    if (!known) {
+      unknown_.clear();
+      templ_.renderInto(unknown_, {name});
+      return unknown_;
+    }
     if (entries_.empty()) entries_.resize(kEntries);
     Entry& entry = entries_[position % kEntries];
     if (entry.position != position) {
@@ -38,6 +42,7 @@ class TariffLines {
   };
   const format::Template& templ_;
   std::vector<Entry> entries_;
+  std::string unknown_;  // the last notice of an unknown tariff
 };
 
 }  // namespace ona::report

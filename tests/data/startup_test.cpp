@@ -103,7 +103,7 @@ TEST(Startup, FormatChecksEndWithTheirFatalScreen) {
     EXPECT_TRUE(r.face.screens().empty()) << c.name << ": no key is read";
     EXPECT_NE(result.message.find("PROGRAM TERMINATES"), std::string::npos) << c.name;
     try {
-      data::loadReferenceData(r.platform);
+      data::loadReferenceData(r.files, r.dir.path());
       ADD_FAILURE() << c.name << ": loaded the second time";
     } catch (const data::LoadFailure& failure) {
       EXPECT_EQ(failure.message, result.message) << c.name;
@@ -141,7 +141,7 @@ TEST(Startup, FilesThatCannotBeLoadedEndWithOneLine) {
     EXPECT_EQ(result.message, c.message) << c.name;
     EXPECT_TRUE(r.face.sounds().empty()) << c.name;
     try {
-      data::loadReferenceData(r.platform);
+      data::loadReferenceData(r.files, r.dir.path());
       ADD_FAILURE() << c.name << ": loaded the second time";
     } catch (const data::LoadFailure& failure) {
       EXPECT_EQ(data::oneLine(failure), c.message) << c.name;
@@ -167,12 +167,7 @@ TEST(Startup, CutsFieldsExactlyAndLoadsEveryLine) {
                                 "2020:Generic                 BSE R"});
   dir.writeLines("DETAIL.TR",
                  {headerLine("Holding company name", " Operating company", "11/30/26 and more")});
-  platform::ScriptedFace face;
-  platform::Console console(face);
-  platform::RecordingPrinter printer;
-  platform::RecordingShell shell;
-  platform::Platform platform{console, printer, shell, files, dir.path()};
-  const auto data = data::loadReferenceData(platform);
+  const auto data = data::loadReferenceData(files, dir.path());
 
   ASSERT_EQ(data.tariffs.size(), 40000u);
   EXPECT_EQ(data.tariffs[9].stateCode, "");

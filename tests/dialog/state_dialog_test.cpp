@@ -18,10 +18,7 @@ const std::string kImproper = "             * * * Improper Selection * * *";
 
 // The program's context, loaded from the run's data files as start-up loads it.
 program::Program loadProgram(ScriptedRun& r) {
-  auto data = data::loadReferenceData(r.platform);
-  auto lookups = select::buildLookups(data);
-  return program::Program{
-      r.platform, std::move(data), std::move(lookups), format::buildTemplates(), {}};
+  return program::Program(r.platform, program::loadCatalog(r.files, r.dir.path()));
 }
 
 void writeDetail(ScriptedRun& r, const std::vector<std::string>& lines) {
