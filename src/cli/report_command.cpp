@@ -116,15 +116,11 @@ int runReport(platform::Files& files, const std::filesystem::path& directory,
                                command.utf8 || destination.toTerminal());
     } else {
       // The records as the pass writes them (report/reference_forms.h), streamed.
-      report::ReferenceForms forms(program,
-                                   command.format == Format::kCsv
-                                       ? report::ReferenceForms::Form::kCsv
-                                       : report::ReferenceForms::Form::kJson,
-                                   destination.output());
-      platform::DiscardedOutput nowhere;
-      report::ReportDevice device(program, choice.kind, nowhere, &forms);
-      exports::runReportPass(program, choice.kind, device);
-      forms.finish();
+      exports::writeReferenceRecords(program, choice.kind,
+                                     command.format == Format::kCsv
+                                         ? report::ReferenceForms::Form::kCsv
+                                         : report::ReferenceForms::Form::kJson,
+                                     destination.output());
     }
     destination.finish();
   } catch (const platform::FileError& error) {

@@ -1,5 +1,5 @@
 // The text form is the report's own pass with the file destination pointed at the given
-// output; the table runs the same pass with its text going nowhere and takes the
+// output; the records run the same pass with its text going nowhere and take the
 // references it writes, so every form holds the same references under the same rules.
 #include "exports/report_forms.h"
 
@@ -104,57 +104,13 @@ void writeReportText(program::Program& program, report::ReportKind kind,
   if (device.fileFailure()) throw *device.fileFailure();
 }
 
-ReferenceTable::ReferenceTable(const program::Program& program) : program_(program) {
-  table_.columns = {"stateCode",   "stateName",    "serviceCode", "genericName",
-                    "productName", "serviceFound", "slot",        "tariffCode",
-                    "tariffName",  "tariffState",  "found"};
-}
-
-void ReferenceTable::referenceWritten(const report::WrittenReference& reference) {
-  const auto& data = program_.data;
-  const std::string_view serviceCode = reference.record.serviceCode;
-  const std::string_view tariffCode = reference.record.tariffCodeSlot.at(reference.slot - 1);
-  const std::size_t service = select::findReferencedService(program_.lookups, serviceCode);
-  const std::size_t tariff =
-      select::findStateTariff(program_.lookups, reference.area.stateCode, tariffCode);
-  const bool serviceFound = service <= data.services.size();
-  const bool tariffFound = tariff <= data.tariffs.size();
-  table_.rows.push_back({
-      dataText(reference.area.stateCode),
-      dataText(reference.area.areaName),
-      dataText(serviceCode),
-      serviceFound ? dataText(data.services[service - 1].genericName) : "",
-      serviceFound ? dataText(data.services[service - 1].productName) : "",
-      serviceFound,
-      static_cast<long>(reference.slot),
-      dataText(tariffCode),
-      tariffFound ? dataText(data.tariffs[tariff - 1].tariffName) : "",
-      // The lookup goes on past the state's own lines: the tariff may be another state's.
-      tariffFound ? dataText(data.tariffs[tariff - 1].stateCode) : "",
-      tariffFound,
-  });
-}
-
-Table reportReferences(program::Program& program, report::ReportKind kind) {
+void writeReferenceRecords(program::Program& program, report::ReportKind kind,
+                           report::ReferenceForms::Form form, platform::ReportOutput& output) {
+  report::ReferenceForms records(program, form, output);
   platform::DiscardedOutput nowhere;
-  ReferenceTable references(program);
-  report::ReportDevice device(program, kind, nowhere, &references);
+  report::ReportDevice device(program, kind, nowhere, &records);
   runReportPass(program, kind, device);
-  return references.table();
-}
-
-std::string referencesCsv(const Table& references) { return toCsv(references); }
-
-std::string referencesJson(const program::Program& program, const Table& references) {
-  const data::DetailHeader& header = program.data.header;
-  nlohmann::ordered_json company = nlohmann::ordered_json::object();
-  company["holding"] = dataText(header.holdingCompanyName);
-  company["operating"] = dataText(header.companyName);
-  company["statusDate"] = dataText(header.statusDate);
-  nlohmann::ordered_json document = nlohmann::ordered_json::object();
-  document["company"] = std::move(company);
-  document["references"] = toJson(references);
-  return document.dump(2) + "\n";
+  records.finish();
 }
 
 }  // namespace ona::exports

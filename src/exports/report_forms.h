@@ -1,6 +1,6 @@
 // The four reports in the forms the command line and the web view give them: the text of
-// the report's own pass, and one record per tariff reference the pass writes, as a
-// table for CSV and JSON. The choices are taken by the rules of the interactive
+// the report's own pass, and one record per tariff reference the pass writes, as CSV or
+// JSON. The choices are taken by the rules of the interactive
 // program's dialogs; a choice they reject throws Failure (status 1) naming what was not
 // found.
 #pragma once
@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "exports/table.h"
 #include "platform/cp437.h"
 #include "platform/report_output.h"
 #include "program/program.h"
+#include "report/reference_forms.h"
 #include "report/report_device.h"
 
 namespace ona::exports {
@@ -44,27 +44,11 @@ void runReportPass(program::Program& program, report::ReportKind kind,
 void writeReportText(program::Program& program, report::ReportKind kind,
                      platform::ReportOutput& output, bool utf8);
 
-// One row for every reference the report writes, resolved by the lookups the report
-// uses: names left empty for a service or a tariff that is not found, whether each was
-// found, and the state of the MASTER.TR line the tariff was found on (the search goes on
-// past the state's own lines, so it may be another state's).
-class ReferenceTable : public report::ReferenceListener {
- public:
-  explicit ReferenceTable(const program::Program& program);
-  void referenceWritten(const report::WrittenReference& reference) override;
-  const Table& table() const { return table_; }
-
- private:
-  const program::Program& program_;
-  Table table_;
-};
-
-// The references of the report of the selection, as its pass writes them.
-Table reportReferences(program::Program& program, report::ReportKind kind);
-
-// The CSV of `report --format csv`, and the JSON document of `report --format json`: the
-// company header, then the references.
-std::string referencesCsv(const Table& references);
-std::string referencesJson(const program::Program& program, const Table& references);
+// The references of the report of the selection as the records of `report --format csv`
+// or `report --format json` (report/reference_forms.h), written on `output` as the pass
+// goes: the one writer of both forms, for the command line and the web view alike.
+// Throws what the output throws.
+void writeReferenceRecords(program::Program& program, report::ReportKind kind,
+                           report::ReferenceForms::Form form, platform::ReportOutput& output);
 
 }  // namespace ona::exports

@@ -1,10 +1,11 @@
-// The references a report writes, as CSV rows or as the JSON document of the command
-// line's `report --format csv|json`, written to an output as the pass goes instead of
-// gathered into a table first: the same bytes as the table's forms (exports/table.h),
-// made at the speed of the report itself. One record per reference: state code and name,
-// service code, generic and product name, whether the service was found, slot, tariff
-// code, tariff name, the state of the tariff's MASTER.TR line and whether it was found;
-// each text without its leading and trailing blanks, in UTF-8.
+// The references a report writes, as the CSV rows or the JSON document of the command
+// line's `report --format csv|json` and of the web view's .csv and .json forms, written
+// to an output as the pass goes, in pieces of 64 KiB, never gathered whole. One record
+// per reference: state code and name, service code, generic and product name, whether
+// the service was found, slot, tariff code, tariff name, the state of the tariff's
+// MASTER.TR line and whether it was found; each text without its leading and trailing
+// blanks, in UTF-8. CSV by RFC 4180 with CR LF line ends, as exports/table.h writes a
+// table; JSON laid out as nlohmann::json's dump(2) lays out the same document.
 #pragma once
 
 #include <cstddef>
@@ -72,19 +73,6 @@ class ReferenceForms : public ReferenceListener {
   };
   PartCache services_;
   PartCache tariffs_;
-};
-
-// An output that keeps what it is given, for a form that must be given whole or not at
-// all (on standard output, where no file can be left aside).
-class GatheredOutput : public platform::ReportOutput {
- public:
-  void write(std::string_view text) override { text_ += text; }
-  void endLine() override { text_ += "\r\n"; }
-  void commit() override {}
-  const std::string& text() const { return text_; }
-
- private:
-  std::string text_;
 };
 
 }  // namespace ona::report

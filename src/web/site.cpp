@@ -290,15 +290,19 @@ Response reportResponse(const View& view, std::vector<std::string> segments) {
       return {200, "text/plain; charset=utf-8", text.str(), {}};
     }
     case Form::kCsv:
+    case Form::kJson: {
+      std::ostringstream records;
+      platform::StreamOutput output(records, "the page");
+      exports::writeReferenceRecords(program, choice.kind,
+                                     form == Form::kCsv ? report::ReferenceForms::Form::kCsv
+                                                        : report::ReferenceForms::Form::kJson,
+                                     output);
+      output.commit();
       return {200,
-              "text/csv; charset=utf-8",
-              exports::referencesCsv(exports::reportReferences(program, choice.kind)),
+              form == Form::kCsv ? "text/csv; charset=utf-8" : "application/json",
+              records.str(),
               {}};
-    case Form::kJson:
-      return {200,
-              "application/json",
-              exports::referencesJson(program, exports::reportReferences(program, choice.kind)),
-              {}};
+    }
     case Form::kPage:
       break;
   }
