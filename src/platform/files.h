@@ -10,6 +10,7 @@
 
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -122,9 +123,16 @@ class Files {
   virtual int remove(const std::filesystem::path& path) = 0;
   // fsync(2) of a directory, so that names made or changed in it last.
   virtual int syncDirectory(const std::filesystem::path& path) = 0;
+  // mkdtemp(3): `pattern` ends in "XXXXXX", which becomes the name of a new directory
+  // that only its owner may read, write and search (mode 0700). A Files that makes no
+  // directories (a read-only view) may leave this as it is: it gives EROFS.
+  virtual int createTemporaryDirectory(std::string& /*pattern*/) { return EROFS; }
+  // rmdir(2): removes an empty directory. EROFS unless a Files gives its own.
+  virtual int removeDirectory(const std::filesystem::path& /*path*/) { return EROFS; }
 
   // A file to remove should a fatal signal end the program, while it is a half-written
-  // temporary file (see registerTemporary in terminal_guard.h): 0, or why it cannot be.
+  // temporary file, or a temporary directory, removed once the files registered with it
+  // are gone (see registerTemporary in terminal_guard.h): 0, or why it cannot be.
   virtual int removeOnFatalSignal(const std::filesystem::path& path) = 0;
   // The file is no longer one to remove (it is gone, or renamed into place).
   virtual void keepOnFatalSignal(const std::filesystem::path& path) = 0;

@@ -195,6 +195,14 @@ class PosixFiles : public Files {
     return ::fsync(dir.get()) == 0 ? 0 : errno;
   }
 
+  int createTemporaryDirectory(std::string& pattern) override {
+    return ::mkdtemp(pattern.data()) != nullptr ? 0 : errno;
+  }
+
+  int removeDirectory(const std::filesystem::path& path) override {
+    return ::rmdir(path.c_str()) == 0 ? 0 : errno;
+  }
+
   int removeOnFatalSignal(const std::filesystem::path& path) override {
     return registerTemporary(path.native());
   }

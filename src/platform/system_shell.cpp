@@ -60,38 +60,55 @@ IntroFile readIntro(Files& files, const std::filesystem::path& directory) {
   return intro;
 }
 
-// The converted INTRO in a temporary file, named to the pager as its file argument (the
-// `more` of util-linux 2.38 misses the break key when it pages its standard input).
-// Removed when the value goes.
+// The converted INTRO as a file named INTRO in a directory of its own in $TMPDIR (or
+// /tmp), which only the user may enter. Its path is given to the pager as its argument
+// (the `more` of util-linux 2.38 misses the break key when it pages its standard input),
+// so a pager that names its file (less) names it INTRO. Both are removed when the value
+// goes, and by a fatal signal meanwhile.
 class TemporaryCopy {
  public:
   TemporaryCopy(Files& files, std::string_view text, std::string& error) : files_(files) {
     const char* tmp = std::getenv("TMPDIR");
-    path_ = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/INTRO.XXXXXX";
-    if (path_.size() >= kTemporaryPathSize) {
+    directory_ = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/ona-tariff.XXXXXX";
+    if (directory_.size() + std::string_view("/INTRO").size() >= kTemporaryPathSize) {
       error = "INTRO could not be prepared for the pager: TMPDIR is too long";
       return;
     }
-    std::unique_ptr<WritableFile> file;
-    if (const int failed = files_.createTemporary(path_, file)) {
-      error = "INTRO could not be prepared for the pager: " + path_ + ": " + std::strerror(failed);
+    if (const int failed = files_.createTemporaryDirectory(directory_)) {
+      error = failure(directory_, failed);
       return;
     }
-    // So that a fatal signal while the pager runs does not leave it behind.
+    madeDirectory_ = true;
+    path_ = directory_ + "/INTRO";
+    // So that a fatal signal while the pager runs does not leave them behind. The file's
+    // name is kept for removal before the file is there: nobody else can make it.
+    if (const int failed = files_.removeOnFatalSignal(directory_)) {
+      error = failure(directory_, failed);
+      return;
+    }
     if (const int failed = files_.removeOnFatalSignal(path_)) {
-      files_.remove(path_);
-      error = "INTRO could not be prepared for the pager: " + path_ + ": " + std::strerror(failed);
+      error = failure(path_, failed);
       return;
     }
-    made_ = true;
+    std::unique_ptr<WritableFile> file;
+    if (const int failed = files_.createNew(path_, 0600, file)) {
+      error = failure(path_, failed);
+      return;
+    }
+    madeFile_ = true;
     if (const int failed = file->write(text)) {
-      error = "INTRO could not be prepared for the pager: " + path_ + ": " + std::strerror(failed);
+      error = failure(path_, failed);
+    } else if (const int closed = file->close()) {
+      error = failure(path_, closed);
     }
   }
   ~TemporaryCopy() {
-    if (!made_) return;
-    files_.remove(path_);
-    files_.keepOnFatalSignal(path_);
+    if (madeFile_) files_.remove(path_);
+    if (!path_.empty()) files_.keepOnFatalSignal(path_);
+    if (madeDirectory_) {
+      files_.removeDirectory(directory_);
+      files_.keepOnFatalSignal(directory_);
+    }
   }
   TemporaryCopy(const TemporaryCopy&) = delete;
   TemporaryCopy& operator=(const TemporaryCopy&) = delete;
@@ -99,9 +116,15 @@ class TemporaryCopy {
   const std::string& path() const { return path_; }
 
  private:
+  static std::string failure(const std::string& name, int error) {
+    return "INTRO could not be prepared for the pager: " + name + ": " + std::strerror(error);
+  }
+
   Files& files_;
+  std::string directory_;
   std::string path_;
-  bool made_ = false;
+  bool madeDirectory_ = false;
+  bool madeFile_ = false;
 };
 
 // Clears the terminal handed over to a command (the screen library has left it).

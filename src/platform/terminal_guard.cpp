@@ -75,8 +75,8 @@ void reclaimTerminal() {
   ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
-// Async-signal-safe: only kill(2), unlink(2), sigprocmask(2), write(2), tcsetpgrp(3),
-// tcsetattr(3).
+// Async-signal-safe: only kill(2), unlink(2), rmdir(2), sigprocmask(2), write(2),
+// tcsetpgrp(3), tcsetattr(3).
 void restoreNow(int sig) {
   if (restoring) return;
   restoring = 1;
@@ -89,8 +89,12 @@ void restoreNow(int sig) {
     ::kill(-job, SIGTERM);
     ::kill(-job, SIGCONT);
   }
+  // The files first, then the directories they were in, which are empty by then.
   for (const TemporarySlot& slot : temporaries) {
     if (slot.armed) ::unlink(slot.path);
+  }
+  for (const TemporarySlot& slot : temporaries) {
+    if (slot.armed) ::rmdir(slot.path);
   }
   if (saved.armed) {
     ssize_t ignored = ::write(STDOUT_FILENO, saved.undo, saved.undoLength);

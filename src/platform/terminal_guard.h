@@ -52,7 +52,8 @@ void takeBackTerminal();
 
 // Files removed when a fatal signal ends the program, before the terminal is restored,
 // such as a half-written temporary file: a few fixed slots, each holding a name shorter
-// than kTemporaryPathSize. An absolute name is found whatever the working directory.
+// than kTemporaryPathSize. An absolute name is found whatever the working directory. A
+// directory among them is removed after every file, once that has emptied it.
 inline constexpr std::size_t kTemporaryPathSlots = 4;
 inline constexpr std::size_t kTemporaryPathSize = 4096;
 

@@ -102,7 +102,7 @@ at_pager() {
   wait_for_text "To interrupt listing of the INTRO file, press CONTROL BREAK"
   send_keys x
   wait_for_text "$PAGER_SHOWS"
-  compgen -G "$tmp/INTRO.*" >/dev/null || e2e_fail "no copy of INTRO for the pager in \$TMPDIR"
+  compgen -G "$tmp/ona-tariff.*/INTRO" >/dev/null || e2e_fail "no copy of INTRO for the pager in \$TMPDIR"
 }
 
 # Only the sample's files, the earlier REPORT.OUT and what the shell line wrote are left in

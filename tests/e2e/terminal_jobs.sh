@@ -89,6 +89,9 @@ ctrl_z_in_less() {
   page_intro
   expect_pager_page "$dir" ":"
   [[ $(pane_format '#{alternate_on}') == 1 ]] || e2e_fail "less is not on an alternate screen"
+  # less names the file it shows: INTRO, in a private directory of the program's.
+  [[ $(screen_row 25) =~ ^${TMPDIR:-/tmp}/ona-tariff\.[[:alnum:]]{6}/INTRO$ ]] ||
+    e2e_fail "less shows '$(screen_row 25)' as the name of the file"
   send_keys C-z
   expect_stopped_at_shell "$dir" 0
   e2e_pass "Ctrl-Z: less left its screen, the shell has the normal one and its settings; the job is stopped"

@@ -95,16 +95,75 @@ TEST(IntroSystemShell, PagerGetsIntroInTheTerminalsCharacterSetWhileItHasTheTerm
     Variable tmpdir("TMPDIR", tmp.path().string());
     run.dir.write("INTRO", kIntro);
     // The pager is given its copy of INTRO as "$1"; a trailing # leaves that out.
-    Variable pager("PAGER", "echo \"$1\" > name; cat \"$1\" > paged #");
+    Variable pager("PAGER",
+                   "echo \"$1\" > name; cat \"$1\" > paged; "
+                   "stat -c '%a %A' \"$(dirname \"$1\")\" \"$1\" > modes #");
     run.console.clearScreen();  // as the program clears it before paging
     run.shell.runCommand("MORE<INTRO");
     EXPECT_EQ(run.dir.read("paged"), c.paged);
-    EXPECT_EQ(run.handovers,
-              (std::vector<std::string>{"suspend blank [INTRO]", "resume [INTRO,name,paged]"}));
+    EXPECT_EQ(run.handovers, (std::vector<std::string>{"suspend blank [INTRO]",
+                                                       "resume [INTRO,modes,name,paged]"}));
     EXPECT_EQ(run.face.lastScreen(), screen({}));  // nothing to report
-    // The copy was made in $TMPDIR and is gone once the pager has ended.
-    EXPECT_EQ(run.dir.read("name").rfind((tmp.path() / "INTRO.").string(), 0), 0u);
+    // The copy is named INTRO, in a directory of its own in $TMPDIR that only the user
+    // may enter, and both are gone once the pager has ended.
+    const std::string name = run.dir.read("name");
+    const std::string prefix = (tmp.path() / "ona-tariff.").string();
+    EXPECT_EQ(name.rfind(prefix, 0), 0u) << name;
+    EXPECT_EQ(name.size(), prefix.size() + std::string("XXXXXX/INTRO\n").size()) << name;
+    EXPECT_TRUE(name.ends_with("/INTRO\n")) << name;
+    EXPECT_EQ(run.dir.read("modes"), "700 drwx------\n600 -rw-------\n");
     EXPECT_TRUE(tmp.files().empty());
+  }
+}
+
+// The copy cannot be made at one step or another: the user is told which file and why,
+// the pager does not run, and nothing is left in the temporary directory nor kept for a
+// fatal signal to remove.
+TEST(IntroSystemShell, ACopyThatCannotBeMadeIsReportedAndLeavesNothing) {
+  using platform::FileCall;
+  using platform::FileFault;
+  // The in-memory files name their first temporary "baaaaa".
+  const std::string prepared = "INTRO could not be prepared for the pager: ";
+  const std::string copy = prepared + "/tmp/ona-tariff.baaaaa/INTRO:";
+  struct Case {
+    const char* what;
+    FileFault fault;
+    std::vector<std::string> shown;  // from row 2
+  };
+  const Case cases[] = {
+      {"the directory",
+       FileFault::once(FileCall::kCreateTemporaryDirectory, ENOSPC),
+       {prepared + "/tmp/ona-tariff.XXXXXX: No space left", "on device"}},
+      {"the directory kept for a fatal signal",
+       FileFault::once(FileCall::kRemoveOnFatalSignal, EMFILE),
+       {prepared + "/tmp/ona-tariff.baaaaa: Too many open", "files"}},
+      {"the file", FileFault::once(FileCall::kCreate, EACCES), {copy, "Permission denied"}},
+      {"the file kept for a fatal signal",
+       FileFault::once(FileCall::kRemoveOnFatalSignal, ENAMETOOLONG, 2),
+       {copy + " File", "name too long"}},
+      {"the write",
+       FileFault::once(FileCall::kWrite, ENOSPC),
+       {copy + " No", "space left on device"}},
+      {"the close", FileFault::once(FileCall::kClose, EIO), {copy, "Input/output error"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Variable tmpdir("TMPDIR", std::nullopt);
+    platform::MemoryFiles files;
+    const MemoryDir dir(files);
+    dir.write("INTRO", kIntro);
+    platform::ScriptedFace face;
+    platform::Console console{face};
+    int handovers = 0;
+    SystemShell shell{
+        console, {[&](bool) { ++handovers; }, [&] { ++handovers; }}, dir.path(), files};
+    files.fail(c.fault);
+    console.clearScreen();
+    shell.runCommand("MORE<INTRO");
+    EXPECT_EQ(face.lastScreen(), screen(std::vector<std::string>{""} + c.shown));
+    EXPECT_EQ(handovers, 0);
+    EXPECT_TRUE(files.list("/tmp").empty());
+    EXPECT_TRUE(files.removalsOnFatalSignal().empty());
   }
 }
 

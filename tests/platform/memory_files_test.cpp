@@ -153,6 +153,30 @@ TEST(MemoryFiles, AnswerAsTheSystemsFilesDo) {
          return error(made) + ", " + std::to_string(pattern.ends_with("XXXXXX")) + ", " +
                 typeOf(f, pattern);
        }},
+      {"create a temporary directory",
+       [&](Files& f, const Path& r) {
+         std::string pattern = (r / "D.XXXXXX").string();
+         const int made = f.createTemporaryDirectory(pattern);
+         FileStatus status;
+         const int statted = f.linkStatus(pattern, status);
+         std::string wrong = (r / "D.XXXXX").string();
+         std::string missing = (r / "no/D.XXXXXX").string();
+         return error(made) + ", " + std::to_string(pattern.ends_with("XXXXXX")) + ", " +
+                error(statted) + " " + typeOf(f, pattern) + " " +
+                std::to_string(status.permissions) + ", " +
+                error(f.createTemporaryDirectory(wrong)) + ", " +
+                error(f.createTemporaryDirectory(missing));
+       }},
+      {"remove directories",
+       [&](Files& f, const Path& r) {
+         std::string removed = error(f.removeDirectory(r / "dir"));
+         removed += ", " + error(f.removeDirectory(r / "file"));
+         removed += ", " + error(f.removeDirectory(r / "link"));
+         removed += ", " + error(f.removeDirectory(r / "missing"));
+         removed += ", " + error(f.remove(r / "dir/inner"));
+         removed += ", " + error(f.removeDirectory(r / "dir"));
+         return removed + ", " + typeOf(f, r / "dir");
+       }},
   };
   const Umask mask(027);
   for (const Case& c : cases) {

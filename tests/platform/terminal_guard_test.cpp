@@ -49,5 +49,35 @@ TEST(TerminalGuard, AFatalSignalRemovesEveryRegisteredFileAndNoOther) {
   EXPECT_EQ(dir.files(), (std::vector<std::string>{"given-up", "temporary0", "turned-away"}));
 }
 
+// A temporary directory registered before the file in it: the signal removes the file,
+// then the directory it has emptied. A directory that still holds another file stays.
+TEST(TerminalGuard, AFatalSignalRemovesARegisteredDirectoryOnceItsFilesAreGone) {
+  testing::TempDir dir;
+  dir.makeDirectory("private");
+  dir.write("private/INTRO", "x");
+  dir.makeDirectory("shared");
+  dir.write("shared/registered", "x");
+  dir.write("shared/other", "x");
+  const auto path = [&dir](const std::string& name) { return (dir.path() / name).string(); };
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    installTerminalGuard();
+    for (const char* name : {"private", "private/INTRO", "shared", "shared/registered"}) {
+      if (registerTemporary(path(name)) != 0) ::_exit(1);
+    }
+    ::kill(::getpid(), SIGTERM);
+    ::_exit(7);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(dir.files(), (std::vector<std::string>{"shared"}));
+  EXPECT_TRUE(dir.exists("shared/other"));
+  EXPECT_FALSE(dir.exists("shared/registered"));
+}
+
 }  // namespace
 }  // namespace ona::platform

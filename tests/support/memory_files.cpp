@@ -269,13 +269,8 @@ int MemoryFiles::createNew(const std::filesystem::path& path, mode_t permissions
   return 0;
 }
 
-int MemoryFiles::createTemporary(std::string& pattern, std::unique_ptr<WritableFile>& file) {
-  if (const int error = faultFor(FileCall::kCreateTemporary, pattern)) return error;
-  if (pattern.size() < kTemporaryMark.size() || !pattern.ends_with(kTemporaryMark)) {
-    return EINVAL;
-  }
-  const Found parent = parentToChange(pattern);
-  if (parent.error != 0) return parent.error;
+int MemoryFiles::nameTemporary(std::string& pattern, const std::string& directory) {
+  if (!pattern.ends_with(kTemporaryMark)) return EINVAL;
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   const std::size_t at = pattern.size() - kTemporaryMark.size();
   for (;;) {
@@ -284,13 +279,44 @@ int MemoryFiles::createTemporary(std::string& pattern, std::unique_ptr<WritableF
       pattern[at + i] = kLetters[count % (sizeof kLetters - 1)];
       count /= sizeof kLetters - 1;
     }
-    const std::string name = childName(parent.path, lastName(pattern));
-    if (nodes_.contains(name)) continue;
-    NodePtr node = makeNode(FileStatus::Type::kRegular, 0600);
-    nodes_[name] = node;
-    file = std::make_unique<OpenToWrite>(*this, std::move(node), pattern);
-    return 0;
+    if (!nodes_.contains(childName(directory, lastName(pattern)))) return 0;
   }
+}
+
+int MemoryFiles::createTemporary(std::string& pattern, std::unique_ptr<WritableFile>& file) {
+  if (const int error = faultFor(FileCall::kCreateTemporary, pattern)) return error;
+  if (!pattern.ends_with(kTemporaryMark)) return EINVAL;
+  const Found parent = parentToChange(pattern);
+  if (parent.error != 0) return parent.error;
+  if (const int error = nameTemporary(pattern, parent.path)) return error;
+  NodePtr node = makeNode(FileStatus::Type::kRegular, 0600);
+  nodes_[childName(parent.path, lastName(pattern))] = node;
+  file = std::make_unique<OpenToWrite>(*this, std::move(node), pattern);
+  return 0;
+}
+
+int MemoryFiles::createTemporaryDirectory(std::string& pattern) {
+  if (const int error = faultFor(FileCall::kCreateTemporaryDirectory, pattern)) return error;
+  if (!pattern.ends_with(kTemporaryMark)) return EINVAL;
+  const Found parent = parentToChange(pattern);
+  if (parent.error != 0) return parent.error;
+  if (const int error = nameTemporary(pattern, parent.path)) return error;
+  nodes_[childName(parent.path, lastName(pattern))] =
+      makeNode(FileStatus::Type::kDirectory, 0700 & ~umask_);
+  return 0;
+}
+
+int MemoryFiles::removeDirectory(const std::filesystem::path& path) {
+  if (const int error = faultFor(FileCall::kRemoveDirectory, path)) return error;
+  const Found parent = parentToChange(path);
+  if (parent.error != 0) return parent.error;
+  const std::string name = childName(parent.path, lastName(path));
+  const auto entry = nodes_.find(name);
+  if (entry == nodes_.end()) return ENOENT;
+  if (entry->second->status.type != FileStatus::Type::kDirectory) return ENOTDIR;
+  if (!list(name).empty()) return ENOTEMPTY;
+  nodes_.erase(entry);
+  return 0;
 }
 
 int MemoryFiles::createUnnamed(const std::filesystem::path& directory, mode_t permissions,

@@ -48,6 +48,8 @@ enum class FileCall {
   kOpenExisting,
   kPathStatus,  // Files::status
   kLink,        // WritableFile::link
+  kCreateTemporaryDirectory,
+  kRemoveDirectory,
 };
 
 // A call that fails with `error`: the nth call of its kind from the time it is given
@@ -136,6 +138,8 @@ class MemoryFiles : public Files {
   int rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
   int remove(const std::filesystem::path& path) override;
   int syncDirectory(const std::filesystem::path& path) override;
+  int createTemporaryDirectory(std::string& pattern) override;
+  int removeDirectory(const std::filesystem::path& path) override;
   int removeOnFatalSignal(const std::filesystem::path& path) override;
   void keepOnFatalSignal(const std::filesystem::path& path) override;
 
@@ -170,6 +174,9 @@ class MemoryFiles : public Files {
   // count of changes.
   void touch(Node& node, bool bytes) const;
   NodePtr existing(const std::filesystem::path& path, bool followLast) const;
+  // Replaces the pattern's "XXXXXX" with letters that name nothing in the directory yet;
+  // EINVAL for a pattern without them.
+  int nameTemporary(std::string& pattern, const std::string& directory);
 
   struct ArmedFault {
     FileFault fault;
