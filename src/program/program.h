@@ -16,13 +16,9 @@
 
 namespace ona::program {
 
-// State that lives for one report; cleared at every return to the main menu.
+// The dialogs' choices for one report; cleared at every return to the main menu. What a
+// report's pass remembers between lines lives in the pass (report::PassState).
 struct ReportState {
-  std::string previousProduct;
-  std::string previousServiceCode;
-  bool referenceFound = false;
-  // The "AREA" record most recently read in the running pass; none before the first.
-  std::optional<data::AreaRecord> currentArea;
   std::string selectedServiceCode;
   std::size_t selectedServiceIndex = 0;
   std::string selectedStateCode;

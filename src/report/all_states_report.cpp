@@ -6,6 +6,7 @@
 #include "report/output_menu.h"
 #include "report/paging.h"
 #include "report/report_device.h"
+#include "report/report_lines.h"
 #include "report/tariff_lines.h"
 #include "select/lookup.h"
 
@@ -20,10 +21,9 @@ class AllStatesPass {
  public:
   AllStatesPass(program::Program& program, ReportDevice& device)
       : program_(program),
-        state_(program.report),
+        state_(device.pass()),
         device_(device),
-        names_(program.data, program.lookups),
-        continuations_(program.templates.tariffContinuation),
+        names_(program),
         keepsText_(device.keepsText()) {}
 
   void writeHeading();
@@ -38,10 +38,9 @@ class AllStatesPass {
   void showProgress(const std::string& areaName);
 
   program::Program& program_;
-  program::ReportState& state_;
+  PassState& state_;
   ReportDevice& device_;
-  select::NameResolver names_;
-  TariffLines continuations_;
+  GroupNames names_;
   const bool keepsText_;
   // Detail lines read since the last "AREA" line; 1 for the line right after it.
   long recordsSinceArea_ = 0;
@@ -62,14 +61,14 @@ void AllStatesPass::writeHeading() {
 }
 
 void AllStatesPass::run(data::DetailFile& detail) {
-  state_.currentArea.reset();
+  state_.area.reset();
   const auto isArea = [](const data::DetailLine& line) {
     return line.kind == data::DetailLineKind::kArea;
   };
   // Every other line in the reader's own loop.
   const auto other = [this](const data::DetailLine& line) {
     ++recordsSinceArea_;
-    if (line.kind == data::DetailLineKind::kTariffRef && state_.currentArea) {
+    if (line.kind == data::DetailLineKind::kTariffRef && state_.area) {
       tariffRef(line.ref());
     }
   };
@@ -80,7 +79,7 @@ void AllStatesPass::run(data::DetailFile& detail) {
 }
 
 void AllStatesPass::area(const data::AreaRecord& record, data::DetailFile& detail) {
-  state_.currentArea = record;
+  state_.area = record;
   // A new state always opens a new group, so its first record shows its product.
   state_.previousServiceCode.clear();
   if (device_.toFile()) showProgress(record.areaName);
@@ -92,32 +91,14 @@ void AllStatesPass::area(const data::AreaRecord& record, data::DetailFile& detai
 }
 
 void AllStatesPass::tariffRef(const data::TariffRefRecord& ref) {
-  const auto& slots = ref.tariffCodeSlot;
-  if (!data::slotFilled(slots[0])) return;
+  if (!data::slotFilled(ref.tariffCodeSlot[0])) return;
   if (!keepsText_) return noteOnly(ref);
   const bool newGroup = !data::sameText(ref.serviceCode, state_.previousServiceCode);
+  const std::string_view product =
+      newGroup ? names_.resolver.productName(ref.serviceCode) : std::string_view();
   // A group right under the state's heading needs no empty line above it.
-  device_.startRecord(newGroup && recordsSinceArea_ > 1);
-
-  const auto& t = program_.templates;
-  const std::string& stateCode = state_.currentArea->stateCode;
-  const std::size_t tariffs = program_.data.tariffs.size();
-  // A continuation line: the template with the tariff's name alone.
-  const auto continuation = [&](std::string_view slot) {
-    const std::size_t at = names_.tariffAt(stateCode, slot);
-    return continuations_.line(at, at <= tariffs, names_.nameAt(at, stateCode, slot));
-  };
-  if (newGroup) {
-    const std::string_view product = names_.productName(ref.serviceCode);
-    device_.writeCountedLine(t.productTariffRow, {product, names_.tariffName(stateCode, slots[0])});
-  } else {
-    device_.writeCountedLine(continuation(slots[0]));
-  }
-  device_.noteReference(ref, 1);
-  for (std::size_t k = 1; k < slots.size() && data::slotFilled(slots[k]); ++k) {
-    device_.writeCountedLine(continuation(slots[k]));
-    device_.noteReference(ref, k + 1);
-  }
+  writeGroupedRecord(program_, device_, names_, ref, newGroup, newGroup && recordsSinceArea_ > 1,
+                     product);
   state_.previousServiceCode = ref.serviceCode;
 }
 
@@ -142,7 +123,7 @@ void AllStatesPass::showProgress(const std::string& areaName) {
 }  // namespace
 
 void runAllStatesReport(program::Program& program) {
-  ReportDevice device(program, chooseOutput(program), ReportKind::kAllStates);
+  ReportDevice device(program, chooseOutput(program), ReportKind::kAllStates, kAllStatesPages);
   writeAllStatesReport(program, device, dialog::openDetailFile);
   endOfReportPrompt(program);
 }

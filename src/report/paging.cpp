@@ -6,38 +6,31 @@
 namespace ona::report {
 namespace {
 
-std::string currentAreaName(const program::Program& program) {
-  return program.report.currentArea ? program.report.currentArea->areaName : "";
-}
+std::string areaName(const PassState& pass) { return pass.area ? pass.area->areaName : ""; }
 
-}  // namespace
-
-void screenPagePause(program::Program& program) {
-  auto& console = program.console();
-  console.moveCursor(23);
-  console.writeLine("         ----press M to return to Menu, any other key to continue----");
-  if (platform::answerKey(console) == "M") throw program::ReturnToMainMenu{};
-  console.endLine();
-}
-
-long screenPagePauseContinued(program::Program& program) {
+long pauseOnly(program::Program& program, const PassState&) {
   screenPagePause(program);
-  program.console().writeLine("  " + currentAreaName(program) + "(contd.)");
+  return 0;
+}
+
+long pauseContinued(program::Program& program, const PassState& pass) {
+  screenPagePause(program);
+  program.console().writeLine("  " + areaName(pass) + "(contd.)");
   return 2;  // the empty line screenPagePause wrote, and this one
 }
 
-long printerPageBreak(program::Program& program, ReportDevice& device) {
+long reportSheetBreak(program::Program& program, ReportDevice& device) {
   const auto& t = program.templates;
   device.formFeed();
   device.endLine();
-  device.writeLine(t.continued, {currentAreaName(program)});
+  device.writeLine(t.continued, {areaName(device.pass())});
   device.writeLine(t.productTariffHeading);
   device.writeLine(t.productTariffRow, {device.rule(24), device.rule(50)});
   device.endLine();
   return 4;
 }
 
-long allStatesPrinterPageBreak(program::Program& program, ReportDevice& device) {
+long allStatesSheetBreak(program::Program& program, ReportDevice& device) {
   const auto& t = program.templates;
   device.formFeed();
   device.endLine();
@@ -45,8 +38,28 @@ long allStatesPrinterPageBreak(program::Program& program, ReportDevice& device) 
   device.writeLine(t.productTariffHeading);
   device.writeLine(t.productTariffRow, {device.rule(24), device.rule(50)});
   device.endLine();
-  device.writeLine("   " + currentAreaName(program) + " (contd.)");
+  device.writeLine("   " + areaName(device.pass()) + " (contd.)");
   return 5;
+}
+
+bool everyScreenPage(long count) { return count % kScreenPageLines == 0; }
+
+bool allStatesScreenPage(long count) {
+  const long remainder = count % kAllStatesPageLines;
+  return remainder == 0 || remainder == 1;
+}
+
+}  // namespace
+
+const PageRule kReportPages = {everyScreenPage, pauseOnly, reportSheetBreak, false};
+const PageRule kAllStatesPages = {allStatesScreenPage, pauseContinued, allStatesSheetBreak, true};
+
+void screenPagePause(program::Program& program) {
+  auto& console = program.console();
+  console.moveCursor(23);
+  console.writeLine("         ----press M to return to Menu, any other key to continue----");
+  if (platform::answerKey(console) == "M") throw program::ReturnToMainMenu{};
+  console.endLine();
 }
 
 void endOfReportPrompt(program::Program& program) {

@@ -10,17 +10,13 @@ namespace ona::report {
 // "press M" on row 23; "M" leaves for the main menu (open files close as it unwinds).
 void screenPagePause(program::Program& program);
 
-// The all-states report's pause: screenPagePause, then the area's "(contd.)" line.
-// Returns the lines it adds to the page's count.
-long screenPagePauseContinued(program::Program& program);
-
-// The printer's page break of the service and state reports, with the area continuation
-// header; returns the lines it adds to the page's count.
-long printerPageBreak(program::Program& program, ReportDevice& device);
-
-// The all-states report's page break, with its own header and the area's "(contd.)"
-// line; returns the lines it adds to the page's count.
-long allStatesPrinterPageBreak(program::Program& program, ReportDevice& device);
+// The service, state and service-in-state reports' pages: the screen pauses after every
+// 18 lines; the printer's page break writes the area's continuation header.
+extern const PageRule kReportPages;
+// The all-states report's pages: the screen pauses when the count divided by 25 leaves
+// 0 or 1, and writes the area's "(contd.)" line; the printer's page break has a header of
+// its own and the area's "(contd.)" line; an empty line between groups counts twice.
+extern const PageRule kAllStatesPages;
 
 // "Q" quits, any other key returns to the main menu.
 [[noreturn]] void endOfReportPrompt(program::Program& program);

@@ -3,7 +3,6 @@
 #include "data/data_files.h"
 #include "format/templates.h"
 #include "platform/word_wrap.h"
-#include "report/paging.h"
 
 namespace ona::report {
 namespace {
@@ -14,8 +13,13 @@ constexpr std::size_t kFailureIndent = 3;
 constexpr int kEndPromptRow = 23;
 }  // namespace
 
-ReportDevice::ReportDevice(program::Program& program, program::OutputChoice choice, ReportKind kind)
-    : program_(program), choice_(choice), kind_(kind), fileFailureRow_(kFailureRow) {}
+ReportDevice::ReportDevice(program::Program& program, program::OutputChoice choice, ReportKind kind,
+                           const PageRule& pages)
+    : program_(program),
+      choice_(choice),
+      kind_(kind),
+      pages_(&pages),
+      fileFailureRow_(kFailureRow) {}
 
 ReportDevice::ReportDevice(program::Program& program, ReportKind kind,
                            platform::ReportOutput& output, ReferenceListener* listener)
@@ -154,7 +158,7 @@ void ReportDevice::startPagedRecord(bool emptyLineFirst) {
   if (emptyLineFirst) endLine();
   switch (choice_) {
     case program::OutputChoice::kScreen:
-      if (emptyLineFirst && kind_ == ReportKind::kAllStates) ++lineCount_;
+      if (emptyLineFirst && pages_->emptyLineCountsTwice) ++lineCount_;
       countLine();
       break;
     case program::OutputChoice::kPrinter:
@@ -165,26 +169,14 @@ void ReportDevice::startPagedRecord(bool emptyLineFirst) {
   }
 }
 
-// The service and state reports pause the screen at every multiple of 18 and break the
-// printer's page at every multiple of 59. The all-states report pauses when the count
-// divided by 25 leaves 0 or 1, and breaks the page at multiples of 59 too, each with
-// its own continuation lines.
+// The screen pauses and the printer breaks its page by the report's own rule.
 void ReportDevice::countLine() {
-  const bool allStates = kind_ == ReportKind::kAllStates;
   switch (choice_) {
     case program::OutputChoice::kScreen:
-      if (allStates) {
-        const long remainder = ++lineCount_ % 25;
-        if (remainder == 0 || remainder == 1) lineCount_ += screenPagePauseContinued(program_);
-      } else if (++lineCount_ % 18 == 0) {
-        screenPagePause(program_);
-      }
+      if (pages_->screenPauses(++lineCount_)) lineCount_ += pages_->screenPause(program_, pass_);
       break;
     case program::OutputChoice::kPrinter:
-      if (++lineCount_ % 59 == 0) {
-        lineCount_ += allStates ? allStatesPrinterPageBreak(program_, *this)
-                                : printerPageBreak(program_, *this);
-      }
+      if (++lineCount_ % kSheetLines == 0) lineCount_ += pages_->sheetBreak(program_, *this);
       break;
     case program::OutputChoice::kFile:
       break;

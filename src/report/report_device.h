@@ -38,9 +38,38 @@ class ReferenceListener {
   virtual void referenceWritten(const WrittenReference& reference) = 0;
 };
 
+// What a report's pass remembers between the lines it reads. It lives with the pass's
+// device, for one report.
+struct PassState {
+  // The "AREA" record most recently read; none before the first.
+  std::optional<data::AreaRecord> area;
+  std::string previousProduct;      // the state report's group
+  std::string previousServiceCode;  // the all-states report's group
+  bool referenceFound = false;      // the service reports: a reference written
+};
+
+class ReportDevice;
+
+// The lines of a screen page and of a printer's sheet.
+inline constexpr long kScreenPageLines = 18;     // the service and state reports
+inline constexpr long kAllStatesPageLines = 25;  // the all-states report's screen
+inline constexpr long kSheetLines = 59;          // every report's printer page
+
+// How a report's pages are cut, which each report hands to its device: when the screen
+// pauses and what the pause writes, what a printer's page break writes (each giving the
+// lines it adds to the page's count), and whether an empty line between two records
+// takes a second place on the screen.
+struct PageRule {
+  bool (*screenPauses)(long count);
+  long (*screenPause)(program::Program& program, const PassState& pass);
+  long (*sheetBreak)(program::Program& program, ReportDevice& device);
+  bool emptyLineCountsTwice;
+};
+
 class ReportDevice {
  public:
-  ReportDevice(program::Program& program, program::OutputChoice choice, ReportKind kind);
+  ReportDevice(program::Program& program, program::OutputChoice choice, ReportKind kind,
+               const PageRule& pages);
   // The file form, written to `output` instead of REPORT.OUT: the same notices on the
   // console, the same lines, and close() commits the output (unless nothing opened it).
   // A listener, if given, is told of every reference written.
@@ -111,10 +140,14 @@ class ReportDevice {
     startPagedRecord(emptyLineFirst);
   }
 
-  // The report writes slot `slot` (from 1) of the record, in the current area.
+  // The report writes slot `slot` (from 1) of the record, in the pass's area.
   void noteReference(const data::TariffRefRecord& record, std::size_t slot) {
-    if (listener_) listener_->referenceWritten({*program_.report.currentArea, record, slot});
+    if (listener_) listener_->referenceWritten({*pass_.area, record, slot});
   }
+
+  // What the pass remembers between lines.
+  PassState& pass() { return pass_; }
+  const PassState& pass() const { return pass_; }
 
   // Why the file form could not be written, once it has failed; the output is then left
   // as it was.
@@ -151,6 +184,8 @@ class ReportDevice {
   program::Program& program_;
   program::OutputChoice choice_;
   ReportKind kind_;
+  const PageRule* pages_ = nullptr;  // none for the file form, which is never paged
+  PassState pass_;
   long lineCount_ = 0;
   platform::ReportOutput* givenOutput_ = nullptr;
   ReferenceListener* listener_ = nullptr;

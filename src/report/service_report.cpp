@@ -7,6 +7,7 @@
 #include "report/output_menu.h"
 #include "report/paging.h"
 #include "report/report_device.h"
+#include "report/report_lines.h"
 #include "select/lookup.h"
 
 namespace ona::report {
@@ -28,42 +29,19 @@ void writeHeader(program::Program& program, ReportDevice& device) {
   device.writeLine(t.stateTariffRule, {device.rule(5), device.rule(50)});
 }
 
-void writeReferences(program::Program& program, ReportDevice& device, select::NameResolver& names,
-                     const data::TariffRefRecord& ref) {
-  const auto& state = program.report.currentArea->stateCode;
-  for (std::size_t k = 0; k < ref.tariffCodeSlot.size(); ++k) {
-    const std::string_view slot = ref.tariffCodeSlot[k];
-    if (!data::slotFilled(slot)) return;
-    const std::string_view name = names.tariffName(state, slot);
-    program.report.referenceFound = true;
-    device.writeCountedLine(program.templates.stateTariffRow, {state, name});
-    device.noteReference(ref, k + 1);
-  }
-}
-
-void writeNoTariffMessage(program::Program& program, ReportDevice& device) {
-  if (device.toScreen()) {
-    program.console().moveCursor(15, 20);
-    device.writeLine(" No effective tariff for this service.");
-    return;
-  }
-  for (int i = 0; i < 4; ++i) device.endLine();
-  device.writeLine("            No effective tariff for this service.");
-}
-
 }  // namespace
 
 void runServiceReport(program::Program& program) {
   const std::string code = dialog::selectServiceCode(program);
   dialog::findSelectedService(program, code);
   data::DetailFile detail = dialog::openDetailFile(program);
-  ReportDevice device(program, chooseOutput(program), ReportKind::kService);
+  ReportDevice device(program, chooseOutput(program), ReportKind::kService, kReportPages);
   writeServiceReport(program, device, detail);
   endOfReportPrompt(program);
 }
 
 void writeServiceReport(program::Program& program, ReportDevice& device, data::DetailFile& detail) {
-  auto& state = program.report;
+  PassState& pass = device.pass();
   device.open();
   writeHeader(program, device);
   device.startCounting(8);
@@ -71,8 +49,8 @@ void writeServiceReport(program::Program& program, ReportDevice& device, data::D
   // Every line of the file: "AREA" lines set the state, "TREF" lines of the selected
   // service give one line per filled slot. "TREF" lines before any "AREA" line belong
   // to no state and are passed over.
-  state.currentArea.reset();
-  const std::string_view selected = state.selectedServiceCode;
+  pass.area.reset();
+  const std::string_view selected = program.report.selectedServiceCode;
   const auto wanted = [selected](const data::DetailLine& line) {
     return line.kind == data::DetailLineKind::kArea ||
            (line.kind == data::DetailLineKind::kTariffRef &&
@@ -88,12 +66,17 @@ void writeServiceReport(program::Program& program, ReportDevice& device, data::D
   select::NameResolver names(program.data, program.lookups);
   while (const auto line = next()) {
     if (line->kind == data::DetailLineKind::kArea) {
-      state.currentArea = line->area();
-    } else if (state.currentArea) {
-      writeReferences(program, device, names, line->ref());
+      pass.area = line->area();
+    } else if (pass.area) {
+      writeSlotLines(program, device, names, line->ref(), program.templates.stateTariffRow, true,
+                     true);
     }
   }
-  if (!state.referenceFound) writeNoTariffMessage(program, device);
+  if (!pass.referenceFound) {
+    writeNoTariffNotice(program, device,
+                        {20, " No effective tariff for this service.",
+                         "            No effective tariff for this service."});
+  }
   detail.close();
   device.close();
 }

@@ -2,17 +2,16 @@
 
 namespace ona::report {
 
-bool findStateBlock(program::Program& program, data::DetailFile& detail) {
-  auto& state = program.report;
-  state.currentArea.reset();
+bool findStateBlock(const program::Program& program, data::DetailFile& detail, PassState& pass) {
+  pass.area.reset();
   if (!detail.atEnd()) detail.skipLine();  // the header line
-  const auto selected = [&state](const data::DetailLine& line) {
-    return line.kind == data::DetailLineKind::kArea &&
-           line.area().stateCode == state.selectedStateCode;
+  const std::string& code = program.report.selectedStateCode;
+  const auto selected = [&code](const data::DetailLine& line) {
+    return line.kind == data::DetailLineKind::kArea && line.area().stateCode == code;
   };
   const auto line = detail.readUntil(selected, data::DetailFile::areaHint());
   if (!line) return false;
-  state.currentArea = line->area();
+  pass.area = line->area();
   return true;
 }
 

@@ -1,0 +1,66 @@
+#include "report/report_lines.h"
+
+namespace ona::report {
+
+void writeGroupedRecord(const program::Program& program, ReportDevice& device, GroupNames& names,
+                        const data::TariffRefRecord& ref, bool newGroup, bool emptyLineFirst,
+                        std::string_view product) {
+  const auto& slots = ref.tariffCodeSlot;
+  const std::string& stateCode = device.pass().area->stateCode;
+  // A continuation line: the template with the tariff's name alone.
+  const auto continuation = [&](std::string_view slot) {
+    const std::size_t at = names.resolver.tariffAt(stateCode, slot);
+    return names.continuations.line(at, at <= names.tariffs,
+                                    names.resolver.nameAt(at, stateCode, slot));
+  };
+  device.startRecord(emptyLineFirst);
+  if (newGroup) {
+    device.writeCountedLine(program.templates.productTariffRow,
+                            {product, names.resolver.tariffName(stateCode, slots[0])});
+  } else {
+    device.writeCountedLine(continuation(slots[0]));
+  }
+  device.noteReference(ref, 1);
+  for (std::size_t k = 1; k < slots.size() && data::slotFilled(slots[k]); ++k) {
+    device.writeCountedLine(continuation(slots[k]));
+    device.noteReference(ref, k + 1);
+  }
+}
+
+void writeSlotLines(const program::Program&, ReportDevice& device, select::NameResolver& names,
+                    const data::TariffRefRecord& ref, const format::Template& row, bool withState,
+                    bool counted) {
+  const std::string& state = device.pass().area->stateCode;
+  for (std::size_t k = 0; k < ref.tariffCodeSlot.size(); ++k) {
+    const std::string_view slot = ref.tariffCodeSlot[k];
+    if (!data::slotFilled(slot)) return;
+    const std::string_view name = names.tariffName(state, slot);
+    device.pass().referenceFound = true;
+    const auto write = [&](std::initializer_list<std::string_view> items) {
+      if (counted) {
+        device.writeCountedLine(row, items);
+      } else {
+        device.writeLine(row, items);
+      }
+    };
+    if (withState) {
+      write({state, name});
+    } else {
+      write({name});
+    }
+    device.noteReference(ref, k + 1);
+  }
+}
+
+void writeNoTariffNotice(program::Program& program, ReportDevice& device,
+                         const NoTariffNotice& notice) {
+  if (device.toScreen()) {
+    program.console().moveCursor(15, notice.screenColumn);
+    device.writeLine(notice.onScreen);
+    return;
+  }
+  for (int i = 0; i < 4; ++i) device.endLine();
+  device.writeLine(notice.onPaper);
+}
+
+}  // namespace ona::report
