@@ -291,20 +291,8 @@ std::variant<Invocation, int> Parser::parse(std::span<const char* const> argumen
 // Symbolic links are followed, as opening a file in it follows them.
 std::optional<std::string> directoryProblem(platform::Files& files,
                                             const std::filesystem::path& directory) {
-  constexpr int kMaxLinks = 40;
-  std::filesystem::path path = directory;
   platform::FileStatus status;
-  int error = files.linkStatus(path, status);
-  for (int links = 0; error == 0 && status.type == platform::FileStatus::Type::kSymbolicLink;
-       ++links) {
-    std::filesystem::path text;
-    if (links == kMaxLinks) {
-      error = ELOOP;
-    } else if ((error = files.readLink(path, text)) == 0) {
-      path = text.is_absolute() ? text : path.parent_path() / text;
-      error = files.linkStatus(path, status);
-    }
-  }
+  int error = files.status(directory, status);
   if (error == 0 && status.type != platform::FileStatus::Type::kDirectory) error = ENOTDIR;
   if (error == 0) return std::nullopt;
   return "ona-tariff: cannot use the data directory " + directory.string() + ": " +

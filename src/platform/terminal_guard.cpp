@@ -48,6 +48,7 @@ void appendCapability(const char* name, char (&sequence)[N], std::size_t& length
 }
 
 // Holds SIGTTOU back, so a process outside the terminal's foreground may change it.
+// Async-signal-safe: sigprocmask(2) only.
 class TtouHeld {
  public:
   TtouHeld() {
@@ -66,13 +67,8 @@ class TtouHeld {
 
 // A background process may not change the terminal unless SIGTTOU is held back.
 void reclaimTerminal() {
-  sigset_t ttou;
-  sigset_t old;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  ::sigprocmask(SIG_BLOCK, &ttou, &old);
+  const TtouHeld held;
   if (::isatty(STDIN_FILENO)) ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
-  ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 // Async-signal-safe: only kill(2), unlink(2), rmdir(2), sigprocmask(2), write(2),
@@ -99,13 +95,10 @@ void restoreNow(int sig) {
   if (saved.armed) {
     ssize_t ignored = ::write(STDOUT_FILENO, saved.undo, saved.undoLength);
     (void)ignored;
-    sigset_t ttou;
-    sigset_t old;
-    sigemptyset(&ttou);
-    sigaddset(&ttou, SIGTTOU);
-    ::sigprocmask(SIG_BLOCK, &ttou, &old);
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved.settings);
-    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+    {
+      const TtouHeld held;
+      ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved.settings);
+    }
     saved.armed = 0;
   }
 }
