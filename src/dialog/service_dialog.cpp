@@ -4,6 +4,7 @@
 #include "format/format_using.h"
 #include "platform/cp437.h"
 #include "program/transfers.h"
+#include "select/lookup.h"
 
 namespace ona::dialog {
 namespace {
@@ -87,15 +88,17 @@ void showServiceCodeList(program::Program& program) {
   if (platform::answerKey(console) == "Q") throw program::QuitRequested{};
 }
 
+std::size_t acceptedService(const program::Program& program, std::string_view code) {
+  if (code.size() < data::service_columns::kServiceCode.width) return 0;
+  const std::size_t position = select::findReferencedService(program.lookups, code);
+  return position <= program.data.services.size() ? position : 0;
+}
+
 std::size_t findSelectedService(program::Program& program, const std::string& code) {
-  const auto& services = program.data.services;
-  for (std::size_t i = 0; i < services.size(); ++i) {
-    if (services[i].serviceCode == code) {
-      program.report.selectedServiceIndex = i + 1;
-      return i + 1;
-    }
-  }
-  returnToMenuWithNotice(program, "       " + noMatchNotice(code));
+  const std::size_t position = acceptedService(program, code);
+  if (position == 0) returnToMenuWithNotice(program, "       " + noMatchNotice(code));
+  program.report.selectedServiceIndex = position;
+  return position;
 }
 
 std::string noMatchNotice(std::string_view code) {

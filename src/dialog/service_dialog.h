@@ -24,8 +24,13 @@ void showServiceCodeList(program::Program& program);
 const std::vector<std::string>& serviceCodeListHeading();
 std::string serviceCodeListLine(const data::ServiceEntry& service);
 
-// The position of the first service with this code; on no match, the notice and the
-// main menu.
+// The dialog's rule, which the command line and the web view follow too: the position
+// (from 1) of the first service of MASTER.SVC with the code, or 0 when none has it. The
+// dialog takes no entry shorter than four characters, so such a code has none.
+std::size_t acceptedService(const program::Program& program, std::string_view code);
+
+// The position of the service the rule accepts, set as the selection; on no match, the
+// notice and the main menu.
 std::size_t findSelectedService(program::Program& program, const std::string& code);
 
 // The notice for a code no service has, as it stands on the screen without its

@@ -136,6 +136,11 @@ std::vector<ListedState> listedStates(data::DetailFile& detail) {
   return states;
 }
 
+bool stateListed(const std::vector<ListedState>& states, std::string_view code) {
+  return std::any_of(states.begin(), states.end(),
+                     [&](const ListedState& state) { return state.code == code; });
+}
+
 std::string selectState(program::Program& program) {
   auto& console = program.console();
   for (;;) {
@@ -150,9 +155,7 @@ std::string selectState(program::Program& program) {
     }
     const std::string typed =
         platform::upperCase(console.readLine("     SELECT STATE ABBREVIATION ", true, begun));
-    const bool listed = std::any_of(states.begin(), states.end(),
-                                    [&](const ListedState& state) { return state.code == typed; });
-    if (listed) {
+    if (stateListed(states, typed)) {
       program.report.selectedStateCode = typed;
       return typed;
     }

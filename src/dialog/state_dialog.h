@@ -26,6 +26,10 @@ struct ListedState {
 // duplicates kept. Reads the file from its first line.
 std::vector<ListedState> listedStates(data::DetailFile& detail);
 
+// The dialog's rule, which the command line and the web view follow too: an
+// abbreviation is taken when an "AREA" line lists it.
+bool stateListed(const std::vector<ListedState>& states, std::string_view code);
+
 // Lists every state of DETAIL.TR (one a line up to 21, else in three columns, a page of
 // 57 at a time, where a letter typed at a page's pause begins the abbreviation) and
 // reads an abbreviation until it matches a listed one; sets and returns

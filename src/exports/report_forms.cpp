@@ -3,10 +3,10 @@
 // references it writes, so every form holds the same references under the same rules.
 #include "exports/report_forms.h"
 
-#include <algorithm>
 #include <optional>
 
 #include "check/texts.h"
+#include "dialog/service_dialog.h"
 #include "dialog/state_dialog.h"
 #include "exports/failure.h"
 #include "exports/session.h"
@@ -32,21 +32,17 @@ void selectState(program::Program& program, const std::string& code) {
   const std::vector<dialog::ListedState> states = dialog::listedStates(detail);
   detail.close();
   if (states.empty()) reject("state", code, " is not listed in DETAIL.TR: it has no AREA line");
-  const bool listed =
-      std::any_of(states.begin(), states.end(),
-                  [&](const dialog::ListedState& state) { return state.code == code; });
-  if (!listed) reject("state", code, " is not listed in DETAIL.TR");
+  if (!dialog::stateListed(states, code)) reject("state", code, " is not listed in DETAIL.TR");
   program.report.selectedStateCode = code;
 }
 
-// The service dialog's rule: the first service of MASTER.SVC with the code. The dialog
-// takes no entry shorter than four characters, so no such code ever has a match.
+// The service dialog's rule (dialog::acceptedService).
 void selectService(program::Program& program, const std::string& code) {
-  if (code.size() < 4) {
+  if (code.size() < data::service_columns::kServiceCode.width) {
     reject("service", code, " cannot be chosen: a service code has 4 characters");
   }
-  const std::size_t position = select::findReferencedService(program.lookups, code);
-  if (position > program.data.services.size()) reject("service", code, " is not in MASTER.SVC");
+  const std::size_t position = dialog::acceptedService(program, code);
+  if (position == 0) reject("service", code, " is not in MASTER.SVC");
   program.report.selectedServiceCode = code;
   program.report.selectedServiceIndex = position;
 }
