@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -89,16 +90,6 @@ Parser::Parser() {
   app_.add_option("-C", directory_, "Data files (and REPORT.OUT) in DIR, as if started there")
       ->type_name("DIR");
   app_.require_subcommand(0, 1);
-  usage_[&app_] = {"ona-tariff [-C DIR]",
-                   "ona-tariff --help | --version",
-                   form("check [--strict]"),
-                   form("report service CODE ") + kReportOptions,
-                   form("report state STATE ") + kReportOptions,
-                   form("report service-in-state STATE CODE ") + kReportOptions,
-                   form("report all ") + kReportOptions,
-                   form("find ") + kFormatOptions + " WORD...",
-                   form("list states|services|tariffs [STATE] ") + kFormatOptions,
-                   form("serve [--listen ADDR:PORT]")};
 
   addCommand(app_, "check", "Check every line of the data files; status 1 when there is an error",
              CommandKind::kCheck, {form("check [--strict]")})
@@ -107,10 +98,6 @@ Parser::Parser() {
   CLI::App* report = app_.add_subcommand("report", "Write a report, as menu items 2 to 5 do");
   report->require_subcommand(0, 1);
   groups_[report] = "service, state, service-in-state, all";
-  usage_[report] = {form("report service CODE ") + kReportOptions,
-                    form("report state STATE ") + kReportOptions,
-                    form("report service-in-state STATE CODE ") + kReportOptions,
-                    form("report all ") + kReportOptions};
   addReport(*report, "service", "CODE", "The tariff references of one service in every state",
             CommandKind::kReportService)
       ->add_option("CODE", code_, "The service code (MASTER.SVC)")
@@ -164,6 +151,18 @@ Parser::Parser() {
                    std::string("The address and port to listen on (default ") +
                        web::kDefaultListen + "; port 0: any free port)")
       ->type_name("ADDR:PORT");
+
+  // Each usage line is written once, with its command: a group without a line of its own
+  // shows its commands' lines, and the program every command's, in the order of --help.
+  const std::function<bool(CLI::App*)> all = [](CLI::App*) { return true; };
+  for (CLI::App* command : report->get_subcommands(all)) {
+    usage_[report].push_back(usage_.at(command).front());
+  }
+  usage_[&app_] = {"ona-tariff [-C DIR]", "ona-tariff --help | --version"};
+  for (CLI::App* command : app_.get_subcommands(all)) {
+    const std::vector<std::string>& lines = usage_.at(command);
+    usage_[&app_].insert(usage_[&app_].end(), lines.begin(), lines.end());
+  }
 }
 
 CLI::App* Parser::addCommand(CLI::App& parent, const std::string& name, const std::string& help,
