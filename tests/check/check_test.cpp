@@ -467,7 +467,7 @@ TEST(Check, EachFindingAsItsLineWithItsStatus) {
     const bool stopsStartUp = std::any_of(findings.begin(), findings.end(), [](const Finding& f) {
       return kindInfo(f.kind).stopsStartUp;
     });
-    r.face.keys("6");
+    if (!stopsStartUp) r.face.keys("6");  // the menu comes, and 6 quits
     EXPECT_EQ(r.run().status != 0, stopsStartUp) << c.name;
   }
 }

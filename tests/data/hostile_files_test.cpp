@@ -53,7 +53,7 @@ TEST(HostileFiles, DataFilesOfAnyBytesLoadOrFailClearly) {
     ScriptedRun r;
     r.writeDefaultData();
     r.dir.write(c.file, c.bytes);
-    r.face.keys("6");
+    if (c.status == 0) r.face.keys("6");
     EXPECT_EQ(r.run().status, c.status) << c.name;
   }
 }

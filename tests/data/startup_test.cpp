@@ -90,7 +90,7 @@ TEST(Startup, FormatChecksEndWithTheirFatalScreen) {
     r.dir.write("MASTER.TR", c.tariffs);
     r.dir.write("MASTER.SVC", c.services);
     r.dir.write("DETAIL.TR", c.detail);
-    r.face.keys("6");
+    if (c.screen.empty()) r.face.keys("6");  // the menu comes, and 6 quits
     const auto result = r.run();
     if (c.screen.empty()) {
       EXPECT_EQ(result.status, 0) << c.name << ": " << result.message;

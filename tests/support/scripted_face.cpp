@@ -4,6 +4,73 @@
 
 namespace ona::platform {
 
+namespace {
+
+constinit ScriptedFace::UnusedKeysReporter unusedKeysReporter = nullptr;
+
+// A key as a test writes it: '6', Enter, Esc, Backspace, F1 for scan code 59.
+std::string keyName(const KeyText& k) {
+  if (k.size() == 2 && k[0] == '\0') {
+    const int scan = static_cast<unsigned char>(k[1]);
+    if (scan >= 59 && scan <= 68) return "F" + std::to_string(scan - 58);
+    return "scan code " + std::to_string(scan);
+  }
+  if (k == std::string(1, kEnterKey)) return "Enter";
+  if (k == std::string(1, kEscapeKey)) return "Esc";
+  if (k == "\b") return "Backspace";
+  std::string name = "'";
+  for (const char c : k) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7f) {
+      static const char hex[] = "0123456789abcdef";
+      name += std::string("\\x") + hex[byte >> 4] + hex[byte & 15];
+    } else {
+      name += c;
+    }
+  }
+  return name + "'";
+}
+
+}  // namespace
+
+ScriptedFace::~ScriptedFace() {
+  std::string last;
+  for (auto e = events_.rbegin(); e != events_.rend() && last.empty(); ++e) {
+    if (e->kind != ScriptEvent::Kind::kBeep && e->kind != ScriptEvent::Kind::kPause) {
+      last = e->screen;
+    }
+  }
+  checkScriptUsed(last);
+}
+
+void ScriptedFace::reportUnusedKeysWith(UnusedKeysReporter reporter) {
+  unusedKeysReporter = reporter;
+}
+
+std::string ScriptedFace::unusedKeys() const {
+  std::string out;
+  for (const Item& item : script_) {
+    if (!out.empty()) out += ", ";
+    if (item.action) {
+      out += "an action (then)";
+    } else {
+      out += keyName(item.key);
+      if (item.ahead) out += " (typed ahead)";
+    }
+  }
+  return out;
+}
+
+void ScriptedFace::checkScriptUsed(const std::string& lastScreen) {
+  if (script_.empty() || unusedKeysAllowed_ || unusedKeysReported_) return;
+  if (unusedKeysReporter == nullptr) return;
+  unusedKeysReported_ = true;
+  unusedKeysReporter("the program did not read all of its script; left unread: " + unusedKeys() +
+                     " (a test that means to leave them says face.allowUnusedKeys()); the "
+                     "last screen:\n" +
+                     lastScreen);
+}
+
 void ScriptedFace::key(const KeyText& k) { script_.push_back({k, false, {}}); }
 
 void ScriptedFace::keys(const std::string& text) {

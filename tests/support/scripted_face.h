@@ -1,7 +1,8 @@
 // The scripted screen: the console face of the tests. Keys and typed lines come from a
 // script; the screen is captured every time the program waits for a key or a line, or
 // brings the screen up to date before another kind of wait;
-// beeps and pauses are recorded instead of done.
+// beeps and pauses are recorded instead of done. A script must be used up: a face that
+// goes with keys of its script unread tells the test so (see reportUnusedKeysWith).
 #pragma once
 
 #include <deque>
@@ -34,6 +35,12 @@ struct ScriptEvent {
 
 class ScriptedFace : public ConsoleFace {
  public:
+  ScriptedFace() = default;
+  // Checks that the script was used up, against the last screen the face saw.
+  ~ScriptedFace() override;
+  ScriptedFace(ScriptedFace&&) = default;
+  ScriptedFace& operator=(ScriptedFace&&) = default;
+
   // Keys delivered one at a time, each only when the program waits for a key.
   void key(const KeyText& k);
   // Each character of the text as one key.
@@ -64,6 +71,20 @@ class ScriptedFace : public ConsoleFace {
   std::vector<std::string> sounds() const;
   bool scriptDone() const { return script_.empty(); }
 
+  // The keys and actions of the script not yet used, as a list like '6', Enter, F1.
+  std::string unusedKeys() const;
+  // The test means to leave keys unread (the program ends before it asks for them);
+  // without this, keys left are a failure.
+  void allowUnusedKeys() { unusedKeysAllowed_ = true; }
+  // Reports keys left unread, once, with the screen the program ended on; the
+  // destructor does it with the last screen captured. A run that holds the console
+  // calls it while the screen is still there.
+  void checkScriptUsed(const std::string& lastScreen);
+  // Where keys left unread are reported: the tests make each one a failure (nothing
+  // is reported until this is set; the fuzz targets and benchmarks do not set it).
+  using UnusedKeysReporter = void (*)(const std::string& message);
+  static void reportUnusedKeysWith(UnusedKeysReporter reporter);
+
   void screenChanged(const ScreenModel& screen) override;
   void beforeClear(const ScreenModel& screen) override;
   bool keyWaiting(const ScreenModel& screen) override;
@@ -83,6 +104,8 @@ class ScriptedFace : public ConsoleFace {
   std::deque<Item> script_;
   bool released_ = false;  // the front key has been delivered to a wait
   bool keepScreens_ = true;
+  bool unusedKeysAllowed_ = false;
+  bool unusedKeysReported_ = false;
   std::vector<ScriptEvent> events_;
   const ScreenModel* model_ = nullptr;
 };

@@ -140,9 +140,14 @@ std::string crlf(const std::vector<std::string>& lines);
 enum class DataFiles { kInMemory, kOnDisk };
 
 // The scripted console, a recording printer and shell, and a data directory: in memory,
-// or a temporary directory on disk through the system's files.
+// or a temporary directory on disk through the system's files. A run whose script is not
+// used up fails its test, naming the keys left and showing the screen the program ended
+// on (face.allowUnusedKeys() when that is meant).
 struct ScriptedRun {
   explicit ScriptedRun(DataFiles where = DataFiles::kInMemory);
+  ~ScriptedRun() { face.checkScriptUsed(console.screen().dump()); }
+  ScriptedRun(const ScriptedRun&) = delete;
+  ScriptedRun& operator=(const ScriptedRun&) = delete;
 
   platform::MemoryFiles memory;  // the files of a run in memory
   std::unique_ptr<DataDir> directory;
