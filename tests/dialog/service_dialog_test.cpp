@@ -114,13 +114,13 @@ TEST(ServiceDialog, TypingStartsRightOfTheTitle) {
   r.writeDefaultData();
   r.face.keys("2");
   r.face.keys("10");
-  r.face.then([&] {
-    const auto shown = r.face.lastScreen();
-    EXPECT_NE(shown.find("SELECT 4-DIGIT ONA SERVICE CODE:      10\n"), std::string::npos) << shown;
-  });
+  std::string shown;  // the screen as the third digit is awaited
+  r.face.then([&] { shown = r.face.lastScreen(); });
   r.face.line("10");
-  r.face.keys("4");
-  r.run();
+  r.face.keys("4");  // the output menu's 4 ends the program
+  EXPECT_EQ(r.run().status, 0);
+  EXPECT_TRUE(r.face.scriptDone());
+  EXPECT_NE(shown.find("SELECT 4-DIGIT ONA SERVICE CODE:      10\n"), std::string::npos) << shown;
 }
 
 }  // namespace
