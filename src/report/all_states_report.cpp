@@ -123,7 +123,7 @@ void AllStatesPass::showProgress(const std::string& areaName) {
 }  // namespace
 
 void runAllStatesReport(program::Program& program) {
-  ReportDevice device(program, chooseOutput(program), ReportKind::kAllStates, kAllStatesPages);
+  ReportDevice device(program, chooseOutput(program), kAllStatesLayout);
   writeAllStatesReport(program, device, dialog::openDetailFile);
   endOfReportPrompt(program);
 }

@@ -49,10 +49,36 @@ bool allStatesScreenPage(long count) {
   return remainder == 0 || remainder == 1;
 }
 
+constexpr const char* kFileNotice = "   Output Is Sent to File Named  `REPORT.OUT'";
+
 }  // namespace
 
-const PageRule kReportPages = {everyScreenPage, pauseOnly, reportSheetBreak, false};
-const PageRule kAllStatesPages = {allStatesScreenPage, pauseContinued, allStatesSheetBreak, true};
+const ReportLayout kReportLayout = {
+    false, 0, 15, kFileNotice, 0, everyScreenPage, pauseOnly, reportSheetBreak, false};
+const ReportLayout kServiceInStateLayout = {
+    true, 2, 15, kFileNotice, 1.5, everyScreenPage, pauseOnly, reportSheetBreak, false};
+const ReportLayout kAllStatesLayout = {true,
+                                       0,
+                                       10,
+                                       "   Output Is Being Written to File Named  `REPORT.OUT'",
+                                       0,
+                                       allStatesScreenPage,
+                                       pauseContinued,
+                                       allStatesSheetBreak,
+                                       true};
+
+const ReportLayout& layoutOf(ReportKind kind) {
+  switch (kind) {
+    case ReportKind::kServiceInState:
+      return kServiceInStateLayout;
+    case ReportKind::kAllStates:
+      return kAllStatesLayout;
+    case ReportKind::kService:
+    case ReportKind::kState:
+      break;
+  }
+  return kReportLayout;
+}
 
 void screenPagePause(program::Program& program) {
   auto& console = program.console();

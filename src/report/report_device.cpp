@@ -13,19 +13,15 @@ constexpr std::size_t kFailureIndent = 3;
 constexpr int kEndPromptRow = 23;
 }  // namespace
 
-ReportDevice::ReportDevice(program::Program& program, program::OutputChoice choice, ReportKind kind,
-                           const PageRule& pages)
-    : program_(program),
-      choice_(choice),
-      kind_(kind),
-      pages_(&pages),
-      fileFailureRow_(kFailureRow) {}
+ReportDevice::ReportDevice(program::Program& program, program::OutputChoice choice,
+                           const ReportLayout& layout)
+    : program_(program), choice_(choice), layout_(layout), fileFailureRow_(kFailureRow) {}
 
 ReportDevice::ReportDevice(program::Program& program, ReportKind kind,
                            platform::ReportOutput& output, ReferenceListener* listener)
     : program_(program),
       choice_(program::OutputChoice::kFile),
-      kind_(kind),
+      layout_(layoutOf(kind)),
       givenOutput_(&output),
       listener_(listener),
       fileFailureRow_(kFailureRow) {}
@@ -39,11 +35,8 @@ ReportDevice::~ReportDevice() {
 void ReportDevice::open() {
   auto& console = program_.console();
   if (choice_ == program::OutputChoice::kScreen) {
-    if (kind_ == ReportKind::kAllStates) console.clearScreen();
-    if (kind_ == ReportKind::kServiceInState) {
-      console.clearScreen();
-      console.moveCursor(2);
-    }
+    if (layout_.clearsScreen) console.clearScreen();
+    if (layout_.firstScreenRow > 0) console.moveCursor(layout_.firstScreenRow);
     return;
   }
   console.clearScreen();
@@ -54,14 +47,9 @@ void ReportDevice::open() {
     console.showNow();
     return;
   }
-  if (kind_ == ReportKind::kAllStates) {
-    console.moveCursor(10, 10);
-    console.writeLine("   Output Is Being Written to File Named  `REPORT.OUT'");
-  } else {
-    console.moveCursor(10, 15);
-    console.writeLine("   Output Is Sent to File Named  `REPORT.OUT'");
-    if (kind_ == ReportKind::kServiceInState) console.pause(1.5);
-  }
+  console.moveCursor(10, layout_.fileNoticeColumn);
+  console.writeLine(layout_.fileNotice);
+  if (layout_.fileNoticeSeconds > 0) console.pause(layout_.fileNoticeSeconds);
   try {
     if (givenOutput_) {
       output_ = givenOutput_;
@@ -158,7 +146,7 @@ void ReportDevice::startPagedRecord(bool emptyLineFirst) {
   if (emptyLineFirst) endLine();
   switch (choice_) {
     case program::OutputChoice::kScreen:
-      if (emptyLineFirst && pages_->emptyLineCountsTwice) ++lineCount_;
+      if (emptyLineFirst && layout_.emptyLineCountsTwice) ++lineCount_;
       countLine();
       break;
     case program::OutputChoice::kPrinter:
@@ -173,10 +161,10 @@ void ReportDevice::startPagedRecord(bool emptyLineFirst) {
 void ReportDevice::countLine() {
   switch (choice_) {
     case program::OutputChoice::kScreen:
-      if (pages_->screenPauses(++lineCount_)) lineCount_ += pages_->screenPause(program_, pass_);
+      if (layout_.screenPauses(++lineCount_)) lineCount_ += layout_.screenPause(program_, pass_);
       break;
     case program::OutputChoice::kPrinter:
-      if (++lineCount_ % kSheetLines == 0) lineCount_ += pages_->sheetBreak(program_, *this);
+      if (++lineCount_ % kSheetLines == 0) lineCount_ += layout_.sheetBreak(program_, *this);
       break;
     case program::OutputChoice::kFile:
       break;

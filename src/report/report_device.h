@@ -55,21 +55,32 @@ inline constexpr long kScreenPageLines = 18;     // the service and state report
 inline constexpr long kAllStatesPageLines = 25;  // the all-states report's screen
 inline constexpr long kSheetLines = 59;          // every report's printer page
 
-// How a report's pages are cut, which each report hands to its device: when the screen
-// pauses and what the pause writes, what a printer's page break writes (each giving the
-// lines it adds to the page's count), and whether an empty line between two records
-// takes a second place on the screen.
-struct PageRule {
+// How a report lays itself out on its destinations, which each report hands to its
+// device, so that the device never asks which report it serves.
+struct ReportLayout {
+  // The screen at the start: cleared or as it is, and the row to start on (0: the
+  // cursor's).
+  bool clearsScreen;
+  int firstScreenRow;
+  // The file's notice on row 10 from this column, and the seconds it stands alone.
+  int fileNoticeColumn;
+  const char* fileNotice;
+  double fileNoticeSeconds;
+  // When the screen pauses and what the pause writes, what a printer's page break
+  // writes (each giving the lines it adds to the page's count), and whether an empty
+  // line between two records takes a second place on the screen.
   bool (*screenPauses)(long count);
   long (*screenPause)(program::Program& program, const PassState& pass);
   long (*sheetBreak)(program::Program& program, ReportDevice& device);
   bool emptyLineCountsTwice;
 };
 
+// The layout of each kind of report (report/paging.cpp).
+const ReportLayout& layoutOf(ReportKind kind);
+
 class ReportDevice {
  public:
-  ReportDevice(program::Program& program, program::OutputChoice choice, ReportKind kind,
-               const PageRule& pages);
+  ReportDevice(program::Program& program, program::OutputChoice choice, const ReportLayout& layout);
   // The file form, written to `output` instead of REPORT.OUT: the same notices on the
   // console, the same lines, and close() commits the output (unless nothing opened it).
   // A listener, if given, is told of every reference written.
@@ -183,8 +194,7 @@ class ReportDevice {
 
   program::Program& program_;
   program::OutputChoice choice_;
-  ReportKind kind_;
-  const PageRule* pages_ = nullptr;  // none for the file form, which is never paged
+  const ReportLayout& layout_;
   PassState pass_;
   long lineCount_ = 0;
   platform::ReportOutput* givenOutput_ = nullptr;

@@ -40,7 +40,7 @@ void runServiceInStateReport(program::Program& program) {
   dialog::findSelectedService(program, code);
   const program::OutputChoice choice = chooseOutput(program);
   data::DetailFile detail = dialog::openDetailFile(program);
-  ReportDevice device(program, choice, ReportKind::kServiceInState, kReportPages);
+  ReportDevice device(program, choice, kServiceInStateLayout);
   writeServiceInStateReport(program, device, detail);
   endOfReportPrompt(program);
 }

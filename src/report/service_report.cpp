@@ -35,7 +35,7 @@ void runServiceReport(program::Program& program) {
   const std::string code = dialog::selectServiceCode(program);
   dialog::findSelectedService(program, code);
   data::DetailFile detail = dialog::openDetailFile(program);
-  ReportDevice device(program, chooseOutput(program), ReportKind::kService, kReportPages);
+  ReportDevice device(program, chooseOutput(program), kReportLayout);
   writeServiceReport(program, device, detail);
   endOfReportPrompt(program);
 }

@@ -48,7 +48,7 @@ void runStateReport(program::Program& program) {
   const program::OutputChoice choice = chooseOutput(program);
   program.console().clearScreen();
   data::DetailFile detail = dialog::openDetailFile(program);
-  ReportDevice device(program, choice, ReportKind::kState, kReportPages);
+  ReportDevice device(program, choice, kReportLayout);
   writeStateReport(program, device, detail);
   endOfReportPrompt(program);
 }
