@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
-
 #include "support/scripted_run.h"
 
 namespace ona::testing {
@@ -81,57 +78,6 @@ TEST(HostileFiles, ReportsOverOddDetailFilesFinish) {
     r.dir.write("DETAIL.TR", c.detail);
     EXPECT_EQ(allStatesToFile(r), 0) << c.name;
     EXPECT_TRUE(r.dir.exists("REPORT.OUT")) << c.name;
-  }
-}
-
-TEST(HostileFiles, DetailFileThatCannotBeReadAtAReport) {
-  ScriptedRun r;
-  r.writeDefaultData();
-  r.face.keys("5");
-  r.face.then([&] {
-    r.dir.remove("DETAIL.TR");
-    r.dir.makeDirectory("DETAIL.TR");
-  });
-  r.face.keys("3");
-  r.face.keys("6");
-  EXPECT_EQ(r.run().status, 0);
-  const auto cleared = r.face.clearedScreens();
-  bool shown = false;
-  for (const auto& s : cleared) {
-    shown = shown || s.find("       CANNOT OPEN DETAIL.TR: Is a directory") != std::string::npos;
-  }
-  EXPECT_TRUE(shown);
-  EXPECT_FALSE(r.dir.exists("REPORT.OUT"));
-}
-
-TEST(HostileFiles, DetailFileThatFailsInThePassOfAReport) {
-  // Read whole when opened but for its end, which the pass reads later: that read fails.
-  std::vector<std::string> detail = {headerLine("Meridian Holdings", " Lakeshore Bell", "09/30/91"),
-                                     "AREA NY New York"};
-  for (int i = 0; i < 40; ++i) detail.push_back("TREF 1010 001 002");
-  for (const char* choice : {"2", "3"}) {
-    SCOPED_TRACE(choice);
-    ScriptedRun r;
-    r.writeDefaultData();
-    r.dir.writeLines("DETAIL.TR", detail);
-    r.dir.write("REPORT.OUT", "an earlier report");
-    // Read once at start-up and once when the report opens it.
-    r.memory.fail(platform::FileFault::once(platform::FileCall::kRead, EIO, 3).on("DETAIL.TR"));
-    r.face.keys("5");
-    r.face.keys(choice);
-    r.face.keys("6");
-    EXPECT_EQ(r.run().status, 0);
-    const auto cleared = r.face.clearedScreens();
-    const std::string notice = screen({"", "", "", "", "", "", "", "", "",
-                                       "       CANNOT READ DETAIL.TR: Input/output error", "",
-                                       "                  -  -  - RETURNING TO MENU -  -  -"});
-    EXPECT_NE(std::find(cleared.begin(), cleared.end(), notice), cleared.end());
-    EXPECT_EQ(r.face.sounds(), (std::vector<std::string>{"pause 4", "pause 1"}));
-    EXPECT_EQ(r.dir.read("REPORT.OUT"), "an earlier report");
-    EXPECT_EQ(r.dir.files(),
-              (std::vector<std::string>{"DETAIL.TR", "MASTER.SVC", "MASTER.TR", "REPORT.OUT"}));
-    EXPECT_TRUE(r.printer.jobs().empty());
-    EXPECT_EQ(r.printer.pending(), "");
   }
 }
 

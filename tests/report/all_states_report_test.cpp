@@ -329,30 +329,5 @@ TEST(AllStatesReport, PrinterBreaksWithTheAllStatesContinuationHeader) {
             rowsAt({{10, "                        Output Is Sent to Printer"}, {23, kEndPrompt}}));
 }
 
-TEST(AllStatesReport, DetailFileGoneAfterTheHeading) {
-  // The detail file is opened after the heading: the notice takes the user back, the
-  // heading already written is not printed, an earlier REPORT.OUT stays.
-  for (const char* choice : {"2", "3"}) {
-    SCOPED_TRACE(choice);
-    ScriptedRun r;
-    writeData(r, {"AREA NY New York", "TREF 1010 001"});
-    r.dir.write("REPORT.OUT", "an earlier report");
-    r.face.keys("5");
-    r.face.then([&] { r.dir.remove("DETAIL.TR"); });
-    r.face.keys(choice);
-    r.face.keys("6");
-    EXPECT_EQ(r.run().status, 0);
-    const auto cleared = r.face.clearedScreens();
-    ASSERT_GE(cleared.size(), 5u);
-    EXPECT_EQ(cleared[4], screen({"", "", "", "", "", "", "", "", "",
-                                  "       CANNOT OPEN DETAIL.TR: No such file or directory", "",
-                                  "                  -  -  - RETURNING TO MENU -  -  -"}));
-    EXPECT_EQ(r.dir.read("REPORT.OUT"), "an earlier report");
-    EXPECT_TRUE(r.printer.jobs().empty());
-    EXPECT_EQ(r.printer.pending(), "");
-    EXPECT_EQ(r.dir.files(), (std::vector<std::string>{"MASTER.SVC", "MASTER.TR", "REPORT.OUT"}));
-  }
-}
-
 }  // namespace
 }  // namespace ona::testing

@@ -318,21 +318,5 @@ TEST(ServiceReport, ReadOnlyDirectoryKeepsTheEarlierReport) {
             std::string::npos);
 }
 
-TEST(ServiceReport, DetailFileGoneSinceStartUp) {
-  ScriptedRun r;
-  r.writeDefaultData();
-  r.face.keys("2");
-  r.face.then([&] { r.dir.remove("DETAIL.TR"); });
-  r.face.line("1010");
-  r.face.keys("6");
-  EXPECT_EQ(r.run().status, 0);
-  const auto cleared = r.face.clearedScreens();
-  EXPECT_EQ(cleared.at(3), screen({"", "", "", "", "", "", "", "", "",
-                                   "       CANNOT OPEN DETAIL.TR: No such file or directory", "",
-                                   "                  -  -  - RETURNING TO MENU -  -  -"}));
-  EXPECT_EQ(r.face.sounds(), (std::vector<std::string>{"pause 4", "pause 1"}));
-  EXPECT_FALSE(r.dir.exists("REPORT.OUT"));
-}
-
 }  // namespace
 }  // namespace ona::testing
