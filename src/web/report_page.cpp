@@ -53,8 +53,8 @@ bool sameArea(const data::AreaRecord& a, const data::AreaRecord& b) {
 class TableWriter : public report::ReferenceListener {
  public:
   TableWriter(const program::Program& program, report::ReportKind kind, const LineWatch& lines,
-              std::string& out)
-      : program_(program), kind_(kind), lines_(lines), out_(out) {}
+              std::string& out, platform::ReportOutput& output)
+      : program_(program), kind_(kind), lines_(lines), out_(out), output_(output) {}
 
   // The states to give a heading even when no reference stands under them, in order.
   void headEveryState(std::vector<data::AreaRecord> states) { states_ = std::move(states); }
@@ -71,6 +71,7 @@ class TableWriter : public report::ReferenceListener {
     }
     writeRow(reference, newArea);
     ++rows_;
+    spill();
   }
 
   // The headings of the states left, and the end of the last group.
@@ -86,6 +87,13 @@ class TableWriter : public report::ReferenceListener {
     if (area_) out_ += "</tbody>\n";
   }
 
+  // The rows so far written on, once they make a piece.
+  void spill() {
+    if (out_.size() < kPagePiece) return;
+    output_.write(out_);
+    out_.clear();
+  }
+
   void heading(const data::AreaRecord& area) {
     closeGroup();
     area_ = area;
@@ -98,6 +106,7 @@ class TableWriter : public report::ReferenceListener {
     out_ += "</a> ";
     append(out_, area.areaName);
     out_ += "</th></tr>\n";
+    spill();
   }
 
   void writeRow(const report::WrittenReference& reference, bool newArea) {
@@ -156,6 +165,7 @@ class TableWriter : public report::ReferenceListener {
   report::ReportKind kind_;
   const LineWatch& lines_;
   std::string& out_;
+  platform::ReportOutput& output_;
   std::vector<data::AreaRecord> states_;
   std::size_t next_ = 0;
   std::optional<data::AreaRecord> area_;  // of the open group
@@ -233,8 +243,8 @@ void appendCompanyList(std::string& out, const data::DetailHeader& header) {
                      {"Status date", header.statusDate}});
 }
 
-void appendReportMain(std::string& out, program::Program& program, report::ReportKind kind,
-                      const std::string& variants) {
+void writeReportMain(std::string& out, platform::ReportOutput& output, program::Program& program,
+                     report::ReportKind kind, const std::string& variants) {
   const bool oneState =
       kind == report::ReportKind::kState || kind == report::ReportKind::kServiceInState;
   // The chosen state as the reports find it, by its first "AREA" line; every state of
@@ -265,7 +275,7 @@ void appendReportMain(std::string& out, program::Program& program, report::Repor
       "<th scope=\"col\">Tariff name and section</th></tr></thead>\n";
 
   LineWatch lines;
-  TableWriter table(program, kind, lines, out);
+  TableWriter table(program, kind, lines, out, output);
   table.headEveryState(std::move(headed));
   {
     report::ReportDevice device(program, kind, lines, &table);

@@ -21,6 +21,7 @@
 #include <unordered_map>
 
 #include "exports/failure.h"
+#include "web/body_stream.h"
 #include "web/data_store.h"
 #include "web/site.h"
 
@@ -133,12 +134,27 @@ struct RequestRecord {
   std::string version;
   unsigned status = 0;
   std::size_t bytes = 0;
+  std::shared_ptr<const BodyStream> stream;  // a body sent as it is made: its bytes sent
 };
 
 // --- responses ---------------------------------------------------------------------------
 
-// A response of libmicrohttpd, which may be queued on many connections at once; each
-// queued one holds it until it is sent.
+// The content type, the headers every response carries and the response's own.
+void addHeaders(MHD_Response* to, const Response& response) {
+  const auto add = [to](const std::string& name, const std::string& value) {
+    MHD_add_response_header(to, name.c_str(), value.c_str());
+  };
+  add("Content-Type", response.contentType);
+  add("Content-Security-Policy", "default-src 'self'");
+  add("X-Content-Type-Options", "nosniff");
+  add("X-Frame-Options", "DENY");
+  add("Referrer-Policy", "no-referrer");
+  add("Cache-Control", "no-cache");
+  for (const auto& [name, value] : response.headers) add(name, value);
+}
+
+// A response of libmicrohttpd with its body whole, which may be queued on many
+// connections at once; each queued one holds it until it is sent.
 class SharedResponse {
  public:
   explicit SharedResponse(Response response) : status_(response.status) {
@@ -150,13 +166,7 @@ class SharedResponse {
       delete body;
       throw std::bad_alloc();
     }
-    add("Content-Type", response.contentType);
-    add("Content-Security-Policy", "default-src 'self'");
-    add("X-Content-Type-Options", "nosniff");
-    add("X-Frame-Options", "DENY");
-    add("Referrer-Policy", "no-referrer");
-    add("Cache-Control", "no-cache");
-    for (const auto& [name, value] : response.headers) add(name, value);
+    addHeaders(response_, response);
   }
   ~SharedResponse() { MHD_destroy_response(response_); }
   SharedResponse(const SharedResponse&) = delete;
@@ -168,13 +178,20 @@ class SharedResponse {
 
  private:
   static void freeBody(void* body) { delete static_cast<std::string*>(body); }
-  void add(const std::string& name, const std::string& value) {
-    MHD_add_response_header(response_, name.c_str(), value.c_str());
-  }
 
   MHD_Response* response_ = nullptr;
   int status_;
   std::size_t bytes_ = 0;
+};
+
+class Server;
+
+// A body sent as it is made, on the one connection it was made for: what the library's
+// reads of it need.
+struct StreamedBody {
+  std::shared_ptr<BodyStream> stream;
+  MHD_Connection* connection;
+  Server* server;
 };
 
 // The responses made from one view of the data, by request target, up to kCacheBytes of
@@ -231,14 +248,20 @@ class Server {
   static void connectionChanged(void* cls, MHD_Connection* connection, void** socketContext,
                                 MHD_ConnectionNotificationCode code);
   static std::size_t leaveEscaped(void* cls, MHD_Connection* connection, char* text);
+  static ssize_t readBody(void* cls, std::uint64_t position, char* out, std::size_t max);
+  static void bodyDone(void* cls);
 
   // Closes, with a 408, every connection whose request head is overdue.
   void sweep();
   void stopWatching();
+  // Cancels the bodies being made and waits for their makers; answers no more with one.
+  void stopStreams() { makers_.stop(); }
   void message(const std::string& line);
 
  private:
   MHD_Result answer(MHD_Connection* connection, RequestRecord& record);
+  MHD_Result queueStream(MHD_Connection* connection, RequestRecord& record,
+                         const Response& response, std::shared_ptr<BodyStream> stream);
   void logRequest(MHD_Connection* connection, const RequestRecord& record);
   Watched* watched(MHD_Connection* connection);
 
@@ -246,6 +269,7 @@ class Server {
   std::ostream& err_;
   std::mutex errMutex_;
   ResponseCache cache_;
+  BodyMakers makers_;
   std::mutex watchMutex_;
   std::list<Watched> connections_;
 };
@@ -310,6 +334,23 @@ MHD_Result Server::answer(MHD_Connection* connection, RequestRecord& record) {
     if (cached) response = cache_.find(view->generation, record.target);
     if (!response) {
       Response made = respond(*view, record.method, record.target);
+      if (made.write) {
+        // Made into a buffer of kStreamBytes: a body that fits is sent whole, as any
+        // other; a larger one as it is made.
+        std::shared_ptr<BodyStream> stream = makers_.start(std::move(made.write), kStreamBytes);
+        switch (stream->waitForStart()) {
+          case BodyStream::Start::kWhole:
+            made.body = stream->takeWhole();
+            break;
+          case BodyStream::Start::kFailed:
+            made = failedResponse(*view, stream->failure());
+            break;
+          case BodyStream::Start::kCancelled:
+            return MHD_NO;  // the server is stopping
+          case BodyStream::Start::kStreaming:
+            return queueStream(connection, record, made, std::move(stream));
+        }
+      }
       const std::size_t size = made.body.size();
       response = std::make_shared<const SharedResponse>(std::move(made));
       if (cached) cache_.keep(view->generation, record.target, response, size);
@@ -323,6 +364,65 @@ MHD_Result Server::answer(MHD_Connection* connection, RequestRecord& record) {
   return MHD_queue_response(connection, response->status(), response->get());
 }
 
+MHD_Result Server::queueStream(MHD_Connection* connection, RequestRecord& record,
+                               const Response& response, std::shared_ptr<BodyStream> stream) {
+  auto* body = new StreamedBody{stream, connection, this};
+  MHD_Response* streamed = MHD_create_response_from_callback(
+      MHD_SIZE_UNKNOWN, kBodyPiece, &Server::readBody, body, &Server::bodyDone);
+  if (streamed == nullptr) {
+    delete body;
+    stream->cancel();
+    throw std::bad_alloc();
+  }
+  // Only a suspended connection is ever resumed (body_stream.h), and a suspended one is
+  // not closed until it is resumed.
+  stream->setWake([connection] { MHD_resume_connection(connection); });
+  addHeaders(streamed, response);
+  record.status = static_cast<unsigned>(response.status);
+  if (record.method != "HEAD") record.stream = stream;
+  const MHD_Result queued =
+      MHD_queue_response(connection, static_cast<unsigned>(response.status), streamed);
+  // The connection holds the response from here on; without it, this frees it.
+  MHD_destroy_response(streamed);
+  return queued;
+}
+
+ssize_t Server::readBody(void* cls, std::uint64_t, char* out, std::size_t max) {
+  auto* body = static_cast<StreamedBody*>(cls);
+  const BodyStream::Read read = body->stream->read(out, max);
+  switch (read.kind) {
+    case BodyStream::Read::kBytes:
+      return static_cast<ssize_t>(read.bytes);
+    case BodyStream::Read::kEnd:
+      return MHD_CONTENT_READER_END_OF_STREAM;
+    case BodyStream::Read::kWait:
+      // Nothing to send until the maker writes more: the connection waits without
+      // polling, and the maker resumes it.
+      MHD_suspend_connection(body->connection);
+      if (body->stream->paused()) MHD_resume_connection(body->connection);
+      return 0;
+    case BodyStream::Read::kFailed:
+      try {
+        std::rethrow_exception(body->stream->failure());
+      } catch (const std::exception& error) {
+        body->server->message(std::string("ona-tariff: internal error: ") + error.what());
+      } catch (...) {
+        body->server->message("ona-tariff: internal error");
+      }
+      break;
+    case BodyStream::Read::kCancelled:
+      break;
+  }
+  // The body is cut short: the connection is closed without the chunked body's end, so
+  // the client knows that it is incomplete.
+  return MHD_CONTENT_READER_END_WITH_ERROR;
+}
+
+void Server::bodyDone(void* cls) {
+  std::unique_ptr<StreamedBody> body(static_cast<StreamedBody*>(cls));
+  body->stream->cancel();
+}
+
 void Server::requestEnded(void* cls, MHD_Connection* connection, void** request,
                           MHD_RequestTerminationCode) {
   auto* server = static_cast<Server*>(cls);
@@ -334,6 +434,7 @@ void Server::requestEnded(void* cls, MHD_Connection* connection, void** request,
       watched->headDue = Clock::now() + std::chrono::seconds(kHeadSeconds);
     }
   }
+  if (record && record->stream) record->bytes = record->stream->sent();
   if (record && record->status != 0) server->logRequest(connection, *record);
 }
 
@@ -482,13 +583,14 @@ int serve(const std::filesystem::path& directory, const std::string& listen, std
 
   Server server(*store, err);
   MHD_Daemon* daemon = MHD_start_daemon(
-      MHD_USE_AUTO | MHD_USE_INTERNAL_POLLING_THREAD, 0, nullptr, nullptr, &Server::answer, &server,
-      MHD_OPTION_LISTEN_SOCKET, socket.get(), MHD_OPTION_THREAD_POOL_SIZE, kThreads,
-      MHD_OPTION_CONNECTION_LIMIT, kConnectionLimit, MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds,
-      MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_URI_LOG_CALLBACK,
-      &Server::requestStarted, &server, MHD_OPTION_NOTIFY_COMPLETED, &Server::requestEnded, &server,
-      MHD_OPTION_NOTIFY_CONNECTION, &Server::connectionChanged, &server,
-      MHD_OPTION_UNESCAPE_CALLBACK, &Server::leaveEscaped, &server, MHD_OPTION_END);
+      MHD_USE_AUTO | MHD_USE_INTERNAL_POLLING_THREAD | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr,
+      nullptr, &Server::answer, &server, MHD_OPTION_LISTEN_SOCKET, socket.get(),
+      MHD_OPTION_THREAD_POOL_SIZE, kThreads, MHD_OPTION_CONNECTION_LIMIT, kConnectionLimit,
+      MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+      kConnectionMemory, MHD_OPTION_URI_LOG_CALLBACK, &Server::requestStarted, &server,
+      MHD_OPTION_NOTIFY_COMPLETED, &Server::requestEnded, &server, MHD_OPTION_NOTIFY_CONNECTION,
+      &Server::connectionChanged, &server, MHD_OPTION_UNESCAPE_CALLBACK, &Server::leaveEscaped,
+      &server, MHD_OPTION_END);
   if (daemon == nullptr) {
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     err << "ona-tariff: cannot start the server on " << bound << '\n';
@@ -505,6 +607,9 @@ int serve(const std::filesystem::path& directory, const std::string& listen, std
     server.sweep();
   }
   server.stopWatching();
+  // No connection may be left suspended when the library stops: every body being made
+  // is cancelled first, which resumes its connection if it waits.
+  server.stopStreams();
   MHD_stop_daemon(daemon);
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   err << "ona-tariff: " << (signal == SIGINT ? "SIGINT" : "SIGTERM") << ": stopped\n";

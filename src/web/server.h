@@ -12,6 +12,13 @@
 // longer); a connection on which nothing moves for kIdleSeconds is closed. Responses are
 // kept for the next request of the same target (up to kCacheBytes in all, none over a
 // quarter of that) until the data files change.
+//
+// A report (its page, .txt, .csv or .json) is made on a thread of its own into a buffer
+// of kStreamBytes (body_stream.h). One that fits is sent whole with its Content-Length and
+// kept as any other response; a larger one is sent as it is made, in chunks (HTTP/1.1's
+// chunked transfer coding, so without a Content-Length), the pass waiting while the
+// buffer is full, and is not kept: a response holds that buffer and no more whatever its
+// size, however slowly it is read. A client that goes away ends the pass.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +36,7 @@ inline constexpr std::size_t kConnectionMemory = 32 * 1024;
 inline constexpr unsigned kHeadSeconds = 10;
 inline constexpr unsigned kIdleSeconds = 15;
 inline constexpr std::size_t kCacheBytes = std::size_t{64} << 20;
+inline constexpr std::size_t kStreamBytes = std::size_t{256} << 10;
 
 // Serves the data directory on `listen` ("ADDR:PORT": an IPv4 address, or an IPv6 one in
 // brackets; port 0 takes any free port) until SIGINT or SIGTERM; the status to end

@@ -1,7 +1,8 @@
 #include "web/site.h"
 
+#include <array>
 #include <cstring>
-#include <mutex>
+#include <memory>
 #include <sstream>
 
 #include "dialog/state_dialog.h"
@@ -86,7 +87,7 @@ Response errorPage(const View& view, int status, std::string_view title, std::st
   main += "</h1>\n<p class=\"error\">";
   appendEscapedHtml(main, message);
   main += "</p>\n<p><a href=\"/\">The first page</a></p>\n";
-  return {status, "text/html; charset=utf-8", page(view, title, main), {}};
+  return {status, "text/html; charset=utf-8", page(view, title, main), {}, {}};
 }
 
 Response notFound(const View& view) {
@@ -163,7 +164,7 @@ Response servicesPage(const View& view, const std::string& query) {
     }
     main += "</tbody>\n</table>\n";
   }
-  return {200, "text/html; charset=utf-8", page(view, "Services", main, query), {}};
+  return {200, "text/html; charset=utf-8", page(view, "Services", main, query), {}, {}};
 }
 
 Response statesPage(const View& view) {
@@ -192,7 +193,7 @@ Response statesPage(const View& view) {
     }
     main += "</tbody>\n</table>\n";
   }
-  return {200, "text/html; charset=utf-8", page(view, "States", main), {}};
+  return {200, "text/html; charset=utf-8", page(view, "States", main), {}, {}};
 }
 
 Response introPage(const View& view) {
@@ -204,7 +205,7 @@ Response introPage(const View& view) {
   std::string main = "<h1>Introduction</h1>\n<pre class=\"intro\">";
   appendEscapedHtml(main, platform::pagerText(bytes->view(), true));
   main += "</pre>\n";
-  return {200, "text/html; charset=utf-8", page(view, "Introduction", main), {}};
+  return {200, "text/html; charset=utf-8", page(view, "Introduction", main), {}, {}};
 }
 
 enum class Form { kPage, kText, kCsv, kJson };
@@ -223,6 +224,49 @@ Form takeForm(std::string& segment) {
   if (ends(".csv")) return Form::kCsv;
   if (ends(".json")) return Form::kJson;
   return Form::kPage;
+}
+
+// A report to be written in one of its forms, with what the writing needs: the view it
+// was chosen on (which keeps its snapshot of the files) and a session of its own, made
+// from the view's loaded program, holding the choice.
+struct ReportJob {
+  ReportJob(const View& chosenOn, report::ReportKind reportKind, Form reportForm)
+      : view(chosenOn),
+        session(std::make_unique<exports::Session>(
+            view.snapshot->files, view.snapshot->files.directory(), loadedProgram(view))),
+        kind(reportKind),
+        form(reportForm) {}
+
+  View view;
+  std::unique_ptr<exports::Session> session;  // reads the view's snapshot: goes first
+  report::ReportKind kind;
+  Form form;
+  std::string variants;  // the page's path without a form's suffix
+};
+
+// The report's pass, its output on `output` as it goes: the page, or the text of `report
+// --utf8`, or the records of `report --format csv|json`.
+void writeReport(ReportJob& job, platform::ReportOutput& output) {
+  program::Program& program = job.session->program();
+  switch (job.form) {
+    case Form::kText:
+      exports::writeReportText(program, job.kind, output, true);
+      break;
+    case Form::kCsv:
+    case Form::kJson:
+      exports::writeReferenceRecords(program, job.kind,
+                                     job.form == Form::kCsv ? report::ReferenceForms::Form::kCsv
+                                                            : report::ReferenceForms::Form::kJson,
+                                     output);
+      break;
+    case Form::kPage: {
+      std::string out = pageStart(job.view, reportTitle(program, job.kind));
+      writeReportMain(out, output, program, job.kind, job.variants);
+      appendPageEnd(out, job.view);
+      output.write(out);
+      break;
+    }
+  }
 }
 
 Response reportResponse(const View& view, std::vector<std::string> segments) {
@@ -264,67 +308,42 @@ Response reportResponse(const View& view, std::vector<std::string> segments) {
     choice.serviceCode = typed(3);
   }
 
-  // The forms of the all-states report are the largest by far (tens of megabytes on the
-  // largest data set): one is made at a time.
-  static std::mutex allStates;
-  std::unique_lock<std::mutex> oneAtATime(allStates, std::defer_lock);
-  if (choice.kind == report::ReportKind::kAllStates) oneAtATime.lock();
-
-  exports::Session session(view.snapshot->files, view.snapshot->files.directory(),
-                           loadedProgram(view));
-  program::Program& program = session.program();
+  auto job = std::make_shared<ReportJob>(view, choice.kind, form);
+  program::Program& program = job->session->program();
   try {
     exports::selectReport(program, choice);
   } catch (const exports::Failure& failure) {
     if (failure.status != exports::kStatusFound) throw;
     if (form != Form::kPage) {
-      return {404, "text/plain; charset=utf-8", ownMessage(failure.message) + "\n", {}};
+      return {404, "text/plain; charset=utf-8", ownMessage(failure.message) + "\n", {}, {}};
     }
     return errorPage(view, 404, "No such choice", ownMessage(failure.message));
   }
-  switch (form) {
-    case Form::kText: {
-      std::ostringstream text;
-      platform::StreamOutput output(text, "the page");
-      exports::writeReportText(program, choice.kind, output, true);
-      return {200, "text/plain; charset=utf-8", text.str(), {}};
-    }
-    case Form::kCsv:
-    case Form::kJson: {
-      std::ostringstream records;
-      platform::StreamOutput output(records, "the page");
-      exports::writeReferenceRecords(program, choice.kind,
-                                     form == Form::kCsv ? report::ReferenceForms::Form::kCsv
-                                                        : report::ReferenceForms::Form::kJson,
-                                     output);
-      output.commit();
-      return {200,
-              form == Form::kCsv ? "text/csv; charset=utf-8" : "application/json",
-              records.str(),
-              {}};
-    }
-    case Form::kPage:
-      break;
+  job->variants = "/report";
+  for (std::size_t i = 1; i < segments.size(); ++i) {
+    job->variants += "/" + encodeSegment(segments[i]);
   }
-  std::string variants = "/report";
-  for (std::size_t i = 1; i < segments.size(); ++i) variants += "/" + encodeSegment(segments[i]);
-  // The page is written in one buffer: the all-states report's is the largest response.
-  std::string out = pageStart(view, reportTitle(program, choice.kind));
-  appendReportMain(out, program, choice.kind, variants);
-  appendPageEnd(out, view);
-  return {200, "text/html; charset=utf-8", std::move(out), {}};
+  static constexpr std::array<const char*, 4> kTypes = {
+      "text/html; charset=utf-8", "text/plain; charset=utf-8", "text/csv; charset=utf-8",
+      "application/json"};
+  return {200,
+          kTypes.at(static_cast<std::size_t>(form)),
+          {},
+          {},
+          [job](platform::ReportOutput& output) { writeReport(*job, output); }};
 }
 
 Response route(const View& view, const Target& target) {
   const std::vector<std::string>& segments = target.segments;
   if (segments.empty())
-    return {200, "text/html; charset=utf-8", page(view, "", homeMain(view)), {}};
+    return {200, "text/html; charset=utf-8", page(view, "", homeMain(view)), {}, {}};
   if (segments.size() == 1) {
     const std::string& name = segments[0];
     if (name == "services") return servicesPage(view, queryValue(target, "q"));
     if (name == "states") return statesPage(view);
     if (name == "intro") return introPage(view);
-    if (name == "style.css") return {200, "text/css; charset=utf-8", std::string(kStylesheet), {}};
+    if (name == "style.css")
+      return {200, "text/css; charset=utf-8", std::string(kStylesheet), {}, {}};
   }
   if (segments[0] == "report") return reportResponse(view, segments);
   return notFound(view);
@@ -352,10 +371,18 @@ Response respond(const View& view, std::string_view method, std::string_view tar
   }
   try {
     return route(view, *parsed);
+  } catch (...) {
+    return failedResponse(view, std::current_exception());
+  }
+}
+
+Response failedResponse(const View& view, std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
   } catch (const exports::Failure& failure) {
     return errorPage(view, 503, "The data cannot be used", ownMessage(failure.message));
-  } catch (const std::exception& error) {
-    return errorPage(view, 500, "Internal error", error.what());
+  } catch (const std::exception& failure) {
+    return errorPage(view, 500, "Internal error", failure.what());
   }
 }
 

@@ -17,11 +17,14 @@
 // than GET and HEAD a 405.
 #pragma once
 
+#include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/report_output.h"
 #include "web/data_store.h"
 
 namespace ona::web {
@@ -34,10 +37,20 @@ struct Response {
   std::string body;
   // Besides the content type and the headers every response has (server.h).
   std::vector<std::pair<std::string, std::string>> headers;
+  // A report's body (its page and its .txt, .csv and .json forms), made as it is sent
+  // rather than whole: when set, the body is what this writes on the output it is given,
+  // and `body` is empty. It holds what it needs (its view of the data, a session of its
+  // own), may run on any thread after respond() has returned, and throws what the output
+  // throws.
+  std::function<void(platform::ReportOutput&)> write;
 };
 
 // The response to the request; the body is that of a GET also for a HEAD, which the
 // server sends without it.
 Response respond(const View& view, std::string_view method, std::string_view target);
+
+// The response for a body whose writing failed (with `error`) before any of it was sent:
+// what respond() answers for the same failure.
+Response failedResponse(const View& view, std::exception_ptr error);
 
 }  // namespace ona::web

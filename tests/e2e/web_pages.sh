@@ -5,7 +5,10 @@
 # writes, on the sample and on a damaged data set; hostile input (markup in the data, dot
 # segments, NUL, a 10,000-character target, POST, a client that sends a byte a second,
 # more connections than the limit), each with its answer while others are served; the
-# data files changed under the running server; the log, and the end on SIGTERM and SIGINT.
+# data files changed under the running server; the log, and the end on SIGTERM and SIGINT;
+# a large generated data set (400,150 TREF lines), whose reports are sent as they are
+# made: chunked, the command line's bytes, the server's memory bounded for a slow client,
+# the pass ended when its client goes away or the server stops.
 #
 #   bash web_pages.sh <path-to-ona-tariff> <path-to-sample-dir>
 source "$(dirname "${BASH_SOURCE[0]}")/lib/web.bash"
@@ -335,6 +338,129 @@ e2e_case "SIGINT"
 web_stop INT
 expect_log "$FETCHES"
 e2e_pass "status 0 after SIGINT"
+
+# A large data set: the sample's DETAIL.TR with each state's TREF lines 2,650 times over,
+# 400,150 TREF lines (8.9 MB); its all-states report is 320 MB as JSON.
+large=$E2E_TMP/large
+mkdir -p "$large"
+cp "$data/MASTER.TR" "$data/MASTER.SVC" "$data/INTRO" "$large/"
+python3 - "$data/DETAIL.TR" "$large/DETAIL.TR" <<'EOF'
+import sys
+lines = open(sys.argv[1], "rb").read().split(b"\r\n")[:-1]
+out, refs = [lines[0]], []
+for line in lines[1:] + [b"AREA"]:
+    if line.startswith(b"AREA"):
+        out += refs * 2650
+        refs = []
+        out.append(line)
+    else:
+        refs.append(line)
+open(sys.argv[2], "wb").write(b"".join(line + b"\r\n" for line in out[:-1]))
+EOF
+web_start "$large" large
+FETCHES=0
+# status_field <name>: the server's VmRSS or VmHWM (kB), or its Threads.
+status_field() { awk -v f="$1:" '$1 == f { print $2 }' "/proc/$WEB_PID/status"; }
+threads_back() { [[ $(status_field Threads) == "$threads" ]]; }
+# The memory bound is not checked under AddressSanitizer, whose quarantine of freed
+# blocks grows whatever the program keeps.
+check_memory() { [[ -z ${ASAN_OPTIONS:-} ]]; }
+count_fetch /states warm
+rss=$(status_field VmRSS)
+hwm=$(status_field VmHWM)
+threads=$(status_field Threads)
+
+e2e_case "a large report read slowly: sent as it is made, chunked, the server's memory bounded"
+# The first 8 MB of /report/all.json at about 4 MB/s through a small receive buffer, the
+# server's resident memory looked at after every read; then the client goes away.
+python3 - "${WEB_URL##*:}" "$WEB_PID" >"$E2E_TMP/slow.out" <<'EOF' || web_fail "$(cat "$E2E_TMP/slow.out")"
+import socket, sys, time
+port, pid = int(sys.argv[1]), sys.argv[2]
+def rss():
+    for line in open(f"/proc/{pid}/status"):
+        if line.startswith("VmRSS:"):
+            return int(line.split()[1])
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 32768)
+s.connect(("127.0.0.1", port))
+s.sendall(b"GET /report/all.json HTTP/1.1\r\nHost: localhost\r\n\r\n")
+got = b""
+while b"\r\n\r\n" not in got:
+    got += s.recv(65536)
+head, _, body = got.partition(b"\r\n\r\n")
+lines = head.decode().split("\r\n")
+fields = {l.split(": ", 1)[0].lower(): l.split(": ", 1)[1] for l in lines[1:]}
+read, peak = len(body), rss()
+while read < 8 << 20:
+    chunk = s.recv(32768)
+    if not chunk:
+        sys.exit(f"the body ended after {read} bytes")
+    read += len(chunk)
+    peak = max(peak, rss())
+    time.sleep(0.008)
+s.close()
+print(lines[0], fields.get("transfer-encoding", "none"), fields.get("content-length", "none"), peak)
+EOF
+FETCHES=$((FETCHES + 1))
+read -r version code reason coding length peak <"$E2E_TMP/slow.out"
+[[ "$version $code $reason $coding $length" == "HTTP/1.1 200 OK chunked none" ]] ||
+  web_fail "the slow client got: $(cat "$E2E_TMP/slow.out")"
+wait_until 5 threads_back || web_fail "the report's pass goes on after its client has gone"
+if check_memory; then
+  ((peak - rss < 64 * 1024)) ||
+    web_fail "the server grew from $((rss / 1024)) MB to $((peak / 1024)) MB for one slow client"
+fi
+e2e_pass "chunked, no Content-Length; resident memory $((rss / 1024)) MB before, at most $((peak / 1024)) MB while read; the pass ended with its client"
+
+e2e_case "the large report's forms: the command line's output byte for byte"
+# same_as_command <target> <report arguments...>: the body's digest is the output's.
+same_as_command() {
+  local target=$1 served wanted
+  shift
+  served=$(curl -sS --max-time 120 "$WEB_URL$target" | sha256sum) || web_fail "curl: $target"
+  FETCHES=$((FETCHES + 1))
+  wanted=$("$E2E_BIN" -C "$large" report "$@" </dev/null | sha256sum)
+  [[ $served == "$wanted" ]] || web_fail "$target is not what report $* writes"
+}
+same_as_command /report/all.json all --format json
+same_as_command /report/all.csv all --format csv
+same_as_command /report/all.txt all --utf8
+[[ $(curl -sS --max-time 120 "$WEB_URL/report/all" | tail -c 16) == $'</body>\n</html>' ]] ||
+  web_fail "/report/all does not end as a page ends"
+FETCHES=$((FETCHES + 1))
+curl -sS -I "$WEB_URL/report/all.json" | tr -d '\r' >"$E2E_TMP/large.head"
+FETCHES=$((FETCHES + 1))
+if ! grep -qx 'HTTP/1.1 200 OK' "$E2E_TMP/large.head" ||
+  ! grep -qix 'transfer-encoding: chunked' "$E2E_TMP/large.head" ||
+  grep -qi '^content-length:' "$E2E_TMP/large.head"; then
+  web_fail "HEAD /report/all.json: $(cat "$E2E_TMP/large.head")"
+fi
+peak=$(status_field VmHWM)
+if check_memory; then
+  ((peak - hwm < 64 * 1024)) ||
+    web_fail "the server's peak grew from $((hwm / 1024)) MB to $((peak / 1024)) MB"
+fi
+e2e_pass ".json, .csv and .txt as the command line writes them, the page whole, HEAD chunked; peak memory $((hwm / 1024)) MB before, $((peak / 1024)) MB after"
+
+e2e_case "SIGTERM while a large report is being read"
+python3 - "${WEB_URL##*:}" >"$E2E_TMP/cut.out" 2>&1 <<'EOF' &
+import socket, sys, time
+s = socket.create_connection(("127.0.0.1", int(sys.argv[1])))
+s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 32768)
+s.sendall(b"GET /report/all.csv HTTP/1.1\r\nHost: localhost\r\n\r\n")
+read = 0
+while chunk := s.recv(32768):
+    read += len(chunk)
+    time.sleep(0.01)
+print(read)
+EOF
+reader=$!
+sleep 1
+FETCHES=$((FETCHES + 1))
+web_stop TERM
+wait "$reader" || web_fail "the reader failed: $(cat "$E2E_TMP/cut.out")"
+expect_log "$FETCHES"
+e2e_pass "status 0; the reader's connection closed after $(cat "$E2E_TMP/cut.out") bytes"
 
 e2e_case "an address that cannot be used: status 2"
 while read -r listen message; do

@@ -1,7 +1,7 @@
 // The pages of the web view, made in process from data on disk: every other form of a
-// report is what the command line writes for it, byte for byte; the statuses of
-// choices, addresses and methods; data bytes escaped; a release of the files taken on
-// the next request, a damaged one left aside with a notice.
+// report is what the command line writes for it, byte for byte, as it is streamed; the
+// statuses of choices, addresses and methods; data bytes escaped; a release of the files
+// taken on the next request, a damaged one left aside with a notice.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -41,6 +41,9 @@ const std::vector<Choice> kChoices = {
     {DataSet::kDamaged, "/report/all", {"all"}},
 };
 
+// The page's .txt, .csv and .json forms, read as the server reads them (in pieces, the
+// report's pass waiting on the reader), are what the command line writes: the same
+// writer, and nothing lost or added on the way.
 TEST(WebForms, EachFormIsTheCommandLinesOutputByteForByte) {
   struct Form {
     std::string suffix;

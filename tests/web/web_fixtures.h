@@ -2,22 +2,80 @@
 // from that view as the server would send it.
 #pragma once
 
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "cli/cli_fixtures.h"
 #include "platform/files.h"
+#include "web/body_stream.h"
 #include "web/data_store.h"
 #include "web/site.h"
 
 namespace ona::testing {
 
+// The body that `write` writes, as the server gets it: made on a maker's thread into a
+// stream of `capacity` bytes (a small one, so that every report but the smallest is read
+// as it is made, piece by piece, with the maker waiting on the reader), and read in
+// pieces of `piece` bytes, pausing whenever there is nothing to read until woken.
+inline std::string bodyAsSent(std::function<void(platform::ReportOutput&)> write,
+                              std::size_t capacity = 1000, std::size_t piece = 300) {
+  web::BodyMakers makers;
+  const std::shared_ptr<web::BodyStream> stream = makers.start(std::move(write), capacity);
+  std::mutex mutex;
+  std::condition_variable woken;
+  bool wake = false;
+  stream->setWake([&] {
+    std::lock_guard lock(mutex);
+    wake = true;
+    woken.notify_one();
+  });
+  switch (stream->waitForStart()) {
+    case web::BodyStream::Start::kWhole:
+      return stream->takeWhole();
+    case web::BodyStream::Start::kStreaming:
+      break;
+    case web::BodyStream::Start::kFailed:
+      std::rethrow_exception(stream->failure());
+    case web::BodyStream::Start::kCancelled:
+      throw web::BodyCancelled();
+  }
+  std::string body;
+  std::vector<char> buffer(piece);
+  for (;;) {
+    const web::BodyStream::Read read = stream->read(buffer.data(), buffer.size());
+    if (read.kind == web::BodyStream::Read::kBytes) {
+      body.append(buffer.data(), read.bytes);
+    } else if (read.kind == web::BodyStream::Read::kWait) {
+      std::unique_lock lock(mutex);
+      if (stream->paused()) continue;
+      woken.wait(lock, [&] { return wake; });
+      wake = false;
+    } else if (read.kind == web::BodyStream::Read::kEnd) {
+      return body;
+    } else if (read.kind == web::BodyStream::Read::kFailed) {
+      std::rethrow_exception(stream->failure());
+    } else {
+      throw web::BodyCancelled();
+    }
+  }
+}
+
 struct WebData {
   explicit WebData(DataSet data) { writeDataSet(dir, data); }
 
+  // The response with its body whole: a report's body made and read as the server makes
+  // and reads it (bodyAsSent).
   web::Response get(const std::string& target) {
-    return web::respond(*store().current(), "GET", target);
+    web::Response response = web::respond(*store().current(), "GET", target);
+    if (response.write) {
+      response.body = bodyAsSent(std::move(response.write));
+      response.write = nullptr;
+    }
+    return response;
   }
   web::DataStore& store() {
     if (!store_) store_ = std::make_unique<web::DataStore>(platform::systemFiles(), dir.path());
