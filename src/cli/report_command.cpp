@@ -19,29 +19,21 @@ namespace {
 // The choice of the command's kind and operands. Arguments are taken as UTF-8 whatever
 // the locale, as the output is UTF-8: cron's C locale must find what a terminal finds.
 exports::ReportChoice reportChoice(const Command& command) {
-  const auto typed = [&](std::size_t i) {
-    return exports::typedCode(command.operands.at(i), platform::SystemCharset::kUtf8);
-  };
-  exports::ReportChoice choice;
+  report::ReportKind kind = report::ReportKind::kAllStates;
   switch (command.kind) {
     case CommandKind::kReportService:
-      choice.kind = report::ReportKind::kService;
-      choice.serviceCode = typed(0);
+      kind = report::ReportKind::kService;
       break;
     case CommandKind::kReportState:
-      choice.kind = report::ReportKind::kState;
-      choice.stateCode = typed(0);
+      kind = report::ReportKind::kState;
       break;
     case CommandKind::kReportServiceInState:
-      choice.kind = report::ReportKind::kServiceInState;
-      choice.stateCode = typed(0);
-      choice.serviceCode = typed(1);
+      kind = report::ReportKind::kServiceInState;
       break;
     default:
-      choice.kind = report::ReportKind::kAllStates;
       break;
   }
-  return choice;
+  return exports::reportChoice(kind, command.operands);
 }
 
 // Where the command's output goes: standard output (no -o, or -o -), or -o FILE written

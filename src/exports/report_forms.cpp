@@ -3,6 +3,7 @@
 // references it writes, so every form holds the same references under the same rules.
 #include "exports/report_forms.h"
 
+#include <array>
 #include <optional>
 
 #include "check/texts.h"
@@ -48,6 +49,43 @@ void selectService(program::Program& program, const std::string& code) {
 }
 
 }  // namespace
+
+constexpr std::array<ReportName, 4> kReportNames = {{
+    {"service", report::ReportKind::kService, 1},
+    {"state", report::ReportKind::kState, 1},
+    {"service-in-state", report::ReportKind::kServiceInState, 2},
+    {"all", report::ReportKind::kAllStates, 0},
+}};
+
+const ReportName* reportNamed(std::string_view name) {
+  for (const ReportName& report : kReportNames) {
+    if (report.name == name) return &report;
+  }
+  return nullptr;
+}
+
+ReportChoice reportChoice(report::ReportKind kind, std::span<const std::string> typed) {
+  const auto code = [&](std::size_t i) {
+    return typedCode(typed[i], platform::SystemCharset::kUtf8);
+  };
+  ReportChoice choice;
+  choice.kind = kind;
+  switch (kind) {
+    case report::ReportKind::kService:
+      choice.serviceCode = code(0);
+      break;
+    case report::ReportKind::kState:
+      choice.stateCode = code(0);
+      break;
+    case report::ReportKind::kServiceInState:
+      choice.stateCode = code(0);
+      choice.serviceCode = code(1);
+      break;
+    case report::ReportKind::kAllStates:
+      break;
+  }
+  return choice;
+}
 
 std::string typedCode(std::string_view text, platform::SystemCharset charset) {
   return platform::upperCase(platform::screenText(text, charset));

@@ -5,6 +5,7 @@
 // found.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,19 @@ struct ReportChoice {
   std::string stateCode;
   std::string serviceCode;
 };
+
+// The reports by the names the command line and the web view give them ("service",
+// "state", "service-in-state", "all"), with the codes each takes; none for another name.
+struct ReportName {
+  std::string_view name;
+  report::ReportKind kind;
+  std::size_t codes;
+};
+const ReportName* reportNamed(std::string_view name);
+
+// The choice of a report and its codes as typed (UTF-8), in the order its name takes
+// them: the service's CODE; the STATE; the STATE, then the CODE; none.
+ReportChoice reportChoice(report::ReportKind kind, std::span<const std::string> typed);
 
 // Sets the program's selection as the dialogs do, the state first: a state must be
 // listed by an "AREA" line of DETAIL.TR, a service is the first of MASTER.SVC with the

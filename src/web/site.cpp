@@ -273,24 +273,10 @@ Response reportResponse(const View& view, std::vector<std::string> segments) {
   // segments: "report", the kind, its codes; the last may end in the form's suffix.
   Form form = Form::kPage;
   if (segments.size() >= 2) form = takeForm(segments.back());
-  exports::ReportChoice choice;
-  std::size_t codes = 0;
-  const std::string& kind = segments.size() >= 2 ? segments[1] : segments[0];
-  if (kind == "service") {
-    choice.kind = report::ReportKind::kService;
-    codes = 1;
-  } else if (kind == "state") {
-    choice.kind = report::ReportKind::kState;
-    codes = 1;
-  } else if (kind == "service-in-state") {
-    choice.kind = report::ReportKind::kServiceInState;
-    codes = 2;
-  } else if (kind == "all") {
-    choice.kind = report::ReportKind::kAllStates;
-  } else {
-    return notFound(view);
-  }
-  if (segments.size() != 2 + codes) {
+  const exports::ReportName* named =
+      exports::reportNamed(segments.size() >= 2 ? segments[1] : segments[0]);
+  if (named == nullptr) return notFound(view);
+  if (segments.size() != 2 + named->codes) {
     return malformed(view,
                      "A report's address is /report/service/CODE, /report/state/STATE, "
                      "/report/service-in-state/STATE/CODE or /report/all.");
@@ -298,15 +284,8 @@ Response reportResponse(const View& view, std::vector<std::string> segments) {
   for (std::size_t i = 2; i < segments.size(); ++i) {
     if (segments[i].empty()) return malformed(view, "A code in the address is empty.");
   }
-  const auto typed = [&](std::size_t i) {
-    return exports::typedCode(segments.at(i), platform::SystemCharset::kUtf8);
-  };
-  if (choice.kind == report::ReportKind::kService) choice.serviceCode = typed(2);
-  if (choice.kind == report::ReportKind::kState) choice.stateCode = typed(2);
-  if (choice.kind == report::ReportKind::kServiceInState) {
-    choice.stateCode = typed(2);
-    choice.serviceCode = typed(3);
-  }
+  const exports::ReportChoice choice =
+      exports::reportChoice(named->kind, std::span<const std::string>(segments).subspan(2));
 
   auto job = std::make_shared<ReportJob>(view, choice.kind, form);
   program::Program& program = job->session->program();
