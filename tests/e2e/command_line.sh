@@ -15,25 +15,8 @@ EXPECTED=$(cd "$(dirname "${BASH_SOURCE[0]}")/expected" && pwd)
 data=$(e2e_sample_copy data)
 elsewhere=$E2E_TMP/elsewhere
 mkdir -p "$elsewhere"
-
-# run <name> <argument...>: runs the program in $elsewhere without a terminal; its
-# standard output in $E2E_TMP/<name>.out, standard error in <name>.err, status in $status.
-run() {
-  local name=$1
-  shift
-  status=0
-  (cd "$elsewhere" && "$E2E_BIN" "$@" </dev/null >"$E2E_TMP/$name.out" 2>"$E2E_TMP/$name.err") ||
-    status=$?
-}
-
-# expect_status <wanted> <name>
-expect_status() {
-  [[ $status == "$1" ]] ||
-    e2e_fail "status $status, wanted $1; stderr: '$(cat "$E2E_TMP/$2.err")'"
-}
-
-# expect_err <name> <text>: standard error is exactly the text and a line end.
-expect_err() { expect_file_content "$E2E_TMP/$1.err" "$2"$'\n' "standard error"; }
+source "$(dirname "${BASH_SOURCE[0]}")/lib/commands.bash"
+E2E_RUN_DIR=$elsewhere
 
 # expect_empty <file> <what>
 expect_empty() { [[ ! -s $1 ]] || e2e_fail "$2 is not empty: $(head -c 300 "$1")"; }

@@ -14,19 +14,8 @@ data=$(e2e_sample_copy data)
 scratch=$E2E_TMP/scratch
 mkdir -p "$scratch"
 
-# run <name> <argument...>: the program in $scratch without a terminal; standard output
-# in $E2E_TMP/<name>.out, standard error in <name>.err, the status in $status.
-run() {
-  local name=$1
-  shift
-  status=0
-  (cd "$scratch" && "$E2E_BIN" "$@" </dev/null >"$E2E_TMP/$name.out" 2>"$E2E_TMP/$name.err") ||
-    status=$?
-}
-expect_status() {
-  [[ $status == "$1" ]] || e2e_fail "status $status, wanted $1; stderr: '$(cat "$E2E_TMP/$2.err")'"
-}
-expect_err() { expect_file_content "$E2E_TMP/$1.err" "$2"$'\n' "standard error"; }
+source "$(dirname "${BASH_SOURCE[0]}")/lib/commands.bash"
+E2E_RUN_DIR=$scratch
 sums() { (cd "$data" && md5sum MASTER.TR MASTER.SVC DETAIL.TR INTRO); }
 
 run all -C "$data" report all
