@@ -166,22 +166,6 @@ bool failsCheck(const std::vector<Finding>& findings, bool strict) {
 
 namespace {
 
-// Code page 437 text as UTF-8: runs of printable ASCII (most of a finding) as they
-// stand, every other byte as its glyph.
-void appendAsUtf8(std::string& out, std::string_view cp437) {
-  const auto printable = [](char c) {
-    return static_cast<unsigned char>(static_cast<unsigned char>(c) - 0x20) < 0x5f;
-  };
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < cp437.size(); ++i) {
-    if (printable(cp437[i])) continue;
-    out.append(cp437.data() + from, i - from);
-    platform::appendCp437AsUtf8(out, cp437.substr(i, 1));
-    from = i + 1;
-  }
-  out.append(cp437.data() + from, cp437.size() - from);
-}
-
 }  // namespace
 
 void writeReport(const std::vector<Finding>& findings, bool strict,
@@ -194,7 +178,7 @@ void writeReport(const std::vector<Finding>& findings, bool strict,
     out.append(number, std::to_chars(number, number + sizeof number, n).ptr);
   };
   for (const Finding& finding : findings) {
-    appendAsUtf8(out, finding.file);
+    platform::appendCp437AsUtf8(out, finding.file);
     if (finding.line != 0) {
       out += ':';
       appendNumber(static_cast<std::size_t>(finding.line));
@@ -202,10 +186,10 @@ void writeReport(const std::vector<Finding>& findings, bool strict,
       appendNumber(static_cast<std::size_t>(finding.column));
     }
     out += finding.severity() == Severity::kError ? ": error: " : ": warning: ";
-    appendAsUtf8(out, finding.text);
+    platform::appendCp437AsUtf8(out, finding.text);
     out += '\n';
     if (finding.more > 0) {
-      appendAsUtf8(out, noteLine(finding));
+      platform::appendCp437AsUtf8(out, noteLine(finding));
       out += '\n';
     }
     if (out.size() >= kPiece) {
@@ -214,7 +198,7 @@ void writeReport(const std::vector<Finding>& findings, bool strict,
     }
   }
   for (const std::string& line : summaryLines(findings, strict)) {
-    appendAsUtf8(out, line);
+    platform::appendCp437AsUtf8(out, line);
     out += '\n';
   }
   output.write(out);
