@@ -25,7 +25,7 @@
 #include "program/program.h"
 #include "program/transfers.h"
 #include "report/report_entry_points.h"
-#include "select/lookup.h"
+#include "lookup/lookup.h"
 #include "support/recording_printer.h"
 #include "support/recording_shell.h"
 #include "support/scripted_face.h"
@@ -207,7 +207,7 @@ void BM_StartupIndexes(benchmark::State& state) {
   const auto& d = largest();
   LoadedProgram loaded(d.path);
   for (auto _ : state) {
-    const auto lookups = select::buildLookups(loaded.program->data);
+    const auto lookups = lookup::buildLookups(loaded.program->data);
     benchmark::DoNotOptimize(lookups.tariffCount);
   }
 }

@@ -5,7 +5,7 @@
 #include "data/reference_data.h"
 #include "fuzz_support.h"
 #include "platform/line_cursor.h"
-#include "select/lookup.h"
+#include "lookup/lookup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace ona;
@@ -28,10 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         !sameLines(loaded.services, loaded.fileBytes[1]->view())) {
       __builtin_trap();
     }
-    const auto lookups = select::buildLookups(loaded);
+    const auto lookups = lookup::buildLookups(loaded);
     if (!loaded.tariffs.empty()) {
       const data::TariffEntry first = loaded.tariffs[0];
-      select::findStateTariff(lookups, first.stateCode, first.tariffCode);
+      lookup::findStateTariff(lookups, first.stateCode, first.tariffCode);
     }
   } catch (const data::LoadFailure& failure) {
     if (failure.status != 1 && failure.status != 2) __builtin_trap();

@@ -116,7 +116,7 @@ std::vector<Finding> checkDataFiles(platform::Files& files,
     checkServiceMaster(serviceBytes->view(), masters, serviceFindings);
   }
   serviceFindings.finish();
-  const select::Lookups lookups = select::buildLookups(masters.data);
+  const lookup::Lookups lookups = lookup::buildLookups(masters.data);
   checkTariffTable(masters, lookups, tariffFindings);
   tariffFindings.finish();
   all.insert(all.end(), std::make_move_iterator(serviceOut.begin()),

@@ -93,7 +93,7 @@ class SlotMemo {
 
 class DetailCheck {
  public:
-  DetailCheck(const Masters& masters, const select::Lookups& lookups, FileFindings& findings,
+  DetailCheck(const Masters& masters, const lookup::Lookups& lookups, FileFindings& findings,
               Pace pace)
       : masters_(masters), lookups_(lookups), findings_(findings), pace_(pace) {
     for (const data::ServiceEntry& service : masters.data.services) {
@@ -194,7 +194,7 @@ class DetailCheck {
   }
 
   const Masters& masters_;
-  const select::Lookups& lookups_;
+  const lookup::Lookups& lookups_;
   FileFindings& findings_;
   const Pace pace_;
 
@@ -203,7 +203,7 @@ class DetailCheck {
   std::string state_;            // its state code
   bool firstBlock_ = false;      // the block is its state's first: items 3 and 4 read it
   bool blockOpen_ = false;       // and no line of another kind has ended it yet
-  select::ShortKeyMap areaIds_;  // state -> 1 + index in areaLines_
+  lookup::ShortKeyMap areaIds_;  // state -> 1 + index in areaLines_
   std::vector<long> areaLines_;  // the line of each state's first "AREA" line
   // The line of another kind that ended a state's first block, whose text waits for the
   // count of "TREF" lines after it that items 3 and 4 then miss.
@@ -215,7 +215,7 @@ class DetailCheck {
   SlotMemo memo_;
   // Services of four-digit codes, as the lookup finds them, by their number.
   std::vector<char> knownDigitService_ = std::vector<char>(10000);
-  select::ShortKeyMap textIds_;  // pairKey -> 1 + index in texts_
+  lookup::ShortKeyMap textIds_;  // pairKey -> 1 + index in texts_
   std::vector<std::pair<Kind, std::string>> texts_;
   // A service code (at most its field's width), kept without a string's calls: the
   // usual lines change service every few lines.
@@ -478,14 +478,14 @@ void DetailCheck::slotsAfterEnd(const Record& record, const data::TariffRefRecor
 }
 
 bool DetailCheck::serviceKnownFurther(std::string_view code) const {
-  return select::findReferencedService(lookups_, code) <= lookups_.serviceCount;
+  return lookup::findReferencedService(lookups_, code) <= lookups_.serviceCount;
 }
 
 void DetailCheck::resolveFurther(const Record& record, std::size_t slot, std::string_view code,
                                  std::uint32_t* text, bool known) {
   if (!known) {
     *text = 0;
-    const std::size_t position = select::findStateTariff(lookups_, state_, code);
+    const std::size_t position = lookup::findStateTariff(lookups_, state_, code);
     const auto& table = masters_.data.tariffs;
     if (position > table.size() || !data::sameText(table[position - 1].stateCode, state_)) {
       const PairKey key = pairKey(state_, code);
@@ -528,7 +528,7 @@ std::string DetailCheck::tariffText(std::string_view code, std::size_t position)
 }  // namespace
 
 void checkDetailFile(platform::TextFileReader& detail, const Masters& masters,
-                     const select::Lookups& lookups, FileFindings& findings, Pace pace) {
+                     const lookup::Lookups& lookups, FileFindings& findings, Pace pace) {
   DetailCheck check(masters, lookups, findings, pace);
   LineWalk walk(detail, findings);
   for (Record record; walk.next(record);) {

@@ -7,7 +7,7 @@
 #include "check/line_walk.h"
 #include "check/master_check.h"
 #include "platform/text_file.h"
-#include "select/lookup.h"
+#include "lookup/lookup.h"
 
 namespace ona::check {
 
@@ -19,7 +19,7 @@ enum class Pace { kRuns, kLineByLine };
 // Reads the file to its end a piece at a time; a read that fails throws
 // platform::FileError.
 void checkDetailFile(platform::TextFileReader& detail, const Masters& masters,
-                     const select::Lookups& lookups, FileFindings& findings,
+                     const lookup::Lookups& lookups, FileFindings& findings,
                      Pace pace = Pace::kRuns);
 
 }  // namespace ona::check

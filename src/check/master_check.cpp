@@ -95,7 +95,7 @@ class FirstServices {
 
  private:
   std::vector<std::uint32_t> digits_ = std::vector<std::uint32_t>(10000);
-  select::ShortKeyMap others_;
+  lookup::ShortKeyMap others_;
 };
 
 void checkServiceLine(const Record& record, const data::ServiceEntry& entry, Masters& masters,
@@ -160,7 +160,7 @@ void checkTariffMaster(std::string_view bytes, Masters& masters, FileFindings& f
   auto& table = masters.data.tariffs;
   table = data::TariffTable(bytes);
   masters.tariffLines.reserve(table.size());
-  select::ShortKeyMap seenStates;
+  lookup::ShortKeyMap seenStates;
   bool inLaterRun = false;
   std::string_view previousState;
   LineWalk walk(bytes, findings);
@@ -194,7 +194,7 @@ void checkServiceMaster(std::string_view bytes, Masters& masters, FileFindings& 
   masters.servicesLoaded = !table.empty();
 }
 
-void checkTariffTable(const Masters& masters, const select::Lookups& lookups,
+void checkTariffTable(const Masters& masters, const lookup::Lookups& lookups,
                       FileFindings& findings) {
   const auto& table = masters.data.tariffs;
   std::vector<Finding> found;
@@ -236,7 +236,7 @@ void checkTariffTable(const Masters& masters, const select::Lookups& lookups,
     for (std::size_t p = run.first; p <= run.last; ++p) {
       const data::TariffEntry& entry = table[p - 1];
       if (entry.tariffCode.empty()) continue;
-      const std::size_t at = select::findStateTariff(lookups, state, entry.tariffCode);
+      const std::size_t at = lookup::findStateTariff(lookups, state, entry.tariffCode);
       // An earlier entry of the same state with the code is a definition given twice.
       if (at == p || at > table.size() || data::sameText(table[at - 1].stateCode, state)) continue;
       if (unreached++ == 0) {
@@ -270,7 +270,7 @@ void checkTariffTable(const Masters& masters, const select::Lookups& lookups,
   findings.merge(std::move(found));
 }
 
-std::size_t firstEntryOf(const Masters& masters, const select::Lookups& lookups,
+std::size_t firstEntryOf(const Masters& masters, const lookup::Lookups& lookups,
                          std::string_view stateCode, std::string_view tariffCode) {
   const std::uint32_t id = lookups.tariffCodeId.find(tariffCode);
   if (id == 0) return 0;

@@ -9,7 +9,7 @@
 
 #include "check/line_walk.h"
 #include "data/reference_data.h"
-#include "select/lookup.h"
+#include "lookup/lookup.h"
 
 namespace ona::check {
 
@@ -32,7 +32,7 @@ struct Masters {
 
 // A (state, tariff code) pair as a key of a ShortKeyMap.
 struct PairKey {
-  char bytes[select::ShortKeyMap::kMaxKey];
+  char bytes[lookup::ShortKeyMap::kMaxKey];
   std::size_t size;
   std::string_view view() const { return {bytes, size}; }
 };
@@ -44,11 +44,11 @@ void checkServiceMaster(std::string_view bytes, Masters& masters, FileFindings& 
 
 // What needs the whole tariff table and its lookups: tariffs defined twice, and a state's
 // later runs whose entries the lookup never reaches.
-void checkTariffTable(const Masters& masters, const select::Lookups& lookups,
+void checkTariffTable(const Masters& masters, const lookup::Lookups& lookups,
                       FileFindings& findings);
 
 // The first entry (from 1) of the state with the code, in file order; 0 if there is none.
-std::size_t firstEntryOf(const Masters& masters, const select::Lookups& lookups,
+std::size_t firstEntryOf(const Masters& masters, const lookup::Lookups& lookups,
                          std::string_view stateCode, std::string_view tariffCode);
 
 }  // namespace ona::check

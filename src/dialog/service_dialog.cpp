@@ -4,7 +4,7 @@
 #include "format/format_using.h"
 #include "platform/cp437.h"
 #include "program/transfers.h"
-#include "select/lookup.h"
+#include "lookup/lookup.h"
 
 namespace ona::dialog {
 namespace {
@@ -90,7 +90,7 @@ void showServiceCodeList(program::Program& program) {
 
 std::size_t acceptedService(const program::Program& program, std::string_view code) {
   if (code.size() < data::service_columns::kServiceCode.width) return 0;
-  const std::size_t position = select::findReferencedService(program.lookups, code);
+  const std::size_t position = lookup::findReferencedService(program.lookups, code);
   return position <= program.data.services.size() ? position : 0;
 }
 

@@ -15,7 +15,7 @@
 #include "report/service_in_state_report.h"
 #include "report/service_report.h"
 #include "report/state_report.h"
-#include "select/lookup.h"
+#include "lookup/lookup.h"
 
 namespace ona::exports {
 namespace {

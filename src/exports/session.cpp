@@ -4,7 +4,7 @@
 #include "exports/failure.h"
 #include "format/templates.h"
 #include "program/catalog.h"
-#include "select/lookup.h"
+#include "lookup/lookup.h"
 
 namespace ona::exports {
 Session::Session(platform::Files& files, const std::filesystem::path& directory)

@@ -14,7 +14,7 @@ std::shared_ptr<const Catalog> loadCatalog(platform::Files& files,
   auto catalog = std::make_shared<Catalog>();
   catalog->data = data::loadReferenceData(files, directory);
   stripCompanyName(catalog->data.header.companyName);
-  catalog->lookups = select::buildLookups(catalog->data);
+  catalog->lookups = lookup::buildLookups(catalog->data);
   catalog->templates = format::buildTemplates();
   return catalog;
 }

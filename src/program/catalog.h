@@ -11,13 +11,13 @@
 #include "data/reference_data.h"
 #include "format/templates.h"
 #include "platform/files.h"
-#include "select/lookup.h"
+#include "lookup/lookup.h"
 
 namespace ona::program {
 
 struct Catalog {
   data::ReferenceData data;
-  select::Lookups lookups;
+  lookup::Lookups lookups;
   format::Templates templates;
 };
 

@@ -12,7 +12,7 @@
 #include "format/templates.h"
 #include "platform/platform.h"
 #include "program/catalog.h"
-#include "select/lookup.h"
+#include "lookup/lookup.h"
 
 namespace ona::program {
 
@@ -38,7 +38,7 @@ struct Program {
   std::shared_ptr<const Catalog> catalog;
   // The catalog's parts, for short.
   const data::ReferenceData& data;
-  const select::Lookups& lookups;
+  const lookup::Lookups& lookups;
   const format::Templates& templates;
   ReportState report;
 

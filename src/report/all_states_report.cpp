@@ -8,7 +8,7 @@
 #include "report/report_device.h"
 #include "report/report_lines.h"
 #include "report/tariff_lines.h"
-#include "select/lookup.h"
+#include "lookup/lookup.h"
 
 namespace ona::report {
 namespace {

@@ -146,7 +146,7 @@ void ReferenceForms::referenceWritten(const WrittenReference& reference) {
     statePart_ += separator;
   }
   // The service's part, made once for its position (or for an unknown code, once in a row).
-  const std::size_t service = select::findReferencedService(program_.lookups, record.serviceCode);
+  const std::size_t service = lookup::findReferencedService(program_.lookups, record.serviceCode);
   const bool serviceFound = service <= program_.data.services.size();
   const auto [servicePart, makeService] =
       services_.find(serviceFound ? service : 0, record.serviceCode);

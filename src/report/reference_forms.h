@@ -17,7 +17,7 @@
 #include "platform/report_output.h"
 #include "program/program.h"
 #include "report/report_device.h"
-#include "select/lookup.h"
+#include "lookup/lookup.h"
 
 namespace ona::report {
 
@@ -43,7 +43,7 @@ class ReferenceForms : public ReferenceListener {
   const program::Program& program_;
   Form form_;
   platform::ReportOutput& output_;
-  select::NameResolver names_;
+  lookup::NameResolver names_;
   std::string rows_;  // written out in large pieces
   std::size_t count_ = 0;
   std::string utf8_;  // scratch

@@ -27,7 +27,7 @@ void writeGroupedRecord(const program::Program& program, ReportDevice& device, G
   }
 }
 
-void writeSlotLines(const program::Program&, ReportDevice& device, select::NameResolver& names,
+void writeSlotLines(const program::Program&, ReportDevice& device, lookup::NameResolver& names,
                     const data::TariffRefRecord& ref, const format::Template& row, bool withState,
                     bool counted) {
   const std::string& state = device.pass().area->stateCode;

@@ -11,7 +11,7 @@
 #include "program/program.h"
 #include "report/report_device.h"
 #include "report/tariff_lines.h"
-#include "select/lookup.h"
+#include "lookup/lookup.h"
 
 namespace ona::report {
 
@@ -21,7 +21,7 @@ struct GroupNames {
       : resolver(program.data, program.lookups),
         continuations(program.templates.tariffContinuation),
         tariffs(program.data.tariffs.size()) {}
-  select::NameResolver resolver;
+  lookup::NameResolver resolver;
   TariffLines continuations;
   std::size_t tariffs;
 };
@@ -38,7 +38,7 @@ void writeGroupedRecord(const program::Program& program, ReportDevice& device, G
 // each the template `row` with the state code (`withState`) and the tariff's name; counted
 // towards the page when `counted`. Notes in the pass that a reference was written.
 void writeSlotLines(const program::Program& program, ReportDevice& device,
-                    select::NameResolver& names, const data::TariffRefRecord& ref,
+                    lookup::NameResolver& names, const data::TariffRefRecord& ref,
                     const format::Template& row, bool withState, bool counted);
 
 // "No effective tariff ...": on the screen at row 15 from `screenColumn`, elsewhere four

@@ -9,7 +9,7 @@
 #include "report/report_device.h"
 #include "report/report_lines.h"
 #include "report/state_block.h"
-#include "select/lookup.h"
+#include "lookup/lookup.h"
 
 namespace ona::report {
 namespace {
@@ -52,7 +52,7 @@ void writeServiceInStateReport(program::Program& program, ReportDevice& device,
   if (findStateBlock(program, detail, device.pass()) && !detail.atEnd()) {
     device.open();
     writeHeading(program, device);
-    select::NameResolver names(program.data, program.lookups);
+    lookup::NameResolver names(program.data, program.lookups);
     while (const auto ref = readBlockRecord(detail)) {
       if (ref->serviceCode == state.selectedServiceCode) {
         // The report's lines never fill a page: they are not counted.

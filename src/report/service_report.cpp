@@ -8,7 +8,7 @@
 #include "report/paging.h"
 #include "report/report_device.h"
 #include "report/report_lines.h"
-#include "select/lookup.h"
+#include "lookup/lookup.h"
 
 namespace ona::report {
 namespace {
@@ -63,7 +63,7 @@ void writeServiceReport(program::Program& program, ReportDevice& device, data::D
                ? detail.readUntil(wanted, data::DetailFile::areaHint(selected))
                : detail.readUntil(wanted);
   };
-  select::NameResolver names(program.data, program.lookups);
+  lookup::NameResolver names(program.data, program.lookups);
   while (const auto line = next()) {
     if (line->kind == data::DetailLineKind::kArea) {
       pass.area = line->area();

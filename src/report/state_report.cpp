@@ -9,7 +9,7 @@
 #include "report/report_lines.h"
 #include "report/state_block.h"
 #include "report/tariff_lines.h"
-#include "select/lookup.h"
+#include "lookup/lookup.h"
 
 namespace ona::report {
 namespace {

@@ -9,7 +9,7 @@
 #include "exports/session.h"
 #include "exports/table.h"
 #include "format/format_using.h"
-#include "select/lookup.h"
+#include "lookup/lookup.h"
 #include "web/http_text.h"
 
 namespace ona::web {
@@ -111,13 +111,13 @@ class TableWriter : public report::ReferenceListener {
 
   void writeRow(const report::WrittenReference& reference, bool newArea) {
     const auto& data = program_.data;
-    select::NameResolver names(data, program_.lookups);
+    lookup::NameResolver names(data, program_.lookups);
     const std::string_view serviceCode = reference.record.serviceCode;
     const std::string_view tariffCode = reference.record.tariffCodeSlot.at(reference.slot - 1);
     const std::string_view stateCode = reference.area.stateCode;
     const std::string_view tariffName = names.tariffName(stateCode, tariffCode);
     const bool tariffFound =
-        select::findStateTariff(program_.lookups, stateCode, tariffCode) <= data.tariffs.size();
+        lookup::findStateTariff(program_.lookups, stateCode, tariffCode) <= data.tariffs.size();
     // A group opens under each state's heading, and in the state and all-states reports
     // where the line shows the product: where it is not the continuation line of its
     // tariff.
@@ -132,7 +132,7 @@ class TableWriter : public report::ReferenceListener {
     if (!opensGroup) {
       out_ += "<tr><td class=\"code\"></td><td class=\"product\"></td><td class=\"generic\"></td>";
     } else {
-      const std::size_t service = select::findReferencedService(program_.lookups, serviceCode);
+      const std::size_t service = lookup::findReferencedService(program_.lookups, serviceCode);
       const bool serviceFound = service <= data.services.size();
       out_ += "<tr class=\"group\"><td class=\"code\">";
       if (serviceFound) {

@@ -19,7 +19,7 @@ struct Loaded {
   std::string tariffs;
   std::string services;
   Masters masters;
-  select::Lookups lookups;
+  lookup::Lookups lookups;
 };
 
 // NY with tariffs 001-009, PA with 001-003 and 010; services 1000-1009 and "AB", or
@@ -38,7 +38,7 @@ std::unique_ptr<Loaded> loadedMasters(bool withServices) {
   FileFindings serviceFindings(ignored, "MASTER.SVC");
   checkTariffMaster(loaded->tariffs, loaded->masters, tariffFindings);
   checkServiceMaster(loaded->services, loaded->masters, serviceFindings);
-  loaded->lookups = select::buildLookups(loaded->masters.data);
+  loaded->lookups = lookup::buildLookups(loaded->masters.data);
   return loaded;
 }
 

@@ -1,6 +1,6 @@
 #include "support/linear_lookup.h"
 
-namespace ona::select {
+namespace ona::lookup {
 
 std::size_t findReferencedServiceLinear(const data::ServiceTable& services,
                                         std::string_view serviceCode) {
@@ -20,4 +20,4 @@ std::size_t findStateTariffLinear(const data::TariffTable& tariffs, std::string_
   return tariffs.size() + 1;
 }
 
-}  // namespace ona::select
+}  // namespace ona::lookup

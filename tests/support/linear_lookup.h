@@ -8,11 +8,11 @@
 #include "data/service_table.h"
 #include "data/tariff_table.h"
 
-namespace ona::select {
+namespace ona::lookup {
 
 std::size_t findReferencedServiceLinear(const data::ServiceTable& services,
                                         std::string_view serviceCode);
 std::size_t findStateTariffLinear(const data::TariffTable& tariffs, std::string_view stateCode,
                                   std::string_view tariffCodeSlot);
 
-}  // namespace ona::select
+}  // namespace ona::lookup

@@ -13,7 +13,7 @@
 
 #include "data/reference_data.h"
 
-namespace ona::select {
+namespace ona::lookup {
 
 // An open-addressing map from short texts (up to 7 bytes, packed into an integer) to
 // positive numbers; 0 means "not there". It grows with its keys, so a table of many
@@ -161,4 +161,4 @@ class NameResolver {
   std::uint32_t round_ = 1;
 };
 
-}  // namespace ona::select
+}  // namespace ona::lookup

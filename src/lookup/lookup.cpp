@@ -1,8 +1,8 @@
-#include "select/lookup.h"
+#include "lookup/lookup.h"
 
 #include <algorithm>
 
-namespace ona::select {
+namespace ona::lookup {
 namespace {
 
 // Length in the top byte, the bytes below: equal texts, and only they, pack equal.
@@ -157,4 +157,4 @@ std::string_view NameResolver::productName(std::string_view serviceCode) {
   return unknownService_;
 }
 
-}  // namespace ona::select
+}  // namespace ona::lookup

@@ -1,4 +1,4 @@
-#include "select/lookup.h"
+#include "lookup/lookup.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "support/linear_lookup.h"
 
-namespace ona::select {
+namespace ona::lookup {
 namespace {
 
 // Tables over master files made of the given codes. A tariff code of fewer than three
@@ -112,4 +112,4 @@ TEST(Lookup, IndexAgreesWithTheScansOnRandomTables) {
 }
 
 }  // namespace
-}  // namespace ona::select
+}  // namespace ona::lookup
