@@ -20,12 +20,12 @@
 
 #include "bench_data.h"
 #include "data/reference_data.h"
+#include "lookup/lookup.h"
 #include "platform/console.h"
 #include "platform/line_cursor.h"
 #include "program/program.h"
 #include "program/transfers.h"
 #include "report/report_entry_points.h"
-#include "lookup/lookup.h"
 #include "support/recording_printer.h"
 #include "support/recording_shell.h"
 #include "support/scripted_face.h"

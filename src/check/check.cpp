@@ -164,9 +164,7 @@ bool failsCheck(const std::vector<Finding>& findings, bool strict) {
                      [](const Finding& f) { return f.severity() == Severity::kError; });
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 void writeReport(const std::vector<Finding>& findings, bool strict,
                  platform::ReportOutput& output) {

@@ -6,8 +6,8 @@
 
 #include "check/line_walk.h"
 #include "check/master_check.h"
-#include "platform/text_file.h"
 #include "lookup/lookup.h"
+#include "platform/text_file.h"
 
 namespace ona::check {
 

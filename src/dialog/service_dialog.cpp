@@ -2,9 +2,9 @@
 
 #include "dialog/open_detail.h"
 #include "format/format_using.h"
+#include "lookup/lookup.h"
 #include "platform/cp437.h"
 #include "program/transfers.h"
-#include "lookup/lookup.h"
 
 namespace ona::dialog {
 namespace {

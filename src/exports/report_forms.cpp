@@ -11,11 +11,11 @@
 #include "dialog/state_dialog.h"
 #include "exports/failure.h"
 #include "exports/session.h"
+#include "lookup/lookup.h"
 #include "report/all_states_report.h"
 #include "report/service_in_state_report.h"
 #include "report/service_report.h"
 #include "report/state_report.h"
-#include "lookup/lookup.h"
 
 namespace ona::exports {
 namespace {

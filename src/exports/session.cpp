@@ -3,8 +3,8 @@
 #include "data/reference_data.h"
 #include "exports/failure.h"
 #include "format/templates.h"
-#include "program/catalog.h"
 #include "lookup/lookup.h"
+#include "program/catalog.h"
 
 namespace ona::exports {
 Session::Session(platform::Files& files, const std::filesystem::path& directory)

@@ -10,8 +10,8 @@
 
 #include "data/reference_data.h"
 #include "format/templates.h"
-#include "platform/files.h"
 #include "lookup/lookup.h"
+#include "platform/files.h"
 
 namespace ona::program {
 

@@ -10,9 +10,9 @@
 
 #include "data/reference_data.h"
 #include "format/templates.h"
+#include "lookup/lookup.h"
 #include "platform/platform.h"
 #include "program/catalog.h"
-#include "lookup/lookup.h"
 
 namespace ona::program {
 

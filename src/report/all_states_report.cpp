@@ -3,12 +3,12 @@
 #include "data/detail_file.h"
 #include "dialog/open_detail.h"
 #include "format/format_using.h"
+#include "lookup/lookup.h"
 #include "report/output_menu.h"
 #include "report/paging.h"
 #include "report/report_device.h"
 #include "report/report_lines.h"
 #include "report/tariff_lines.h"
-#include "lookup/lookup.h"
 
 namespace ona::report {
 namespace {

@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "lookup/lookup.h"
 #include "platform/report_output.h"
 #include "program/program.h"
 #include "report/report_device.h"
-#include "lookup/lookup.h"
 
 namespace ona::report {
 

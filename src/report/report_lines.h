@@ -8,10 +8,10 @@
 
 #include "data/detail_file.h"
 #include "format/format_using.h"
+#include "lookup/lookup.h"
 #include "program/program.h"
 #include "report/report_device.h"
 #include "report/tariff_lines.h"
-#include "lookup/lookup.h"
 
 namespace ona::report {
 

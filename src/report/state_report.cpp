@@ -3,13 +3,13 @@
 #include "dialog/open_detail.h"
 #include "dialog/state_dialog.h"
 #include "format/format_using.h"
+#include "lookup/lookup.h"
 #include "report/output_menu.h"
 #include "report/paging.h"
 #include "report/report_device.h"
 #include "report/report_lines.h"
 #include "report/state_block.h"
 #include "report/tariff_lines.h"
-#include "lookup/lookup.h"
 
 namespace ona::report {
 namespace {
