@@ -4,8 +4,8 @@
 
 #include "data/reference_data.h"
 #include "fuzz_support.h"
-#include "platform/line_cursor.h"
 #include "lookup/lookup.h"
+#include "platform/line_cursor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace ona;
