@@ -1,11 +1,16 @@
 // Every report, on every destination that needs no user, over an arbitrary DETAIL.TR
 // with valid master files: no crash, no hang, and the program still reaches its end.
 // Each input runs one of the reports, picked by a hash of its bytes, so that a session
-// costs one program run (the files are in memory, and the screens are not kept).
+// costs one program run (the files are in memory, and the screens are not kept). Before
+// it, the lines the reports' passes want ("AREA" lines, and "TREF" lines of a service)
+// must be the same read with the hint that passes over the others a block at a time as
+// read line by line, with the line kernel in use.
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "data/detail_file.h"
 #include "fuzz_support.h"
 #include "menu/run_program.h"
 #include "support/recording_printer.h"
@@ -27,6 +32,34 @@ constexpr std::string_view kTariffs =
 constexpr std::string_view kServices =
     "1010:Generic one              BSA N Product one\r\n2020:Generic two             BSE R "
     "Product two\r\n";
+
+// The wanted lines of `detail` read both ways, in small pieces and whole.
+void compareHintedReads(std::string_view detail) {
+  using namespace ona;
+  fuzz::DataFiles files;
+  files.write(data::kDetailFileName, detail);
+  for (const std::string_view service : {std::string_view{}, std::string_view{"1010"}}) {
+    const auto wanted = [service](const data::DetailLine& line) {
+      return line.kind == data::DetailLineKind::kArea ||
+             (!service.empty() && line.kind == data::DetailLineKind::kTariffRef &&
+              data::sameText(line.serviceCode(), service));
+    };
+    std::vector<std::string> oneByOne;
+    data::DetailFile lines(files.files, files.directory);
+    while (!lines.atEnd()) {
+      const data::DetailLine line = lines.readDetailLine();
+      if (wanted(line)) oneByOne.emplace_back(line.text);
+    }
+    for (const std::size_t piece : {std::size_t{300}, platform::TextFileReader::kDefaultPiece}) {
+      std::vector<std::string> hinted;
+      data::DetailFile blocks(files.files, files.directory, piece);
+      while (const auto line = blocks.readUntil(wanted, data::DetailFile::areaHint(service))) {
+        hinted.emplace_back(line->text);
+      }
+      if (hinted != oneByOne) __builtin_trap();
+    }
+  }
+}
 
 void runScript(std::string_view detail, void (*script)(ona::platform::ScriptedFace&)) {
   using namespace ona;
@@ -102,6 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int i = 0; i < 50; ++i) f.keys(" ");
       },
   };
+  compareHintedReads(detail);
   runScript(detail, scripts[inputHash(data, size) % std::size(scripts)]);
   return 0;
 }

@@ -1,5 +1,27 @@
 #include "fuzz_support.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "platform/line_scanner.h"
+
+// Run by libFuzzer once, before the first input: the line kernel named by ONA_LINE_KERNEL.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  using namespace ona::platform;
+  const char* name = std::getenv("ONA_LINE_KERNEL");
+  if (name == nullptr || *name == '\0') return 0;
+  const std::optional<LineKernel> kernel = lineKernelNamed(name);
+  if (!kernel || !useLineKernel(*kernel)) {
+    std::fprintf(stderr, "ONA_LINE_KERNEL=%s: %s\n", name,
+                 kernel ? "this processor cannot run it" : "no such kernel (plain, avx2)");
+    std::exit(2);
+  }
+  std::fprintf(stderr, "line kernel: %s\n", std::string(lineKernelName(*kernel)).c_str());
+  return 0;
+}
+
 namespace ona::fuzz {
 
 std::vector<std::string_view> splitInput(const std::uint8_t* data, std::size_t size, int parts) {

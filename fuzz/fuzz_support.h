@@ -1,5 +1,10 @@
 // Shared pieces of the fuzz targets: a data directory in memory and the splitting of an
 // input into parts.
+//
+// Every target reads lines with the line scanner's kernel named by ONA_LINE_KERNEL
+// (plain, avx2), or by default the fastest the processor runs: ONA_LINE_KERNEL=plain
+// scripts/fuzz fuzzes the plain kernel on a processor that has AVX2. A name the processor
+// cannot run ends the target before its first input, with status 2.
 #pragma once
 
 #include <cstddef>

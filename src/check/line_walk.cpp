@@ -12,23 +12,33 @@
 namespace ona::check {
 namespace {
 
+#if defined(__SSE2__)
+// The control bytes (but CR and LF), DEL and Ctrl-Z of the 16 bytes at `p`, 0xff each.
+inline __m128i controlHits(const char* p) {
+  const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(chunk, _mm_set1_epi8(0x1f)), chunk);
+  const __m128i lineEnd = _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r')),
+                                       _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')));
+  return _mm_or_si128(_mm_andnot_si128(lineEnd, low), _mm_cmpeq_epi8(chunk, _mm_set1_epi8(0x7f)));
+}
+#endif
+
 // The offset of the first control byte or Ctrl-Z at or after `from`, or the size. Most
-// files hold none, so the whole file is looked at 16 bytes at a time.
+// files hold none, so the whole file is looked at 64 bytes at a time.
 std::size_t findControl(std::string_view bytes, std::size_t from) {
   const char* p = bytes.data();
   const std::size_t size = bytes.size();
   std::size_t i = from;
 #if defined(__SSE2__)
-  const __m128i highestLow = _mm_set1_epi8(0x1f);
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i del = _mm_set1_epi8(0x7f);
+  for (; i + 64 <= size; i += 64) {
+    const __m128i a = controlHits(p + i);
+    const __m128i b = controlHits(p + i + 16);
+    const __m128i c = controlHits(p + i + 32);
+    const __m128i d = controlHits(p + i + 48);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) != 0) break;
+  }
   for (; i + 16 <= size; i += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(chunk, highestLow), chunk);
-    const __m128i lineEnd = _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf));
-    const __m128i hits = _mm_or_si128(_mm_andnot_si128(lineEnd, low), _mm_cmpeq_epi8(chunk, del));
-    const int mask = _mm_movemask_epi8(hits);
+    const int mask = _mm_movemask_epi8(controlHits(p + i));
     if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
   }
 #endif

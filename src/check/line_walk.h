@@ -128,61 +128,17 @@ class LineWalk {
   __attribute__((always_inline)) void takePlainLines(std::size_t length, Plain plain) {
     // Only from a line start: after a whole line, not a piece of a long one.
     if (!lineEnded_ || (firstEnd_ != LineEnd::kCrLf && firstEnd_ != LineEnd::kLf)) return;
-    const std::size_t ends = firstEnd_ == LineEnd::kCrLf ? 2 : 1;
-    const std::size_t width = length + ends;
-    if (width > kLoad) return;
-    const char* const begin = cursor_.restData();
-    const auto at = static_cast<std::size_t>(begin - bytes_.data());
-    if (nextControl_ <= at) return;
-    // Up to the next control byte, with room to look at kLoad bytes of the last line.
-    const std::size_t room = std::min(cursor_.remaining(), nextControl_ - at);
-    if (room < kLoad) return;
-    const char* const last = begin + (room - kLoad);
-    // Where the CR and LF bits of a line's first `width` bytes must stand.
-    const std::uint64_t inLine = (std::uint64_t{1} << width) - 1;
-    const std::uint64_t cr = ends == 2 ? std::uint64_t{1} << length : 0;
-    const std::uint64_t lf = std::uint64_t{1} << (width - 1);
-    const char* p = begin;
-    std::size_t lines = 0;
-    while (p <= last) {
-      const LineBreaks breaks = breaksOf(p);
-      if ((breaks.cr & inLine) != cr || (breaks.lf & inLine) != lf || !plain(p)) break;
-      p += width;
-      ++lines;
-    }
-    if (lines == 0) return;
-    cursor_.advance(static_cast<std::size_t>(p - begin));
+    const std::string_view lineEnd = firstEnd_ == LineEnd::kCrLf ? "\r\n" : "\n";
+    // Up to the next control byte.
+    const char* const control = bytes_.data() + nextControl_;
+    const std::size_t lines = cursor_.takeLines(
+        length, lineEnd, [&](const char* text) { return text + length <= control && plain(text); });
     records_ += lines;
     line_ += static_cast<long>(lines);
   }
 
  private:
   enum class LineEnd { kNone, kCrLf, kCr, kLf };
-  static constexpr std::size_t kLoad = 32;
-
-  // The CR and LF bytes of the kLoad bytes at `p`, one bit each.
-  struct LineBreaks {
-    std::uint64_t cr;
-    std::uint64_t lf;
-  };
-  static LineBreaks breaksOf(const char* p) {
-#if defined(__SSE2__)
-    const auto bits = [](__m128i chunk, char c) {
-      return static_cast<std::uint64_t>(
-          static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)))));
-    };
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-    return {bits(low, '\r') | bits(high, '\r') << 16, bits(low, '\n') | bits(high, '\n') << 16};
-#else
-    LineBreaks breaks{0, 0};
-    for (std::size_t i = 0; i < kLoad; ++i) {
-      if (p[i] == '\r') breaks.cr |= std::uint64_t{1} << i;
-      if (p[i] == '\n') breaks.lf |= std::uint64_t{1} << i;
-    }
-    return breaks;
-#endif
-  }
 
   void nextPiece();
   // The bytes after the Ctrl-Z the cursor stands at, to the file's end: how many, and

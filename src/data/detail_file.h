@@ -124,6 +124,23 @@ inline bool slotFilled(std::string_view slot) {
   return slotFilledFurther(slot);
 }
 
+// What a line a pass looks for must begin with, for DetailFile::readUntil: its first
+// byte is `first`, or (when `hasWord`) its bytes 6 to 9 (a reference's service code) are
+// the four bytes of `word` (as memcpy reads them). A line that meets neither is passed
+// over unread.
+struct LineHint {
+  char first = 0;
+  bool hasWord = false;
+  std::uint32_t word = 0;
+};
+
+// The bytes from `start`, a line start, to pass over before the first line that may meet
+// the hint, of the `size` bytes there: the line rules' lines looked at a block of 64 bytes
+// at a time, as long as they stay plain (up to a Ctrl-Z, 64 bytes without a line end,
+// where a line longer than 255 characters could begin, or the last bytes of the text).
+// From there on, LineCursor reads on as it would have.
+std::size_t linesToPassOver(const char* start, std::size_t size, const LineHint& hint);
+
 // The detail file open for one pass, from its first line.
 class DetailFile {
  public:
@@ -148,14 +165,14 @@ class DetailFile {
   // The same, for a `wanted` that takes no line the hint rules out: those are passed
   // over without being cut into lines at all.
   template <typename Wanted>
-  std::optional<DetailLine> readUntil(Wanted wanted, const platform::LineHint& hint) {
+  std::optional<DetailLine> readUntil(Wanted wanted, const LineHint& hint) {
     return scan<true>(
         wanted, [](const DetailLine&) {}, hint);
   }
   // The hint of the lines a pass looks for: "AREA" lines, and when `serviceCode` has four
   // characters, "TREF" lines with that code.
-  static platform::LineHint areaHint(std::string_view serviceCode = {}) {
-    platform::LineHint hint;
+  static LineHint areaHint(std::string_view serviceCode = {}) {
+    LineHint hint;
     hint.first = kAreaTag[0];
     if (serviceCode.size() == tariff_ref_columns::kServiceCode.width) {
       hint.hasWord = true;
@@ -179,7 +196,7 @@ class DetailFile {
   // The loop of both: with kSkips, the lines the hint rules out are passed over before
   // each line that is read (and not given to `passed`).
   template <bool kSkips, typename Wanted, typename Passed>
-  std::optional<DetailLine> scan(Wanted wanted, Passed passed, const platform::LineHint& hint) {
+  std::optional<DetailLine> scan(Wanted wanted, Passed passed, const LineHint& hint) {
     for (;;) {
       // A copy of the position that no call outside sees, so it stays in registers; it
       // is taken back however the loop is left.
@@ -195,7 +212,7 @@ class DetailFile {
       };
       while (lineInHand()) {
         if constexpr (kSkips) {
-          at.lines.skipLines(hint);
+          at.lines.advance(linesToPassOver(at.lines.restData(), at.lines.remaining(), hint));
           if (!lineInHand()) break;
         }
         const DetailLine line = classifyDetailLine(at.lines.next());

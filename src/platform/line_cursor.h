@@ -1,7 +1,8 @@
 // The line rules of the program's text files, over bytes in memory: a line ends at CR
 // LF, at a lone CR or at a lone LF; a Ctrl-Z ends the text; a line holds at most 255
-// characters, and a longer one is read as several. Defined here in full: every pass
-// over a data file runs it once per line.
+// characters, and a longer one is read as several. Every reader of lines reads them
+// here; the bytes come from the line scanner. Defined here in full: every pass over a
+// data file runs it once per line.
 #pragma once
 
 #include <algorithm>
@@ -9,151 +10,189 @@
 #include <cstdint>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/line_scanner.h"
 
 namespace ona::platform {
-
-inline constexpr std::size_t kMaxFileLine = 255;
-inline constexpr char kEndOfFileMark = '\x1a';
-
-// What a line a pass looks for must begin with, for LineCursor::skipLines: its first
-// byte is `first`, or (when `hasWord`) its bytes 6 to 9 are the four bytes of `word`
-// (as memcpy reads them). A line that meets neither is passed over unread.
-struct LineHint {
-  char first = 0;
-  bool hasWord = false;
-  std::uint32_t word = 0;
-};
-
-// skipLines's walk over the blocks of `data` from the block at `base` (a multiple of 64)
-// that holds `pos`, a line start, up to `end`: the line start to go on from. With AVX2
-// where the processor has it.
-std::size_t skipPlainLines(const char* data, std::size_t pos, std::size_t base, std::size_t end,
-                           const LineHint& hint);
 
 class LineCursor {
  public:
   LineCursor() = default;
   explicit LineCursor(std::string_view text) : data_(text.data()), size_(text.size()) {
-    if (size_ > 0) scanBlock();
+    if (size_ > 0) at_.mask = breaksAt(0);
   }
 
   // True at the end of the text or at a Ctrl-Z.
-  bool atEnd() const { return pos_ >= size_ || data_[pos_] == kEndOfFileMark; }
+  bool atEnd() const { return endsAt(at_.pos); }
   // True at a Ctrl-Z: the text ends here whatever follows.
-  bool atEndMark() const { return pos_ < size_ && data_[pos_] == kEndOfFileMark; }
+  bool atEndMark() const { return at_.pos < size_ && data_[at_.pos] == kEndOfFileMark; }
   // Bytes not yet given out as lines, and where they start.
-  std::size_t remaining() const { return size_ - pos_; }
-  const char* restData() const { return data_ + pos_; }
+  std::size_t remaining() const { return size_ - at_.pos; }
+  const char* restData() const { return data_ + at_.pos; }
+
+  // The next line: how many characters it holds (from restData() on) and how many bytes
+  // its line end takes.
+  struct Line {
+    std::size_t length;
+    std::size_t lineEnd;
+  };
+  // The next line, without reading on; at the end, an empty line with no line end.
+  __attribute__((always_inline)) Line peek() { return lineAt(at_); }
+  // Reads on past the line peek() gave.
+  __attribute__((always_inline)) void take(const Line& line) {
+    moveTo(at_, at_.pos + line.length + line.lineEnd);
+  }
 
   // The next line, without its line end; "" at the end. A view into the text. Always
   // inlined: the callers are the per-line loops of every pass.
   __attribute__((always_inline)) std::string_view next() {
     if (atEnd()) return {};
-    const std::size_t limit = std::min(size_, pos_ + kMaxFileLine);
-    const std::size_t end = nextBreak(limit);
-    const std::string_view line(data_ + pos_, end - pos_);
-    std::size_t after = end;
-    if (end < size_) {
-      if (data_[end] == '\r') {
-        ++after;
-        if (after < size_ && data_[after] == '\n') ++after;
-      } else if (data_[end] == '\n') {
-        ++after;
-      }
-      // A Ctrl-Z stays: it ends the text. A line cut at 255 goes on as the next line.
+    const Line line = peek();
+    const std::string_view text(data_ + at_.pos, line.length);
+    take(line);
+    return text;
+  }
+
+  // Reads every line to the end, each given to take(text) as next() gives it: the loop of
+  // a reader of whole texts, the position held in registers.
+  template <typename Take>
+  __attribute__((always_inline)) void readAll(Take take) {
+    Position at = at_;
+    for (;;) {
+      const Line line = lineAt(at);
+      // Only the end of the text and a Ctrl-Z give an empty line with no line end.
+      if (line.length + line.lineEnd == 0) break;
+      take(std::string_view(data_ + at.pos, line.length));
+      moveTo(at, at.pos + line.length + line.lineEnd);
     }
-    moveTo(after);
-    return line;
+    at_ = at;
   }
 
   // Goes on `bytes` further, to a line start the caller has found: the lines before it
   // are passed over as next() would have given them.
-  void advance(std::size_t bytes) { jumpTo(pos_ + bytes); }
+  void advance(std::size_t bytes) {
+    if (bytes == 0) return;
+    const std::size_t to = at_.pos + bytes;
+    at_.pos = to;
+    at_.base = to - to % kBlock;
+    at_.mask = at_.base < size_ ? breaksAt(at_.base) : 0;
+    at_.mask &= ~std::uint64_t{0} << (to - at_.base);
+  }
 
-  // Passes over whole lines that do not meet the hint, 64 bytes at a time, without
-  // cutting them: stops at the first line start whose line may meet it, or before the
-  // lines stop being plain (a Ctrl-Z, 64 bytes without a line end, where a line longer
-  // than 255 characters could begin; the last bytes of the text), at a line start
-  // from which next() reads on as it would have.
-  void skipLines(const LineHint& hint) {
-    if (plainEnd_ == kUnknown) {
-      // Up to the first Ctrl-Z, looked for once.
-      const void* mark = __builtin_memchr(data_, kEndOfFileMark, size_);
-      plainEnd_ = mark ? static_cast<std::size_t>(static_cast<const char*>(mark) - data_) : size_;
+  // Reads on over the lines from here that hold `length` characters and end with the
+  // bytes of `lineEnd` (a CR LF or an LF; the whole line at most 64 bytes), while
+  // `accept(text)` takes the line from its first character; how many. The lines next()
+  // would give: each line's first break is its line end, the rest of its line end is
+  // the bytes it must be, and the next line starts after it. The loop of a pass over a
+  // file's usual lines.
+  template <typename Accept>
+  __attribute__((always_inline)) std::size_t takeLines(std::size_t length, std::string_view lineEnd,
+                                                       Accept accept) {
+    const std::size_t width = length + lineEnd.size();
+    if ((lineEnd != "\r\n" && lineEnd != "\n") || width > kBlock || size_ - at_.pos < width) {
+      return 0;
     }
-    if (pos_ >= plainEnd_) return;
-    jumpTo(skipPlainLines(data_, pos_, blockBase_, plainEnd_, hint));
+    const char first = lineEnd[0];
+    const char last = lineEnd.back();
+    // In registers, which `accept` cannot be taken to change.
+    Position at = at_;
+    const std::size_t from = at.pos;
+    const std::size_t lastStart = size_ - width;
+    for (;;) {
+      while (at.mask == 0 && at.base + kBlock < size_) {
+        at.base += kBlock;
+        at.mask = breaksAt(at.base);
+      }
+      const char* const text = data_ + at.pos;
+      if (at.mask == 0 ||
+          at.base + static_cast<std::size_t>(__builtin_ctzll(at.mask)) != at.pos + length ||
+          text[length] != first || text[width - 1] != last || !accept(text)) {
+        break;
+      }
+      moveTo(at, at.pos + width);
+      if (at.pos > lastStart) break;
+    }
+    at_ = at;
+    return (at.pos - from) / width;
   }
 
  private:
-  static constexpr std::size_t kBlock = 64;
+  static constexpr std::size_t kBlock = kScanBlock;
+  static constexpr std::size_t kWindow = 16;  // blocks a call of the scanner scans
 
-  // The first break at or after pos_ and before limit, or limit. Breaks are found a
-  // block of 64 bytes at a time and kept as a bit mask; bits before pos_ are cleared.
-  __attribute__((always_inline)) std::size_t nextBreak(std::size_t limit) {
-    while (mask_ == 0) {
-      if (blockBase_ + kBlock >= limit) return limit;
-      blockBase_ += kBlock;
-      scanBlock();
-    }
-    return std::min(limit, blockBase_ + static_cast<std::size_t>(__builtin_ctzll(mask_)));
+  // Where the cursor stands, and the breaks found from there on: the block the search for
+  // the next break is in (a multiple of 64; it moves on only over blocks with no break
+  // after pos) and that block's breaks at or after pos, bit i for base + i. Apart from the
+  // window, so that a loop over many lines holds it in registers.
+  struct Position {
+    std::size_t pos = 0;
+    std::size_t base = 0;
+    std::uint64_t mask = 0;
+  };
+
+  bool endsAt(std::size_t pos) const { return pos >= size_ || data_[pos] == kEndOfFileMark; }
+
+  // The line from at.pos: up to its first break, or 255 characters, or the end.
+  __attribute__((always_inline)) Line lineAt(Position& at) {
+    const std::size_t end = nextBreak(at);
+    return {end - at.pos, lineEndLength(end)};
   }
 
-  // Advances to `at`, dropping the breaks before it.
-  __attribute__((always_inline)) void moveTo(std::size_t at) {
-    pos_ = at;
-    if (at - blockBase_ >= kBlock) {
-      blockBase_ = at - (at - blockBase_) % kBlock;
-      if (blockBase_ < size_) scanBlock();
-    }
-    const std::size_t offset = at - blockBase_;
-    mask_ &= offset >= kBlock ? 0 : ~std::uint64_t{0} << offset;
+  // The bytes of the line end at `end`, the first break of a line: 2 for a CR LF, 1 for a
+  // lone CR or LF; 0 for a Ctrl-Z, which stays and ends the text, for the end of the
+  // text, and for a line cut at 255 characters, which goes on as the next line.
+  __attribute__((always_inline)) std::size_t lineEndLength(std::size_t end) const {
+    if (end >= size_) return 0;
+    if (data_[end] == '\n') return 1;
+    if (data_[end] != '\r') return 0;
+    return end + 1 < size_ && data_[end + 1] == '\n' ? 2 : 1;
   }
 
-  static bool isBreak(char c) { return c == '\r' || c == '\n' || c == kEndOfFileMark; }
-
-  // To a line start, with the breaks of its block from there on.
-  void jumpTo(std::size_t at) {
-    if (at == pos_) return;
-    pos_ = at;
-    blockBase_ = at - at % kBlock;
-    scanBlock();
-    mask_ &= ~std::uint64_t{0} << (at - blockBase_);
+  // The first break at or after at.pos, if it comes within 255 characters; else where
+  // the line is cut, or the end of the text.
+  __attribute__((always_inline)) std::size_t nextBreak(Position& at) {
+    if (at.mask == 0) return nextBreakFurther(at);
+    const std::size_t end = at.base + static_cast<std::size_t>(__builtin_ctzll(at.mask));
+    return end - at.pos > kMaxFileLine ? at.pos + kMaxFileLine : end;
+  }
+  // The same from the blocks after at.base: up to the limit of the line at most.
+  __attribute__((always_inline)) std::size_t nextBreakFurther(Position& at) {
+    const std::size_t limit = std::min(size_, at.pos + kMaxFileLine);
+    while (at.mask == 0) {
+      if (at.base + kBlock >= limit) return limit;
+      at.base += kBlock;
+      at.mask = breaksAt(at.base);
+    }
+    return std::min(limit, at.base + static_cast<std::size_t>(__builtin_ctzll(at.mask)));
   }
 
-  void scanBlock() {
-    mask_ = 0;
-    const char* p = data_ + blockBase_;
-    const std::size_t available = std::min(kBlock, size_ - blockBase_);
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i eof = _mm_set1_epi8(kEndOfFileMark);
-    for (; i + 16 <= available; i += 16) {
-      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      const __m128i hits =
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)),
-                       _mm_cmpeq_epi8(chunk, eof));
-      mask_ |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(hits))) << i;
+  // Advances to `to`, dropping the breaks before it.
+  __attribute__((always_inline)) void moveTo(Position& at, std::size_t to) {
+    at.pos = to;
+    if (to - at.base >= kBlock) {
+      at.base = to - (to - at.base) % kBlock;
+      at.mask = at.base < size_ ? breaksAt(at.base) : 0;
     }
-#endif
-    for (; i < available; ++i) {
-      if (isBreak(p[i])) mask_ |= std::uint64_t{1} << i;
-    }
+    at.mask &= ~std::uint64_t{0} << (to - at.base);
   }
 
-  static constexpr std::size_t kUnknown = ~std::size_t{0};
+  // The breaks (CR, LF and Ctrl-Z) of the block at `base`, a multiple of 64 before the
+  // end of the text: from the window, or from a window scanned from there.
+  __attribute__((always_inline)) std::uint64_t breaksAt(std::size_t base) {
+    std::size_t i = (base - windowBase_) / kBlock;
+    if (i >= windowBlocks_) {
+      scanWindow(base);
+      i = 0;
+    }
+    return breaks_[i];
+  }
+  void scanWindow(std::size_t base);
 
   const char* data_ = nullptr;
   std::size_t size_ = 0;
-  std::size_t plainEnd_ = kUnknown;  // the first Ctrl-Z, once skipLines has looked
-  std::size_t pos_ = 0;
-  std::size_t blockBase_ = 0;  // the block pos_ is in, a multiple of 64
-  std::uint64_t mask_ = 0;     // breaks of that block at or after pos_, bit i for base + i
+  Position at_;
+  std::size_t windowBase_ = 0;
+  std::size_t windowBlocks_ = 0;        // blocks scanned from windowBase_ on
+  std::uint64_t breaks_[kWindow] = {};  // their breaks, a block each
 };
 
 }  // namespace ona::platform

@@ -15,7 +15,7 @@ inline std::string_view spanText(const char* text, LineSpan span) {
   return {text + (span >> 8), static_cast<std::size_t>(span & 0xff)};
 }
 
-// The lines LineCursor gives for `text`, in order, found 64 bytes at a time.
+// The lines LineCursor gives for `text`, in order.
 std::vector<LineSpan> lineSpans(std::string_view text);
 
 }  // namespace ona::platform

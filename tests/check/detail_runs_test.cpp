@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/line_scanner.h"
 #include "support/memory_files.h"
 #include "support/scripted_run.h"
 
@@ -119,10 +120,10 @@ std::string text(const std::vector<Finding>& findings) {
   return all;
 }
 
-TEST(DetailRuns, GiveTheFindingsOfTheLineByLineCheck) {
-  const auto withServices = loadedMasters(true);
-  const auto withoutServices = loadedMasters(false);
-  std::mt19937 random(20261224);
+// Random files of usual references broken now and then, checked both ways in pieces of
+// several sizes.
+void checkRandomFiles(std::mt19937& random, const Loaded& withServices,
+                      const Loaded& withoutServices) {
   const std::vector<std::string> ends = {"\r\n", "\n", "\r"};
   for (int round = 0; round < 300; ++round) {
     const std::string& end = ends[random() % ends.size()];
@@ -135,7 +136,7 @@ TEST(DetailRuns, GiveTheFindingsOfTheLineByLineCheck) {
       detail += random() % 50 == 0 ? ends[random() % ends.size()] : end;
     }
     if (random() % 3 == 0) detail.resize(detail.size() - random() % 10);
-    const Loaded& loaded = round % 5 == 0 ? *withoutServices : *withServices;
+    const Loaded& loaded = round % 5 == 0 ? withoutServices : withServices;
     platform::MemoryFiles files;
     files.makeDirectory("/d");
     files.writeFile("/d/DETAIL.TR", detail);
@@ -145,6 +146,20 @@ TEST(DetailRuns, GiveTheFindingsOfTheLineByLineCheck) {
           << "round " << round << ", piece " << piece;
     }
   }
+}
+
+// On every kernel of the line scanner this processor can run.
+TEST(DetailRuns, GiveTheFindingsOfTheLineByLineCheck) {
+  const auto withServices = loadedMasters(true);
+  const auto withoutServices = loadedMasters(false);
+  const platform::LineKernel kernelBefore = platform::lineKernel();
+  for (const platform::LineKernel kernel : platform::availableLineKernels()) {
+    SCOPED_TRACE("kernel " + std::string(platform::lineKernelName(kernel)));
+    ASSERT_TRUE(platform::useLineKernel(kernel));
+    std::mt19937 random(20261224);
+    checkRandomFiles(random, *withServices, *withoutServices);
+  }
+  platform::useLineKernel(kernelBefore);
 }
 
 }  // namespace
