@@ -22,13 +22,13 @@
 #include "data/reference_data.h"
 #include "lookup/lookup.h"
 #include "platform/console.h"
-#include "platform/line_cursor.h"
 #include "program/program.h"
 #include "program/transfers.h"
 #include "report/report_entry_points.h"
 #include "support/recording_printer.h"
 #include "support/recording_shell.h"
 #include "support/scripted_face.h"
+#include "text/line_cursor.h"
 
 namespace fs = std::filesystem;
 using namespace ona;
@@ -176,7 +176,7 @@ void BM_StartupFloor(benchmark::State& state) {
   const auto& d = largest();
   for (auto _ : state) {
     std::size_t n = readBytes(d.path / "MASTER.TR") + readBytes(d.path / "MASTER.SVC");
-    n += readBytes(d.path / "DETAIL.TR", platform::kMaxFileLine + 2);
+    n += readBytes(d.path / "DETAIL.TR", text::kMaxFileLine + 2);
     benchmark::DoNotOptimize(n);
   }
 }
@@ -188,7 +188,7 @@ void BM_StartupLinesFloor(benchmark::State& state) {
   for (auto _ : state) {
     std::size_t n = readBytes(d.path / "MASTER.TR", SIZE_MAX, true);
     n += readBytes(d.path / "MASTER.SVC", SIZE_MAX, true);
-    n += readBytes(d.path / "DETAIL.TR", platform::kMaxFileLine + 2);
+    n += readBytes(d.path / "DETAIL.TR", text::kMaxFileLine + 2);
     benchmark::DoNotOptimize(n);
   }
 }

@@ -13,8 +13,8 @@
 #include "data/detail_file.h"
 #include "data/service_table.h"
 #include "data/tariff_table.h"
-#include "platform/cp437.h"
 #include "platform/text_file.h"
+#include "text/cp437.h"
 
 namespace ona::check {
 namespace {
@@ -43,7 +43,7 @@ std::shared_ptr<const platform::FileBytes> readData(platform::Files& files,
 
 // A data file of no lines: start-up cannot make a table of none, nor read a header.
 void checkHoldsLines(std::string_view bytes, const std::string& text, FileFindings& findings) {
-  if (platform::LineCursor(bytes).atEnd()) findings.add(1, 1, Kind::kNoLines, text);
+  if (text::LineCursor(bytes).atEnd()) findings.add(1, 1, Kind::kNoLines, text);
 }
 
 // INTRO is never read by the program's line rules: the pager and the printer get it up
@@ -64,7 +64,7 @@ void checkIntro(std::string_view bytes, FileFindings& findings) {
       continue;
     }
     ++column;
-    if (byte == platform::kEndOfFileMark) break;
+    if (byte == text::kEndOfFileMark) break;
     if (isControlByte(byte) && byte != '\t' && byte != '\f') {
       if (lineHasControl) {
         findings.addMore(lineFinding, column);
@@ -176,7 +176,7 @@ void writeReport(const std::vector<Finding>& findings, bool strict,
     out.append(number, std::to_chars(number, number + sizeof number, n).ptr);
   };
   for (const Finding& finding : findings) {
-    platform::appendCp437AsUtf8(out, finding.file);
+    text::appendCp437AsUtf8(out, finding.file);
     if (finding.line != 0) {
       out += ':';
       appendNumber(static_cast<std::size_t>(finding.line));
@@ -184,10 +184,10 @@ void writeReport(const std::vector<Finding>& findings, bool strict,
       appendNumber(static_cast<std::size_t>(finding.column));
     }
     out += finding.severity() == Severity::kError ? ": error: " : ": warning: ";
-    platform::appendCp437AsUtf8(out, finding.text);
+    text::appendCp437AsUtf8(out, finding.text);
     out += '\n';
     if (finding.more > 0) {
-      platform::appendCp437AsUtf8(out, noteLine(finding));
+      text::appendCp437AsUtf8(out, noteLine(finding));
       out += '\n';
     }
     if (out.size() >= kPiece) {
@@ -196,7 +196,7 @@ void writeReport(const std::vector<Finding>& findings, bool strict,
     }
   }
   for (const std::string& line : summaryLines(findings, strict)) {
-    platform::appendCp437AsUtf8(out, line);
+    text::appendCp437AsUtf8(out, line);
     out += '\n';
   }
   output.write(out);

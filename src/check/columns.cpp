@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "check/texts.h"
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace ona::check {
 
@@ -66,7 +66,7 @@ bool hasSmallLetters(std::string_view text) {
   for (const char c : text) {
     if ((c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) > 127) mayChange = true;
   }
-  return mayChange && platform::upperCase(text) != text;
+  return mayChange && text::upperCase(text) != text;
 }
 
 }  // namespace ona::check

@@ -9,7 +9,7 @@
 #include "check/columns.h"
 #include "check/texts.h"
 #include "data/detail_file.h"
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace ona::check {
 namespace {
@@ -329,7 +329,7 @@ void DetailCheck::otherLine(const Record& record, data::DetailLineKind kind) {
   // What the finding is when the line ends no block early.
   Kind passed = Kind::kPassedOver;
   const std::string_view tag = data::cutView(record.text, data::kTag);
-  const std::string upper = platform::upperCase(tag);
+  const std::string upper = text::upperCase(tag);
   if (record.text.empty()) {
     text = "empty line";
   } else if (kind == data::DetailLineKind::kHeader) {

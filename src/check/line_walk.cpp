@@ -44,14 +44,14 @@ std::size_t findControl(std::string_view bytes, std::size_t from) {
 #endif
   for (; i < size; ++i) {
     const auto byte = static_cast<unsigned char>(p[i]);
-    if (isControlByte(byte) || byte == platform::kEndOfFileMark) return i;
+    if (isControlByte(byte) || byte == text::kEndOfFileMark) return i;
   }
   return size;
 }
 
 bool onlyLineEndsAndBlanks(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) {
-    return c == ' ' || c == '\r' || c == '\n' || c == platform::kEndOfFileMark;
+    return c == ' ' || c == '\r' || c == '\n' || c == text::kEndOfFileMark;
   });
 }
 
@@ -186,8 +186,8 @@ std::size_t LineWalk::restAfterMark(bool& onlyBlanks) {
   std::size_t size = rest.size();
   onlyBlanks = onlyLineEndsAndBlanks(rest);
   // The pieces after the one in hand, read whole: none of their lines is read.
-  while (reader_ && reader_->readMore(platform::LineCursor())) {
-    const platform::LineCursor piece = reader_->cursor();
+  while (reader_ && reader_->readMore(text::LineCursor())) {
+    const text::LineCursor piece = reader_->cursor();
     rest = {piece.restData(), piece.remaining()};
     size += rest.size();
     onlyBlanks = onlyBlanks && onlyLineEndsAndBlanks(rest);
@@ -198,7 +198,7 @@ std::size_t LineWalk::restAfterMark(bool& onlyBlanks) {
 void LineWalk::endWithoutLineEnd(const Record& record) {
   // A line cut at 255 characters goes on as the next record, on the same line of the
   // file; otherwise the text ends here.
-  if (record.text.size() == platform::kMaxFileLine && !cursor_.atEnd()) {
+  if (record.text.size() == text::kMaxFileLine && !cursor_.atEnd()) {
     findings_.add(line_, record.endColumn(), Kind::kLongLine,
                   "line longer than 255 characters: the program cuts it here and reads the "
                   "rest as another line");

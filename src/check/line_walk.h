@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "check/check.h"
-#include "platform/line_cursor.h"
 #include "platform/text_file.h"
+#include "text/line_cursor.h"
 
 namespace ona::check {
 
@@ -153,7 +153,7 @@ class LineWalk {
   std::string_view bytes_;  // the piece in hand, from where the cursor stood when it came
   platform::TextFileReader* reader_ = nullptr;
   FileFindings& findings_;
-  platform::LineCursor cursor_;
+  text::LineCursor cursor_;
   std::size_t nextControl_ = 0;  // offset of the next control byte or Ctrl-Z
   std::size_t records_ = 0;
   long line_ = 1;  // where the cursor stands

@@ -6,8 +6,8 @@
 #include "exports/report_forms.h"
 #include "exports/services.h"
 #include "exports/session.h"
-#include "platform/cp437.h"
 #include "platform/report_output.h"
+#include "text/cp437.h"
 
 namespace ona::cli {
 namespace {

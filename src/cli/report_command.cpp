@@ -9,9 +9,9 @@
 #include "data/data_files.h"
 #include "exports/report_forms.h"
 #include "exports/session.h"
-#include "platform/cp437.h"
 #include "platform/report_output.h"
 #include "report/reference_forms.h"
+#include "text/cp437.h"
 
 namespace ona::cli {
 namespace {

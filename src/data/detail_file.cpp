@@ -1,6 +1,6 @@
 #include "data/detail_file.h"
 
-#include "platform/line_scanner.h"
+#include "text/line_scanner.h"
 
 namespace ona::data {
 
@@ -55,35 +55,34 @@ std::size_t passOver(const char* start, std::size_t size, const LineHint& hint) 
   // The last block with a line start, and its starts: the last of them is not yet read.
   std::size_t lastOffset = 0;
   std::uint64_t lastStarts = 1;
-  platform::forEachLineBlock(
-      start, size - kWordEnd, hint.first, [&](const platform::LineBlock& block) {
-        // Every block must hold a line end, so that no line in it can be longer than 255
-        // characters (and be cut into several), and no Ctrl-Z.
-        if ((block.bytes.cr | block.bytes.lf) == 0 || block.bytes.endMark != 0) return false;
-        if constexpr (!kWord) {
-          if (const std::uint64_t first = block.starts & block.bytes.chosen; first != 0) {
-            found = block.offset + static_cast<std::size_t>(__builtin_ctzll(first));
-            candidate = true;
-            return false;
-          }
-        } else {
-          for (std::uint64_t left = block.starts; left != 0; left &= left - 1) {
-            const std::size_t p = block.offset + static_cast<std::size_t>(__builtin_ctzll(left));
-            std::uint32_t word;
-            std::memcpy(&word, start + p + kWordOffset, sizeof word);
-            if (start[p] == hint.first || word == hint.word) {
-              found = p;
-              candidate = true;
-              return false;
-            }
-          }
+  text::forEachLineBlock(start, size - kWordEnd, hint.first, [&](const text::LineBlock& block) {
+    // Every block must hold a line end, so that no line in it can be longer than 255
+    // characters (and be cut into several), and no Ctrl-Z.
+    if ((block.bytes.cr | block.bytes.lf) == 0 || block.bytes.endMark != 0) return false;
+    if constexpr (!kWord) {
+      if (const std::uint64_t first = block.starts & block.bytes.chosen; first != 0) {
+        found = block.offset + static_cast<std::size_t>(__builtin_ctzll(first));
+        candidate = true;
+        return false;
+      }
+    } else {
+      for (std::uint64_t left = block.starts; left != 0; left &= left - 1) {
+        const std::size_t p = block.offset + static_cast<std::size_t>(__builtin_ctzll(left));
+        std::uint32_t word;
+        std::memcpy(&word, start + p + kWordOffset, sizeof word);
+        if (start[p] == hint.first || word == hint.word) {
+          found = p;
+          candidate = true;
+          return false;
         }
-        if (block.starts != 0) {
-          lastOffset = block.offset;
-          lastStarts = block.starts;
-        }
-        return true;
-      });
+      }
+    }
+    if (block.starts != 0) {
+      lastOffset = block.offset;
+      lastStarts = block.starts;
+    }
+    return true;
+  });
   if (candidate) return found;
   return lastOffset + 63 - static_cast<std::size_t>(__builtin_clzll(lastStarts));
 }

@@ -202,13 +202,13 @@ class DetailFile {
       // is taken back however the loop is left.
       struct Position {
         platform::TextFileReader& reader;
-        platform::LineCursor lines;
+        text::LineCursor lines;
         ~Position() { reader.setCursor(lines); }
       } at{reader_, reader_.cursor()};
       const bool allRead = reader_.allRead();
       // A whole line is in hand: the piece holds one at its longest, or is the file's last.
       const auto lineInHand = [&] {
-        return !at.lines.atEnd() && (allRead || at.lines.remaining() > platform::kMaxFileLine + 2);
+        return !at.lines.atEnd() && (allRead || at.lines.remaining() > text::kMaxFileLine + 2);
       };
       while (lineInHand()) {
         if constexpr (kSkips) {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/line_spans.h"
+#include "text/line_spans.h"
 
 namespace ona::data {
 
@@ -19,12 +19,11 @@ class LineTable {
   LineTable() = default;
   // Every line of `text`, by the line rules of the data files. The table views the text,
   // which its owner keeps.
-  explicit LineTable(std::string_view text)
-      : text_(text.data()), spans_(platform::lineSpans(text)) {}
+  explicit LineTable(std::string_view text) : text_(text.data()), spans_(text::lineSpans(text)) {}
 
   std::size_t size() const { return spans_.size(); }
   bool empty() const { return spans_.empty(); }
-  std::string_view line(std::size_t i) const { return platform::spanText(text_, spans_[i]); }
+  std::string_view line(std::size_t i) const { return text::spanText(text_, spans_[i]); }
   // The entry of line i (from 0): its fields view the text.
   Entry operator[](std::size_t i) const { return Parse(line(i)); }
 
@@ -58,7 +57,7 @@ class LineTable {
 
  private:
   const char* text_ = nullptr;
-  std::vector<platform::LineSpan> spans_;
+  std::vector<text::LineSpan> spans_;
 };
 
 }  // namespace ona::data

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/line_cursor.h"
+#include "text/line_cursor.h"
 
 namespace ona::data {
 namespace {
@@ -30,7 +30,7 @@ FormatFault separatorFault(const Table& table, std::size_t i, Field separator) {
   std::size_t before = 0;  // the line's columns before the record
   for (std::size_t j = 0; j < i; ++j) {
     const std::string_view record = table.line(j);
-    if (record.size() == platform::kMaxFileLine &&
+    if (record.size() == text::kMaxFileLine &&
         table.line(j + 1).data() == record.data() + record.size()) {
       before += record.size();
     } else {

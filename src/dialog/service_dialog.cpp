@@ -3,8 +3,8 @@
 #include "dialog/open_detail.h"
 #include "format/format_using.h"
 #include "lookup/lookup.h"
-#include "platform/cp437.h"
 #include "program/transfers.h"
+#include "text/cp437.h"
 
 namespace ona::dialog {
 namespace {
@@ -39,7 +39,7 @@ std::string selectServiceCode(program::Program& program) {
     console.moveCursor(6, 59);
     const std::string entry = console.readLine(" ", false);
     console.clearScreen();
-    selected = platform::upperCase(entry);
+    selected = text::upperCase(entry);
     if (selected == "CODE") {
       showServiceCodeList(program);
       continue;

@@ -7,8 +7,8 @@
 
 #include "dialog/open_detail.h"
 #include "format/format_using.h"
-#include "platform/cp437.h"
 #include "program/transfers.h"
+#include "text/cp437.h"
 
 namespace ona::dialog {
 namespace {
@@ -154,7 +154,7 @@ std::string selectState(program::Program& program) {
       throw program::ReturnToMainMenu{};
     }
     const std::string typed =
-        platform::upperCase(console.readLine("     SELECT STATE ABBREVIATION ", true, begun));
+        text::upperCase(console.readLine("     SELECT STATE ABBREVIATION ", true, begun));
     if (stateListed(states, typed)) {
       program.report.selectedStateCode = typed;
       return typed;

@@ -24,7 +24,7 @@ namespace {
 // code page 437, quoted where it holds blanks or control bytes) and why it cannot be.
 [[noreturn]] void reject(std::string_view what, std::string_view code, std::string_view why) {
   throw Failure{kStatusFound, "ona-tariff: " + std::string(what) + " " +
-                                  platform::cp437ToUtf8(check::codeText(code) + std::string(why))};
+                                  text::cp437ToUtf8(check::codeText(code) + std::string(why))};
 }
 
 // The state dialog's rule: a state listed by an "AREA" line of DETAIL.TR.
@@ -88,7 +88,7 @@ ReportChoice reportChoice(report::ReportKind kind, std::span<const std::string> 
 }
 
 std::string typedCode(std::string_view text, platform::SystemCharset charset) {
-  return platform::upperCase(platform::screenText(text, charset));
+  return text::upperCase(platform::screenText(text, charset));
 }
 
 void selectReport(program::Program& program, const ReportChoice& choice) {

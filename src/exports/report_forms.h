@@ -9,11 +9,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp437.h"
 #include "platform/report_output.h"
+#include "platform/system_text.h"
 #include "program/program.h"
 #include "report/reference_forms.h"
 #include "report/report_device.h"
+#include "text/cp437.h"
 
 namespace ona::exports {
 

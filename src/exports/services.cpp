@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace ona::exports {
 namespace {
@@ -20,7 +20,7 @@ class UpperLine {
       bytes_[i] = static_cast<char>(c - (static_cast<unsigned>(c - 'a') < 26 ? 32 : 0));
     }
     if (high >= 0x80) {
-      for (std::size_t i = 0; i < size_; ++i) bytes_[i] = platform::upperCaseByte(line[i]);
+      for (std::size_t i = 0; i < size_; ++i) bytes_[i] = text::upperCaseByte(line[i]);
     }
   }
   bool fieldHas(data::Field field, std::string_view word) const {

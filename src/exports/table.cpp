@@ -1,7 +1,7 @@
 #include "exports/table.h"
 
 #include "format/csv_field.h"
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace ona::exports {
 namespace {
@@ -50,14 +50,14 @@ std::string dataText(std::string_view cp437) {
   const std::size_t first = cp437.find_first_not_of(' ');
   if (first == std::string_view::npos) return "";
   const std::size_t last = cp437.find_last_not_of(' ');
-  return platform::cp437ToUtf8(cp437.substr(first, last - first + 1));
+  return text::cp437ToUtf8(cp437.substr(first, last - first + 1));
 }
 
 std::string textLines(const std::vector<std::string>& cp437Lines) {
   std::string out;
   for (const std::string& line : cp437Lines) {
     const std::size_t end = line.find_last_not_of(' ');
-    out += platform::cp437ToUtf8(std::string_view(line).substr(0, end + 1));
+    out += text::cp437ToUtf8(std::string_view(line).substr(0, end + 1));
     out += '\n';
   }
   return out;

@@ -1,7 +1,7 @@
 #include "intro/intro.h"
 
-#include "platform/cp437.h"
 #include "program/transfers.h"
+#include "text/cp437.h"
 
 namespace ona::intro {
 namespace {
@@ -46,7 +46,7 @@ void sendToPrinter(program::Program& program) {
 void showIntro(program::Program& program) {
   auto& console = program.console();
   askScreenOrPrinter(console);
-  const std::string answer = platform::upperCase(
+  const std::string answer = text::upperCase(
       console.readLine("   character continues with displaying INTRO on the screen: ", true));
   if (answer == "P") {
     sendToPrinter(program);

@@ -1,6 +1,6 @@
 #include "platform/console.h"
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace ona::platform {
 
@@ -93,7 +93,7 @@ KeyText waitForKey(Console& console) {
 KeyText answerKey(Console& console) {
   console.waitUntilKeyWaiting();
   console.clearScreen();
-  return upperCase(console.readKey());
+  return text::upperCase(console.readKey());
 }
 
 std::string firstItem(std::string_view line) {

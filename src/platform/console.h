@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/screen_model.h"
+#include "text/screen_model.h"
 
 namespace ona::platform {
 
@@ -26,19 +26,19 @@ class ConsoleFace {
 
   virtual ~ConsoleFace() = default;
   // The model changed; show it when convenient (a face may defer this).
-  virtual void screenChanged(const ScreenModel& screen) = 0;
+  virtual void screenChanged(const text::ScreenModel& screen) = 0;
   // The screen is about to be cleared; lets the scripted face keep what stood on it.
-  virtual void beforeClear(const ScreenModel&) {}
-  virtual bool keyWaiting(const ScreenModel& screen) = 0;
+  virtual void beforeClear(const text::ScreenModel&) {}
+  virtual bool keyWaiting(const text::ScreenModel& screen) = 0;
   // Takes the waiting key, "" when none waits.
   virtual KeyText takeKey() = 0;
   // Returns once a key waits. kLine marks the start of a typed line, kLineKey the keys of it.
-  virtual void waitForKey(const ScreenModel& screen, Wait why) = 0;
+  virtual void waitForKey(const text::ScreenModel& screen, Wait why) = 0;
   virtual void beep() = 0;
-  virtual void pause(const ScreenModel& screen, double seconds) = 0;
+  virtual void pause(const text::ScreenModel& screen, double seconds) = 0;
   // The program is about to wait for something other than a key (a print job, a
   // command): what the model holds must be on view now.
-  virtual void showNow(const ScreenModel&) {}
+  virtual void showNow(const text::ScreenModel&) {}
 };
 
 class Console {
@@ -67,13 +67,13 @@ class Console {
   // Brings the screen up to date before a wait that is not a key read.
   void showNow() { face_.showNow(screen_); }
 
-  const ScreenModel& screen() const { return screen_; }
+  const text::ScreenModel& screen() const { return screen_; }
 
  private:
   std::string readTypedLine(std::string line);
 
   ConsoleFace& face_;
-  ScreenModel screen_;
+  text::ScreenModel screen_;
 };
 
 // The program's way of reading a menu choice: wait for a key, then take it.

@@ -4,7 +4,7 @@
 
 namespace ona::platform {
 
-void HeadlessFace::waitForKey(const ScreenModel&, Wait) {
+void HeadlessFace::waitForKey(const text::ScreenModel&, Wait) {
   throw std::logic_error("a key was asked for where there is no terminal");
 }
 

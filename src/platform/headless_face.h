@@ -10,14 +10,14 @@ namespace ona::platform {
 
 class HeadlessFace : public ConsoleFace {
  public:
-  void screenChanged(const ScreenModel&) override {}
-  bool keyWaiting(const ScreenModel&) override { return false; }
+  void screenChanged(const text::ScreenModel&) override {}
+  bool keyWaiting(const text::ScreenModel&) override { return false; }
   KeyText takeKey() override { return ""; }
   // No one is there to answer: a wait for a key is a fault of the caller, and throws
   // std::logic_error rather than wait for ever.
-  void waitForKey(const ScreenModel& screen, Wait why) override;
+  void waitForKey(const text::ScreenModel& screen, Wait why) override;
   void beep() override {}
-  void pause(const ScreenModel&, double) override {}
+  void pause(const text::ScreenModel&, double) override {}
 };
 
 }  // namespace ona::platform

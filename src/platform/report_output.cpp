@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace ona::platform {
 namespace {
@@ -35,7 +35,7 @@ void StreamOutput::commit() {
 
 void Utf8Output::write(std::string_view text) {
   converted_.clear();
-  appendCp437AsUtf8(converted_, text);
+  text::appendCp437AsUtf8(converted_, text);
   next_.write(converted_);
 }
 

@@ -6,7 +6,8 @@
 #include <utility>
 
 #include "platform/child_process.h"
-#include "platform/cp437.h"
+#include "platform/system_text.h"
+#include "text/cp437.h"
 
 namespace ona::platform {
 namespace {
@@ -71,7 +72,7 @@ std::string printerCommand() {
 }
 
 std::string printJobText(std::string_view cp437Job) {
-  std::string text = cp437ToUtf8Text(cp437Job);
+  std::string text = text::cp437ToUtf8Text(cp437Job);
   dropLineEndAfterLastFormFeed(text);
   return text;
 }
@@ -85,7 +86,7 @@ std::optional<std::string> runPrintCommand(const std::string& command, std::stri
   return failureMessage(command, result);
 }
 
-void SystemPrinter::writeText(std::string_view text) { appendCp437AsUtf8(job_, text); }
+void SystemPrinter::writeText(std::string_view text) { text::appendCp437AsUtf8(job_, text); }
 
 std::optional<std::string> SystemPrinter::finishJob() {
   std::string text = std::move(job_);

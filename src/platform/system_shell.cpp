@@ -13,13 +13,14 @@
 #include <string>
 #include <utility>
 
-#include "platform/cp437.h"
 #include "platform/system_printer.h"
+#include "platform/system_text.h"
 #include "platform/terminal_face.h"
 #include "platform/terminal_guard.h"
 #include "platform/text_file.h"
-#include "platform/utf8.h"
 #include "platform/word_wrap.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace ona::platform {
 namespace {
@@ -56,7 +57,7 @@ IntroFile readIntro(Files& files, const std::filesystem::path& directory) {
     if (got == 0) break;
     intro.text.append(buffer, got);
   }
-  intro.text.resize(std::min(intro.text.size(), intro.text.find(kEndOfFileMark)));
+  intro.text.resize(std::min(intro.text.size(), intro.text.find(text::kEndOfFileMark)));
   return intro;
 }
 
@@ -163,7 +164,7 @@ std::string pagerText(std::string_view cp437, bool utf8) {
     } else if (byte == '\n' || byte == '\t' || byte == '\f') {
       out.push_back(static_cast<char>(byte));
     } else if (utf8) {
-      appendUtf8(out, cp437ToUnicode(byte));
+      text::appendUtf8(out, text::cp437ToUnicode(byte));
     } else {
       out.push_back(byte >= 32 && byte < 127 ? static_cast<char>(byte) : '?');
     }

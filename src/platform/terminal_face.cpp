@@ -12,9 +12,10 @@
 #include <string>
 #include <thread>
 
-#include "platform/cp437.h"
+#include "platform/system_text.h"
 #include "platform/terminal_guard.h"
-#include "platform/utf8.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace ona::platform {
 namespace {
@@ -171,7 +172,9 @@ TerminalFace::~TerminalFace() {
   disarmTerminalGuard();
 }
 
-bool TerminalFace::bigEnough() const { return LINES >= kScreenRows && COLS >= kScreenColumns; }
+bool TerminalFace::bigEnough() const {
+  return LINES >= text::kScreenRows && COLS >= text::kScreenColumns;
+}
 
 void TerminalFace::showEnlargeRequest() {
   erase();
@@ -185,7 +188,7 @@ void TerminalFace::showEnlargeRequest() {
 
 void TerminalFace::drawCell(int row, int column, unsigned char byte) {
   if (utf8_) {
-    wchar_t text[2] = {static_cast<wchar_t>(cp437ToUnicode(byte)), L'\0'};
+    wchar_t text[2] = {static_cast<wchar_t>(text::cp437ToUnicode(byte)), L'\0'};
     cchar_t cell;
     setcchar(&cell, text, A_NORMAL, 0, nullptr);
     mvadd_wch(row - 1, column - 1, &cell);
@@ -202,19 +205,19 @@ void TerminalFace::drawCell(int row, int column, unsigned char byte) {
   mvaddch(row - 1, column - 1, shown);
 }
 
-void TerminalFace::draw(const ScreenModel& screen) {
-  for (int r = 1; r <= kScreenRows; ++r) {
+void TerminalFace::draw(const text::ScreenModel& screen) {
+  for (int r = 1; r <= text::kScreenRows; ++r) {
     std::string row = screen.rowText(r);
     if (foreignText_ && row != shownRows_[r - 1]) wredrawln(stdscr, r - 1, 1);
     shownRows_[r - 1] = std::move(row);
   }
-  for (int r = 1; r <= kScreenRows; ++r) {
-    for (int c = 1; c <= kScreenColumns; ++c) drawCell(r, c, screen.cell(r, c));
+  for (int r = 1; r <= text::kScreenRows; ++r) {
+    for (int c = 1; c <= text::kScreenColumns; ++c) drawCell(r, c, screen.cell(r, c));
   }
   move(screen.row() - 1, screen.visibleColumn() - 1);
 }
 
-void TerminalFace::present(const ScreenModel& screen) {
+void TerminalFace::present(const text::ScreenModel& screen) {
   lastScreen_ = &screen;
   while (!bigEnough()) {
     showEnlargeRequest();
@@ -232,14 +235,14 @@ void TerminalFace::present(const ScreenModel& screen) {
   lastPresent_ = Clock::now();
 }
 
-void TerminalFace::beforeClear(const ScreenModel&) {
+void TerminalFace::beforeClear(const text::ScreenModel&) {
   if (foreignText_) {
     repaint_ = true;
     foreignText_ = false;
   }
 }
 
-void TerminalFace::screenChanged(const ScreenModel& screen) {
+void TerminalFace::screenChanged(const text::ScreenModel& screen) {
   lastScreen_ = &screen;
   dirty_ = true;
   // Long runs of output (a report written to a file) still show their progress.
@@ -291,7 +294,7 @@ void TerminalFace::pollInput(int timeoutMs) {
       keys_.push_back(KeyText(1, kBackspaceKey));
     } else if (ch < 128) {
       keys_.push_back(KeyText(1, static_cast<char>(ch)));
-    } else if (auto byte = unicodeToCp437(static_cast<char32_t>(ch))) {
+    } else if (auto byte = text::unicodeToCp437(static_cast<char32_t>(ch))) {
       keys_.push_back(KeyText(1, static_cast<char>(*byte)));
     }
   }
@@ -336,7 +339,7 @@ bool TerminalFace::swallowEscapeSequence() {
   return true;
 }
 
-bool TerminalFace::keyWaiting(const ScreenModel& screen) {
+bool TerminalFace::keyWaiting(const text::ScreenModel& screen) {
   if (dirty_) present(screen);
   drainInput();
   return !keys_.empty();
@@ -350,7 +353,7 @@ KeyText TerminalFace::takeKey() {
   return key;
 }
 
-void TerminalFace::waitForKey(const ScreenModel& screen, Wait) {
+void TerminalFace::waitForKey(const text::ScreenModel& screen, Wait) {
   present(screen);
   drainInput();
   while (keys_.empty()) pollInput(kPollSliceMs);
@@ -365,7 +368,7 @@ void TerminalFace::beep() {
   lastBeep_ = Clock::now();
 }
 
-void TerminalFace::pause(const ScreenModel& screen, double seconds) {
+void TerminalFace::pause(const text::ScreenModel& screen, double seconds) {
   present(screen);
   const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                            std::chrono::duration<double>(seconds));
@@ -388,7 +391,7 @@ void TerminalFace::suspend() {
   std::fflush(stdout);
 }
 
-void TerminalFace::resume(const ScreenModel& screen) {
+void TerminalFace::resume(const text::ScreenModel& screen) {
   reset_prog_mode();
   // A pager with a screen of its own (less) leaves the alternate screen as it ends; the
   // program's screen is the alternate one. Asked for again while on it, it stays as it is.

@@ -25,24 +25,24 @@ class TerminalFace : public ConsoleFace {
   TerminalFace(const TerminalFace&) = delete;
   TerminalFace& operator=(const TerminalFace&) = delete;
 
-  void screenChanged(const ScreenModel& screen) override;
-  void beforeClear(const ScreenModel& screen) override;
-  bool keyWaiting(const ScreenModel& screen) override;
+  void screenChanged(const text::ScreenModel& screen) override;
+  void beforeClear(const text::ScreenModel& screen) override;
+  bool keyWaiting(const text::ScreenModel& screen) override;
   KeyText takeKey() override;
-  void waitForKey(const ScreenModel& screen, Wait why) override;
+  void waitForKey(const text::ScreenModel& screen, Wait why) override;
   void beep() override;
-  void pause(const ScreenModel& screen, double seconds) override;
-  void showNow(const ScreenModel& screen) override { present(screen); }
+  void pause(const text::ScreenModel& screen, double seconds) override;
+  void showNow(const text::ScreenModel& screen) override { present(screen); }
 
   // Hands the terminal to a command and takes it back afterwards.
   void suspend();
-  void resume(const ScreenModel& screen);
+  void resume(const text::ScreenModel& screen);
 
  private:
   using Clock = std::chrono::steady_clock;
 
-  void present(const ScreenModel& screen);
-  void draw(const ScreenModel& screen);
+  void present(const text::ScreenModel& screen);
+  void draw(const text::ScreenModel& screen);
   void drawCell(int row, int column, unsigned char byte);
   void showEnlargeRequest();
   bool bigEnough() const;
@@ -56,7 +56,7 @@ class TerminalFace : public ConsoleFace {
   [[noreturn]] void hangUp();
 
   std::deque<KeyText> keys_;
-  const ScreenModel* lastScreen_ = nullptr;
+  const text::ScreenModel* lastScreen_ = nullptr;
   bool utf8_ = true;
   bool dirty_ = false;
   bool repaint_ = false;
@@ -64,7 +64,7 @@ class TerminalFace : public ConsoleFace {
   // After a command has written on the terminal, its text stays where the program has
   // not written; rows the program changes are drawn whole, a clear screen clears it all.
   bool foreignText_ = false;
-  std::array<std::string, kScreenRows> shownRows_;
+  std::array<std::string, text::kScreenRows> shownRows_;
   Clock::time_point lastPresent_{};
   Clock::time_point lastBeep_{};
 };

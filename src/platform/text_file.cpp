@@ -66,14 +66,14 @@ std::shared_ptr<const FileBytes> readFile(Files& files, const std::filesystem::p
 
 TextFileReader::TextFileReader(Files& files, const std::filesystem::path& path, bool firstLineOnly,
                                std::size_t piece)
-    : name_(path.filename().string()), piece_(std::max(piece, kMaxFileLine + 3)) {
+    : name_(path.filename().string()), piece_(std::max(piece, text::kMaxFileLine + 3)) {
   if (firstLineOnly) {
     // A first line of 255 characters and its CR LF.
-    auto bytes = readFile(files, path, kMaxFileLine + 2);
+    auto bytes = readFile(files, path, text::kMaxFileLine + 2);
     capacity_ = bytes->size;
     buffer_ = std::make_unique_for_overwrite<char[]>(capacity_ + 1);
     std::memcpy(buffer_.get(), bytes->data.get(), bytes->size);
-    cursor_ = LineCursor(std::string_view(buffer_.get(), bytes->size));
+    cursor_ = text::LineCursor(std::string_view(buffer_.get(), bytes->size));
     ended_ = true;
     return;
   }
@@ -81,15 +81,15 @@ TextFileReader::TextFileReader(Files& files, const std::filesystem::path& path, 
   file_ = openToRead(files, path, name_, status);
   // A small file is read in one piece, a large one a piece at a time.
   if (status.type == FileStatus::Type::kRegular) {
-    piece_ =
-        std::min(piece_, std::max(static_cast<std::size_t>(status.size) + 1, kMaxFileLine + 3));
+    piece_ = std::min(piece_,
+                      std::max(static_cast<std::size_t>(status.size) + 1, text::kMaxFileLine + 3));
   }
-  capacity_ = piece_ + kMaxFileLine + 2;
+  capacity_ = piece_ + text::kMaxFileLine + 2;
   buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
   readMore(cursor_);
 }
 
-bool TextFileReader::readMore(const LineCursor& at) {
+bool TextFileReader::readMore(const text::LineCursor& at) {
   if (ended_) {
     cursor_ = at;
     return false;
@@ -114,14 +114,14 @@ bool TextFileReader::readMore(const LineCursor& at) {
       break;
     }
     used += got;
-    if (used >= kMaxFileLine + 3) break;  // enough for now; regular files fill it at once
+    if (used >= text::kMaxFileLine + 3) break;  // enough for now; regular files fill it at once
   }
-  cursor_ = LineCursor(std::string_view(buffer_.get(), used));
+  cursor_ = text::LineCursor(std::string_view(buffer_.get(), used));
   return true;
 }
 
 void TextFileReader::close() {
-  cursor_ = LineCursor();
+  cursor_ = text::LineCursor();
   file_.reset();
   buffer_.reset();
   ended_ = true;

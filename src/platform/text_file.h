@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "platform/files.h"
-#include "platform/line_cursor.h"
+#include "text/line_cursor.h"
 
 namespace ona::platform {
 
@@ -79,15 +79,15 @@ class TextFileReader {
   // For a loop that reads many lines in one go: the position, and how many more lines
   // may be read from it before readMore must be called (every line shorter than the
   // longest line plus its line end is then whole in the piece in hand).
-  LineCursor cursor() const { return cursor_; }
-  bool canReadFrom(const LineCursor& at) const {
-    return ended_ || at.remaining() > kMaxFileLine + 2 || at.atEndMark();
+  text::LineCursor cursor() const { return cursor_; }
+  bool canReadFrom(const text::LineCursor& at) const {
+    return ended_ || at.remaining() > text::kMaxFileLine + 2 || at.atEndMark();
   }
   // Takes the position back; the lines read up to it stay valid.
-  void setCursor(const LineCursor& at) { cursor_ = at; }
+  void setCursor(const text::LineCursor& at) { cursor_ = at; }
   // Takes the position back and reads the next piece, which ends the validity of the
   // lines read so far; false when the file was all read already.
-  bool readMore(const LineCursor& at);
+  bool readMore(const text::LineCursor& at);
   bool allRead() const { return ended_; }
 
  private:
@@ -101,7 +101,7 @@ class TextFileReader {
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = 0;
   bool ended_ = false;
-  LineCursor cursor_;
+  text::LineCursor cursor_;
   ReadFailure onReadFailure_;
 };
 

@@ -26,7 +26,7 @@ std::vector<std::string> wordWrap(std::string_view text, std::size_t width) {
 }
 
 void writeWrapped(Console& console, std::string_view text, std::size_t indent, int maxRows) {
-  const auto columns = static_cast<std::size_t>(kScreenColumns);
+  const auto columns = static_cast<std::size_t>(text::kScreenColumns);
   if (indent >= columns) indent = 0;
   int rows = 0;
   for (const std::string& line : wordWrap(text, columns - indent)) {

@@ -1,7 +1,7 @@
 #include "report/reference_forms.h"
 
 #include "format/csv_field.h"
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace ona::report {
 namespace {
@@ -124,7 +124,7 @@ void ReferenceForms::appendText(std::string& out, std::string_view cp437) {
     return;
   }
   utf8_.clear();
-  platform::appendCp437AsUtf8(utf8_, text);
+  text::appendCp437AsUtf8(utf8_, text);
   appendEncoded(out, utf8_);
 }
 

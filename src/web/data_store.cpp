@@ -6,7 +6,7 @@
 
 #include "check/check.h"
 #include "exports/failure.h"
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace ona::web {
 namespace {
@@ -245,7 +245,7 @@ std::shared_ptr<const Snapshot> DataStore::read(const Stamps& stamps, ReadFailur
     const auto error = std::find_if(findings.begin(), findings.end(), [](const check::Finding& f) {
       return check::kindInfo(f.kind).stopsStartUp;
     });
-    failed.finding = error != findings.end() ? platform::cp437ToUtf8(check::findingLine(*error))
+    failed.finding = error != findings.end() ? text::cp437ToUtf8(check::findingLine(*error))
                                              : oneLine(failure.message);
     return nullptr;
   }

@@ -1,6 +1,6 @@
 #include "web/http_text.h"
 
-#include "platform/utf8.h"
+#include "text/utf8.h"
 
 namespace ona::web {
 namespace {
@@ -140,7 +140,7 @@ std::string encodeSegment(std::string_view text) {
 
 bool isUtf8(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
-    if (!platform::decodeUtf8(text, pos)) return false;
+    if (!text::decodeUtf8(text, pos)) return false;
   }
   return true;
 }

@@ -42,7 +42,7 @@ void append(std::string& out, std::string_view cp437) { appendEscapedHtml(out, d
 
 // A code for a link's path: as the data has it, blanks included, so that the page it
 // names takes it as typed.
-std::string linkCode(std::string_view cp437) { return encodeSegment(platform::cp437ToUtf8(cp437)); }
+std::string linkCode(std::string_view cp437) { return encodeSegment(text::cp437ToUtf8(cp437)); }
 
 bool sameArea(const data::AreaRecord& a, const data::AreaRecord& b) {
   return a.stateCode == b.stateCode && a.areaName == b.areaName;

@@ -153,7 +153,7 @@ Response servicesPage(const View& view, const std::string& query) {
     for (std::size_t i = 0; i < found.size(); ++i) {
       const auto& row = table.rows[i];
       main += "<tr><td class=\"code\"><a href=\"/report/service/";
-      main += encodeSegment(platform::cp437ToUtf8(found[i].serviceCode));
+      main += encodeSegment(text::cp437ToUtf8(found[i].serviceCode));
       main += "\">";
       for (std::size_t column = 0; column < row.size(); ++column) {
         if (column > 0) main += "</td><td>";
@@ -175,7 +175,7 @@ Response statesPage(const View& view) {
   std::string main = "<h1>States</h1>\n";
   if (states.empty()) {
     main += "<p class=\"none\">";
-    appendEscapedHtml(main, platform::cp437ToUtf8(dialog::kNoStatesListed));
+    appendEscapedHtml(main, text::cp437ToUtf8(dialog::kNoStatesListed));
     main += "</p>\n";
   } else {
     main +=
@@ -184,7 +184,7 @@ Response statesPage(const View& view) {
         "<th scope=\"col\">Name</th></tr></thead>\n<tbody>\n";
     for (const dialog::ListedState& state : states) {
       main += "<tr><td class=\"code\"><a href=\"/report/state/";
-      main += encodeSegment(platform::cp437ToUtf8(state.code));
+      main += encodeSegment(text::cp437ToUtf8(state.code));
       main += "\">";
       appendEscapedHtml(main, dataText(state.code));
       main += "</a></td><td>";

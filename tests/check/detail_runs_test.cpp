@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/line_scanner.h"
 #include "support/memory_files.h"
 #include "support/scripted_run.h"
+#include "text/line_scanner.h"
 
 namespace ona::check {
 namespace {
@@ -152,14 +152,14 @@ void checkRandomFiles(std::mt19937& random, const Loaded& withServices,
 TEST(DetailRuns, GiveTheFindingsOfTheLineByLineCheck) {
   const auto withServices = loadedMasters(true);
   const auto withoutServices = loadedMasters(false);
-  const platform::LineKernel kernelBefore = platform::lineKernel();
-  for (const platform::LineKernel kernel : platform::availableLineKernels()) {
-    SCOPED_TRACE("kernel " + std::string(platform::lineKernelName(kernel)));
-    ASSERT_TRUE(platform::useLineKernel(kernel));
+  const text::LineKernel kernelBefore = text::lineKernel();
+  for (const text::LineKernel kernel : text::availableLineKernels()) {
+    SCOPED_TRACE("kernel " + std::string(text::lineKernelName(kernel)));
+    ASSERT_TRUE(text::useLineKernel(kernel));
     std::mt19937 random(20261224);
     checkRandomFiles(random, *withServices, *withoutServices);
   }
-  platform::useLineKernel(kernelBefore);
+  text::useLineKernel(kernelBefore);
 }
 
 }  // namespace

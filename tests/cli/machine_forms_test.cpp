@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_fixtures.h"
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace ona::testing {
 namespace {
@@ -108,7 +108,7 @@ TEST(CommandLineForms, Utf8IsTheTextFormsLinesInUtf8) {
   std::string wanted;
   for (std::size_t at = 0, end; (end = text.out.find("\r\n", at)) != std::string::npos;
        at = end + 2) {
-    wanted += platform::cp437ToUtf8(text.out.substr(at, end - at)) + "\n";
+    wanted += text::cp437ToUtf8(text.out.substr(at, end - at)) + "\n";
   }
   EXPECT_EQ(utf8.status, 0);
   EXPECT_EQ(utf8.out, wanted);

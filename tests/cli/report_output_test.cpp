@@ -9,7 +9,7 @@
 
 #include "cli/cli_fixtures.h"
 #include "cli/command_line.h"
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace ona::testing {
 namespace {

@@ -32,7 +32,9 @@ while IFS='|' read -r file include message; do
   [[ $output == "$wanted" ]] || fail "$include in $file said '$output', wanted '$wanted'"
   echo "ok: $include in $file"
 done <<'PLANTS'
-platform/cp437.cpp|data/detail_file.h| from a higher floor
+text/cp437.cpp|data/detail_file.h| from a higher floor
+text/line_cursor.cpp|platform/files.h| from a higher floor
+platform/files_posix.cpp|data/detail_file.h| from a higher floor
 data/detail_file.cpp|report/report_device.h| from a higher floor
 cli/report_command.cpp|menu/main_menu.h|: only main.cpp includes the menu
 web/site.cpp|cli/command.h|: the web view includes nothing of cli/

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/cp437.h"
 #include "support/scripted_face.h"
+#include "text/cp437.h"
 
 namespace ona::platform {
 namespace {
@@ -53,11 +53,11 @@ TEST(Console, ReadLineEchoesEditsAndLimitsTheLine) {
 }
 
 TEST(Console, UpperCasesLettersOfTheCodePage) {
-  EXPECT_EQ(upperCase("abz AZ 09 ,"), "ABZ AZ 09 ,");
+  EXPECT_EQ(text::upperCase("abz AZ 09 ,"), "ABZ AZ 09 ,");
   const std::string small("\x81\x82\x84\x86\x87\x94\xA4\xA0", 8);
   const std::string capital("\x9A\x90\x8E\x8F\x80\x99\xA5\xA0", 8);
-  EXPECT_EQ(upperCase(small), capital);
-  EXPECT_EQ(upperCase(std::string("\0;", 2)), std::string("\0;", 2)) << "an F1 key stays";
+  EXPECT_EQ(text::upperCase(small), capital);
+  EXPECT_EQ(text::upperCase(std::string("\0;", 2)), std::string("\0;", 2)) << "an F1 key stays";
 }
 
 TEST(ScreenModel, WritesWrapsAndScrolls) {

@@ -56,7 +56,7 @@ TEST(TextFileReader, PiecesGiveTheLinesOfTheWholeText) {
     testing::TempDir dir;
     dir.write("F", text);
     std::vector<std::string> whole;
-    for (LineCursor cursor(text); !cursor.atEnd();) whole.emplace_back(cursor.next());
+    for (text::LineCursor cursor(text); !cursor.atEnd();) whole.emplace_back(cursor.next());
     for (std::size_t piece : {std::size_t{1}, std::size_t{300}, std::size_t{1000}}) {
       TextFileReader reader(systemFiles(), dir.path() / "F", false, piece);
       std::vector<std::string> read;

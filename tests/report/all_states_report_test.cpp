@@ -150,7 +150,7 @@ TEST(AllStatesReport, FileHoldsEveryStateWithItsServiceGroups) {
 // waits, so the progress line of the file form can be followed.
 class WatchingFace : public ScriptedFace {
  public:
-  void screenChanged(const platform::ScreenModel& model) override {
+  void screenChanged(const text::ScreenModel& model) override {
     ScriptedFace::screenChanged(model);
     std::string shown = model.dump();
     if (shown.find("Output Is Being Written") == std::string::npos) return;

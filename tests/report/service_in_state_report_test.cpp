@@ -199,7 +199,7 @@ TEST(ServiceInStateReport, StateOnTheLastLineOrGoneWritesNothing) {
 class DirectoryAtPause : public ScriptedFace {
  public:
   explicit DirectoryAtPause(const DataDir& dir) : dir_(dir) {}
-  void pause(const platform::ScreenModel& model, double seconds) override {
+  void pause(const text::ScreenModel& model, double seconds) override {
     ScriptedFace::pause(model, seconds);
     seen_.push_back(dir_.files());
   }

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/line_cursor.h"
+#include "text/line_cursor.h"
 
 namespace ona::testing {
 
@@ -55,7 +55,7 @@ inline std::vector<ReferenceLine> referenceLines(std::string_view text) {
 
 // The same of the program's LineCursor, from where `cursor` stands in `text` on: for
 // comparing.
-inline std::vector<ReferenceLine> cursorLines(std::string_view text, platform::LineCursor cursor) {
+inline std::vector<ReferenceLine> cursorLines(std::string_view text, text::LineCursor cursor) {
   std::vector<ReferenceLine> lines;
   while (!cursor.atEnd()) {
     const auto start = static_cast<std::size_t>(cursor.restData() - text.data());
@@ -67,7 +67,7 @@ inline std::vector<ReferenceLine> cursorLines(std::string_view text, platform::L
   return lines;
 }
 inline std::vector<ReferenceLine> cursorLines(std::string_view text) {
-  return cursorLines(text, platform::LineCursor(text));
+  return cursorLines(text, text::LineCursor(text));
 }
 
 inline std::vector<std::string> referenceTexts(std::string_view text) {

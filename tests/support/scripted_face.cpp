@@ -134,9 +134,9 @@ std::vector<std::string> ScriptedFace::sounds() const {
   return out;
 }
 
-void ScriptedFace::screenChanged(const ScreenModel& screen) { model_ = &screen; }
+void ScriptedFace::screenChanged(const text::ScreenModel& screen) { model_ = &screen; }
 
-void ScriptedFace::beforeClear(const ScreenModel& screen) {
+void ScriptedFace::beforeClear(const text::ScreenModel& screen) {
   if (!keepScreens_) return;
   std::string shown = screen.dump();
   if (shown.find_first_not_of('\n') != std::string::npos) {
@@ -144,7 +144,7 @@ void ScriptedFace::beforeClear(const ScreenModel& screen) {
   }
 }
 
-bool ScriptedFace::keyWaiting(const ScreenModel&) {
+bool ScriptedFace::keyWaiting(const text::ScreenModel&) {
   return !script_.empty() && (released_ || script_.front().ahead);
 }
 
@@ -156,7 +156,7 @@ KeyText ScriptedFace::takeKey() {
   return k;
 }
 
-void ScriptedFace::waitForKey(const ScreenModel& screen, Wait why) {
+void ScriptedFace::waitForKey(const text::ScreenModel& screen, Wait why) {
   runActions();
   model_ = &screen;
   if (why != Wait::kLineKey) {
@@ -172,12 +172,12 @@ void ScriptedFace::waitForKey(const ScreenModel& screen, Wait why) {
 
 void ScriptedFace::beep() { events_.push_back({ScriptEvent::Kind::kBeep, "", 0}); }
 
-void ScriptedFace::pause(const ScreenModel& screen, double seconds) {
+void ScriptedFace::pause(const text::ScreenModel& screen, double seconds) {
   model_ = &screen;
   events_.push_back({ScriptEvent::Kind::kPause, "", seconds});
 }
 
-void ScriptedFace::showNow(const ScreenModel& screen) {
+void ScriptedFace::showNow(const text::ScreenModel& screen) {
   model_ = &screen;
   events_.push_back({ScriptEvent::Kind::kShown, keepScreens_ ? screen.dump() : "", 0});
 }

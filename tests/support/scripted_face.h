@@ -85,14 +85,14 @@ class ScriptedFace : public ConsoleFace {
   using UnusedKeysReporter = void (*)(const std::string& message);
   static void reportUnusedKeysWith(UnusedKeysReporter reporter);
 
-  void screenChanged(const ScreenModel& screen) override;
-  void beforeClear(const ScreenModel& screen) override;
-  bool keyWaiting(const ScreenModel& screen) override;
+  void screenChanged(const text::ScreenModel& screen) override;
+  void beforeClear(const text::ScreenModel& screen) override;
+  bool keyWaiting(const text::ScreenModel& screen) override;
   KeyText takeKey() override;
-  void waitForKey(const ScreenModel& screen, Wait why) override;
+  void waitForKey(const text::ScreenModel& screen, Wait why) override;
   void beep() override;
-  void pause(const ScreenModel& screen, double seconds) override;
-  void showNow(const ScreenModel& screen) override;
+  void pause(const text::ScreenModel& screen, double seconds) override;
+  void showNow(const text::ScreenModel& screen) override;
 
  private:
   struct Item {
@@ -107,7 +107,7 @@ class ScriptedFace : public ConsoleFace {
   bool unusedKeysAllowed_ = false;
   bool unusedKeysReported_ = false;
   std::vector<ScriptEvent> events_;
-  const ScreenModel* model_ = nullptr;
+  const text::ScreenModel* model_ = nullptr;
 };
 
 }  // namespace ona::platform

@@ -1,4 +1,4 @@
-#include "platform/line_scanner.h"
+#include "text/line_scanner.h"
 
 #include <atomic>
 #include <bit>
@@ -8,7 +8,7 @@
 #include <immintrin.h>
 #endif
 
-namespace ona::platform {
+namespace ona::text {
 namespace {
 
 // The plain kernel: each block 8 bytes at a time, in C++ that any processor runs.
@@ -228,4 +228,4 @@ void scanLineBytes(const char* p, std::size_t size, char chosen, BlockBytes* out
       });
 }
 
-}  // namespace ona::platform
+}  // namespace ona::text

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace ona::platform {
+namespace ona::text {
 
 // The glyph a code page 437 byte stands for. Bytes below 32 and 127 give their
 // symbol glyphs (smileys, arrows, ...), so no data byte is ever a control character.
@@ -25,14 +25,13 @@ void appendCp437AsUtf8(std::string& out, std::string_view text);
 // return and form feed stay control characters, every other byte becomes its glyph.
 std::string cp437ToUtf8Text(std::string_view text);
 
-// The character set of text from the system: error texts, command lines, what a command
-// writes. kLocale is the character set of the locale (LC_CTYPE).
-enum class SystemCharset { kUtf8, kLocale };
+// The screen character of one character of text from outside: control characters as
+// blanks, characters the code page lacks as '?'.
+char screenCharacter(char32_t code);
 
-// Text from the system as screen text: code page 437, control characters as blanks,
-// characters the code page lacks as '?', and each byte that does not belong to a
-// character of the character set as '?'.
-std::string screenText(std::string_view text, SystemCharset charset);
+// UTF-8 text as screen text: code page 437 by screenCharacter, and each byte that does not
+// belong to a UTF-8 character as '?'.
+std::string utf8ScreenText(std::string_view text);
 
 // Upper-cases typed text: a-z and the code page 437 letters that have capitals.
 std::string upperCase(std::string_view text);
@@ -53,4 +52,4 @@ constexpr std::array<char, 256> kCapitals = [] {
 // One byte of upperCase, for loops over many fields.
 inline char upperCaseByte(char c) { return detail::kCapitals[static_cast<unsigned char>(c)]; }
 
-}  // namespace ona::platform
+}  // namespace ona::text

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ona::platform {
+namespace ona::text {
 
 // A line's start in its text, shifted up 8 bits, and its length (at most 255) below.
 using LineSpan = std::uint64_t;
@@ -18,4 +18,4 @@ inline std::string_view spanText(const char* text, LineSpan span) {
 // The lines LineCursor gives for `text`, in order.
 std::vector<LineSpan> lineSpans(std::string_view text);
 
-}  // namespace ona::platform
+}  // namespace ona::text

@@ -1,6 +1,6 @@
-#include "platform/line_cursor.h"
+#include "text/line_cursor.h"
 
-namespace ona::platform {
+namespace ona::text {
 
 void LineCursor::scanWindow(std::size_t base) {
   const std::size_t size = std::min(kWindow * kBlock, size_ - base);
@@ -9,4 +9,4 @@ void LineCursor::scanWindow(std::size_t base) {
   windowBlocks_ = (size + kBlock - 1) / kBlock;
 }
 
-}  // namespace ona::platform
+}  // namespace ona::text

@@ -11,7 +11,7 @@
 #include <span>
 #include <string_view>
 
-namespace ona::platform {
+namespace ona::text {
 
 inline constexpr std::size_t kMaxFileLine = 255;
 inline constexpr char kEndOfFileMark = '\x1a';
@@ -82,4 +82,4 @@ void forEachLineBlock(const char* start, std::size_t size, char chosen, Visit vi
   }
 }
 
-}  // namespace ona::platform
+}  // namespace ona::text

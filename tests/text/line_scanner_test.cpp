@@ -1,7 +1,7 @@
 // The line scanner's kernels and every reader of lines on top of them, each test run on
 // every kernel this processor can run (the plain one always), against a reference read
 // a byte at a time.
-#include "platform/line_scanner.h"
+#include "text/line_scanner.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/line_cursor.h"
-#include "platform/line_spans.h"
 #include "platform/text_file.h"
 #include "support/memory_files.h"
 #include "support/random_text.h"
 #include "support/reference_lines.h"
+#include "text/line_cursor.h"
+#include "text/line_spans.h"
 
 namespace ona::platform {
 namespace {
@@ -27,21 +27,22 @@ using testing::referenceTexts;
 // Runs `test` once with each kernel in use, then puts back the one that was.
 template <typename Test>
 void onEachKernel(Test test) {
-  const LineKernel before = lineKernel();
-  ASSERT_EQ(availableLineKernels().front(), LineKernel::kPlain);
-  for (const LineKernel kernel : availableLineKernels()) {
-    ASSERT_TRUE(useLineKernel(kernel));
-    ASSERT_EQ(lineKernel(), kernel);
-    ASSERT_EQ(lineKernelNamed(lineKernelName(kernel)), kernel);
-    SCOPED_TRACE("kernel " + std::string(lineKernelName(kernel)));
+  const text::LineKernel before = text::lineKernel();
+  ASSERT_EQ(text::availableLineKernels().front(), text::LineKernel::kPlain);
+  for (const text::LineKernel kernel : text::availableLineKernels()) {
+    ASSERT_TRUE(text::useLineKernel(kernel));
+    ASSERT_EQ(text::lineKernel(), kernel);
+    ASSERT_EQ(text::lineKernelNamed(text::lineKernelName(kernel)), kernel);
+    SCOPED_TRACE("kernel " + std::string(text::lineKernelName(kernel)));
     test();
   }
-  useLineKernel(before);
+  text::useLineKernel(before);
 }
 
 std::vector<std::string> bySpans(std::string_view text) {
   std::vector<std::string> lines;
-  for (const LineSpan span : lineSpans(text)) lines.emplace_back(spanText(text.data(), span));
+  for (const text::LineSpan span : text::lineSpans(text))
+    lines.emplace_back(text::spanText(text.data(), span));
   return lines;
 }
 
@@ -132,13 +133,13 @@ TEST(LineScanner, KernelsMarkExactlyTheirBytes) {
       const std::size_t size = random() % 600;
       const char chosen = static_cast<char>(random() % 256);
       const char* p = bytes.data() + from;
-      std::vector<BlockBytes> blocks((size + 63) / 64 + 1);
+      std::vector<text::BlockBytes> blocks((size + 63) / 64 + 1);
       std::vector<std::uint64_t> breaks((size + 63) / 64 + 1);
-      scanLineBytes(p, size, chosen, blocks.data());
-      scanLineBreaks(p, size, breaks.data());
+      text::scanLineBytes(p, size, chosen, blocks.data());
+      text::scanLineBreaks(p, size, breaks.data());
       for (std::size_t i = 0; i < (size + 63) / 64 * 64; ++i) {
         const std::uint64_t bit = std::uint64_t{1} << (i % 64);
-        const BlockBytes& block = blocks[i / 64];
+        const text::BlockBytes& block = blocks[i / 64];
         const bool in = i < size;
         const char c = in ? p[i] : 0;
         ASSERT_EQ((block.cr & bit) != 0, in && c == '\r') << "round " << round << ", byte " << i;
@@ -167,7 +168,7 @@ TEST(LineScanner, BlocksGiveTheLineStarts) {
       }
       std::vector<std::size_t> starts;
       std::size_t offset = 0;
-      forEachLineBlock(text.data(), text.size(), 'a', [&](const LineBlock& block) {
+      text::forEachLineBlock(text.data(), text.size(), 'a', [&](const text::LineBlock& block) {
         EXPECT_EQ(block.offset, offset);
         for (std::uint64_t left = block.starts; left != 0; left &= left - 1) {
           starts.push_back(block.offset + static_cast<std::size_t>(__builtin_ctzll(left)));
@@ -211,7 +212,7 @@ TEST(LineScanner, TakeLinesPassesOverTheLinesAlike) {
           ++alike;
         }
         // At the line by next() or by advance(), which leave the cursor differently.
-        LineCursor cursor(text);
+        text::LineCursor cursor(text);
         if (i % 2 == 0) {
           cursor.advance(line.start);
         } else {

@@ -1,11 +1,11 @@
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <string>
 
-#include "platform/utf8.h"
+#include "text/utf8.h"
 
 namespace ona::platform {
 namespace {
@@ -17,13 +17,13 @@ TEST(Cp437, EveryByteAsItsGlyph) {
   std::string wanted;
   for (int byte = 0; byte < 256; ++byte) {
     all += static_cast<char>(byte);
-    appendUtf8(wanted, cp437ToUnicode(static_cast<unsigned char>(byte)));
+    text::appendUtf8(wanted, text::cp437ToUnicode(static_cast<unsigned char>(byte)));
   }
-  EXPECT_EQ(cp437ToUtf8(all), wanted);
-  EXPECT_EQ(cp437ToUtf8("Caf\x82 \x01~\x7f"), "Caf\u00e9 \u263a~\u2302");
-  EXPECT_EQ(cp437ToUtf8(""), "");
+  EXPECT_EQ(text::cp437ToUtf8(all), wanted);
+  EXPECT_EQ(text::cp437ToUtf8("Caf\x82 \x01~\x7f"), "Caf\u00e9 \u263a~\u2302");
+  EXPECT_EQ(text::cp437ToUtf8(""), "");
   std::string appended = "x";
-  appendCp437AsUtf8(appended, "ab\xe1");
+  text::appendCp437AsUtf8(appended, "ab\xe1");
   EXPECT_EQ(appended, "xab\u00df");
 }
 
@@ -43,7 +43,7 @@ TEST(Cp437, EveryByteIsTheCodePagesCharacterAsIconvConvertsIt) {
     SCOPED_TRACE(byte);
     std::string wanted;
     if (byte < 32 || byte == 127) {
-      appendUtf8(wanted, symbols[byte == 127 ? 32 : byte]);
+      text::appendUtf8(wanted, symbols[byte == 127 ? 32 : byte]);
     } else {
       char in = static_cast<char>(byte);
       char out[8];
@@ -54,10 +54,10 @@ TEST(Cp437, EveryByteIsTheCodePagesCharacterAsIconvConvertsIt) {
       ASSERT_NE(::iconv(converter, &inAt, &inLeft, &outAt, &outLeft), static_cast<std::size_t>(-1));
       wanted.assign(out, static_cast<std::size_t>(outAt - out));
     }
-    EXPECT_EQ(cp437ToUtf8(std::string(1, static_cast<char>(byte))), wanted);
+    EXPECT_EQ(text::cp437ToUtf8(std::string(1, static_cast<char>(byte))), wanted);
     // And back: every character of the code page has its byte.
     if (byte == 0) continue;
-    EXPECT_EQ(unicodeToCp437(cp437ToUnicode(static_cast<unsigned char>(byte))),
+    EXPECT_EQ(text::unicodeToCp437(text::cp437ToUnicode(static_cast<unsigned char>(byte))),
               static_cast<unsigned char>(byte));
   }
   ::iconv_close(converter);

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace ona::platform {
+namespace ona::text {
 
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenColumns = 80;
@@ -49,4 +49,4 @@ class ScreenModel {
   long scrolls_ = 0;
 };
 
-}  // namespace ona::platform
+}  // namespace ona::text

@@ -1,8 +1,8 @@
-#include "platform/line_spans.h"
+#include "text/line_spans.h"
 
-#include "platform/line_cursor.h"
+#include "text/line_cursor.h"
 
-namespace ona::platform {
+namespace ona::text {
 
 std::vector<LineSpan> lineSpans(std::string_view text) {
   std::vector<LineSpan> spans;
@@ -13,4 +13,4 @@ std::vector<LineSpan> lineSpans(std::string_view text) {
   return spans;
 }
 
-}  // namespace ona::platform
+}  // namespace ona::text

@@ -1,10 +1,10 @@
-#include "platform/screen_model.h"
+#include "text/screen_model.h"
 
 #include <algorithm>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
-namespace ona::platform {
+namespace ona::text {
 
 ScreenModel::ScreenModel() { clear(); }
 
@@ -74,4 +74,4 @@ std::string ScreenModel::dump() const {
   return out;
 }
 
-}  // namespace ona::platform
+}  // namespace ona::text

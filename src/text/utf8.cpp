@@ -1,10 +1,6 @@
-#include "platform/utf8.h"
+#include "text/utf8.h"
 
-#include <langinfo.h>
-
-#include <cstring>
-
-namespace ona::platform {
+namespace ona::text {
 
 void appendUtf8(std::string& out, char32_t code) {
   if (code < 0x80) {
@@ -54,9 +50,4 @@ std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& pos) {
   return code;
 }
 
-bool utf8Locale() {
-  const char* codeset = ::nl_langinfo(CODESET);
-  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-}
-
-}  // namespace ona::platform
+}  // namespace ona::text

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace ona::platform {
+namespace ona::text {
 
 // Appends the UTF-8 encoding of one character.
 void appendUtf8(std::string& out, char32_t code);
@@ -16,7 +16,4 @@ void appendUtf8(std::string& out, char32_t code);
 // sequence cut short, an overlong form, a surrogate or a code beyond U+10FFFF.
 std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& pos);
 
-// Whether the character set of the locale (LC_CTYPE) is UTF-8.
-bool utf8Locale();
-
-}  // namespace ona::platform
+}  // namespace ona::text

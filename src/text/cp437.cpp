@@ -1,12 +1,11 @@
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 #include <array>
-#include <cwchar>
 #include <unordered_map>
 
-#include "platform/utf8.h"
+#include "text/utf8.h"
 
-namespace ona::platform {
+namespace ona::text {
 namespace {
 
 constexpr std::array<char32_t, 32> kLowGlyphs = {
@@ -49,33 +48,6 @@ const std::unordered_map<char32_t, unsigned char>& reverseTable() {
     return map;
   }();
   return table;
-}
-
-// The screen character of one character of system text.
-char screenCharacter(char32_t code) {
-  if (code < 0x20 || code == 0x7F) return ' ';
-  const std::optional<unsigned char> byte = unicodeToCp437(code);
-  return byte ? static_cast<char>(*byte) : '?';
-}
-
-// Text in the locale's character set when that is not UTF-8, as the C library reads it.
-std::string localeScreenText(std::string_view text) {
-  std::string out;
-  std::mbstate_t state{};
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    wchar_t wide = 0;
-    const std::size_t length = std::mbrtowc(&wide, text.data() + pos, text.size() - pos, &state);
-    if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2)) {
-      out.push_back('?');
-      ++pos;
-      state = std::mbstate_t{};
-      continue;
-    }
-    pos += length == 0 ? 1 : length;
-    out.push_back(screenCharacter(static_cast<char32_t>(wide)));
-  }
-  return out;
 }
 
 }  // namespace
@@ -128,8 +100,13 @@ std::string cp437ToUtf8Text(std::string_view text) {
   return out;
 }
 
-std::string screenText(std::string_view text, SystemCharset charset) {
-  if (charset == SystemCharset::kLocale && !utf8Locale()) return localeScreenText(text);
+char screenCharacter(char32_t code) {
+  if (code < 0x20 || code == 0x7F) return ' ';
+  const std::optional<unsigned char> byte = unicodeToCp437(code);
+  return byte ? static_cast<char>(*byte) : '?';
+}
+
+std::string utf8ScreenText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   std::size_t pos = 0;
@@ -146,4 +123,4 @@ std::string upperCase(std::string_view text) {
   return out;
 }
 
-}  // namespace ona::platform
+}  // namespace ona::text

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/line_scanner.h"
+#include "text/line_scanner.h"
 
-namespace ona::platform {
+namespace ona::text {
 
 class LineCursor {
  public:
@@ -195,4 +195,4 @@ class LineCursor {
   std::uint64_t breaks_[kWindow] = {};  // their breaks, a block each
 };
 
-}  // namespace ona::platform
+}  // namespace ona::text
