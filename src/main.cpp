@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "cli/command_line.h"
+#include "intro/intro_shell.h"
 #include "menu/run_program.h"
 #include "platform/platform.h"
 #include "platform/system_printer.h"
@@ -50,7 +51,8 @@ int main(int argc, char** argv) {
     platform::TerminalFace face;
     platform::Console console(face);
     platform::SystemPrinter printer;
-    platform::SystemShell commandShell(face, console, invocation.directory, files);
+    platform::SystemShell systemShell(face, console, invocation.directory, files);
+    intro::IntroShell commandShell(systemShell, files, invocation.directory);
     platform::Platform platform{console, printer, commandShell, files, invocation.directory};
     result = menu::runProgram(platform);
   } catch (const std::exception& error) {

@@ -1,5 +1,6 @@
 #include "intro/intro.h"
 
+#include "intro/intro_file.h"
 #include "program/transfers.h"
 #include "text/cp437.h"
 
@@ -29,7 +30,7 @@ void pageOnScreen(program::Program& program) {
   console.waitUntilKeyWaiting();
   console.clearScreen();
   console.readKey();
-  program.platform.shell.runCommand("MORE<INTRO");
+  program.platform.shell.runCommand(std::string(kPageIntro));
 }
 
 void sendToPrinter(program::Program& program) {
@@ -37,7 +38,7 @@ void sendToPrinter(program::Program& program) {
   console.clearScreen();
   console.moveCursor(6);
   console.writeLine("                         File  INTRO  sent to printer.");
-  program.platform.shell.runCommand("COPY INTRO PRN");
+  program.platform.shell.runCommand(std::string(kPrintIntro));
   console.clearScreen();
 }
 

@@ -25,54 +25,24 @@
 namespace ona::platform {
 namespace {
 
-// The two command lines of the intro display, in the DOS form the program hands over.
-constexpr std::string_view kPageIntro = "MORE<INTRO";
-constexpr std::string_view kPrintIntro = "COPY INTRO PRN";
-
-// The rows of the prompts under a report: the intro's return prompt after the pager,
-// and the prompt that holds a failed print job's report on the screen.
+// The rows of the prompts under a report: the return prompt the program writes after a
+// command, and the prompt that holds a report under a notice on the screen.
 constexpr int kReturnPromptRow = 25;
 constexpr int kHoldPromptRow = 24;
 
-struct IntroFile {
-  std::string text;
-  std::string error;  // "INTRO: <reason>" when it cannot be read
-};
-
-// INTRO's bytes up to a Ctrl-Z, which ends it as it ends every text file of the program.
-IntroFile readIntro(Files& files, const std::filesystem::path& directory) {
-  IntroFile intro;
-  std::unique_ptr<ReadableFile> file;
-  if (const int error = files.openForReading(directory / "INTRO", file)) {
-    intro.error = std::string("INTRO: ") + std::strerror(error);
-    return intro;
-  }
-  char buffer[8192];
-  for (;;) {
-    std::size_t got = 0;
-    if (const int error = file->read(buffer, sizeof buffer, got)) {
-      intro.error = std::string("INTRO: ") + std::strerror(error);
-      return intro;
-    }
-    if (got == 0) break;
-    intro.text.append(buffer, got);
-  }
-  intro.text.resize(std::min(intro.text.size(), intro.text.find(text::kEndOfFileMark)));
-  return intro;
-}
-
-// The converted INTRO as a file named INTRO in a directory of its own in $TMPDIR (or
+// The text to page as a file named `name` in a directory of its own in $TMPDIR (or
 // /tmp), which only the user may enter. Its path is given to the pager as its argument
 // (the `more` of util-linux 2.38 misses the break key when it pages its standard input),
-// so a pager that names its file (less) names it INTRO. Both are removed when the value
+// so a pager that names its file (less) shows the name. Both are removed when the value
 // goes, and by a fatal signal meanwhile.
 class TemporaryCopy {
  public:
-  TemporaryCopy(Files& files, std::string_view text, std::string& error) : files_(files) {
+  TemporaryCopy(Files& files, std::string_view text, std::string_view name, std::string& error)
+      : files_(files), name_(name) {
     const char* tmp = std::getenv("TMPDIR");
     directory_ = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/ona-tariff.XXXXXX";
-    if (directory_.size() + std::string_view("/INTRO").size() >= kTemporaryPathSize) {
-      error = "INTRO could not be prepared for the pager: TMPDIR is too long";
+    if (directory_.size() + 1 + name_.size() >= kTemporaryPathSize) {
+      error = name_ + " could not be prepared for the pager: TMPDIR is too long";
       return;
     }
     if (const int failed = files_.createTemporaryDirectory(directory_)) {
@@ -80,7 +50,7 @@ class TemporaryCopy {
       return;
     }
     madeDirectory_ = true;
-    path_ = directory_ + "/INTRO";
+    path_ = directory_ + "/" + name_;
     // So that a fatal signal while the pager runs does not leave them behind. The file's
     // name is kept for removal before the file is there: nobody else can make it.
     if (const int failed = files_.removeOnFatalSignal(directory_)) {
@@ -117,11 +87,12 @@ class TemporaryCopy {
   const std::string& path() const { return path_; }
 
  private:
-  static std::string failure(const std::string& name, int error) {
-    return "INTRO could not be prepared for the pager: " + name + ": " + std::strerror(error);
+  std::string failure(const std::string& path, int error) const {
+    return name_ + " could not be prepared for the pager: " + path + ": " + std::strerror(error);
   }
 
   Files& files_;
+  std::string name_;
   std::string directory_;
   std::string path_;
   bool madeDirectory_ = false;
@@ -153,25 +124,6 @@ std::string pagerCommand() {
   return value;
 }
 
-std::string pagerText(std::string_view cp437, bool utf8) {
-  std::string out;
-  out.reserve(cp437.size());
-  for (std::size_t i = 0; i < cp437.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(cp437[i]);
-    if (byte == '\r') {
-      out.push_back('\n');
-      if (i + 1 < cp437.size() && cp437[i + 1] == '\n') ++i;
-    } else if (byte == '\n' || byte == '\t' || byte == '\f') {
-      out.push_back(static_cast<char>(byte));
-    } else if (utf8) {
-      text::appendUtf8(out, text::cp437ToUnicode(byte));
-    } else {
-      out.push_back(byte >= 32 && byte < 127 ? static_cast<char>(byte) : '?');
-    }
-  }
-  return out;
-}
-
 SystemShell::SystemShell(TerminalFace& face, Console& console, std::filesystem::path directory,
                          Files& files)
     : SystemShell(console,
@@ -190,23 +142,14 @@ SystemShell::SystemShell(Console& console, Handover handover, std::filesystem::p
       files_(files) {}
 
 void SystemShell::runCommand(const std::string& commandLine) {
-  if (commandLine == kPageIntro) {
-    pageIntro();
-  } else if (commandLine == kPrintIntro) {
-    printIntro();
-  } else if (const int error = runOnTerminal(commandLine, std::nullopt).spawnError) {
+  if (const int error = runOnTerminal(commandLine, std::nullopt).spawnError) {
     report(std::string("/bin/sh could not be started: ") + std::strerror(error));
   }
 }
 
-void SystemShell::pageIntro() {
-  const IntroFile intro = readIntro(files_, directory_);
-  if (!intro.error.empty()) {
-    report(intro.error);
-    return;
-  }
+void SystemShell::pageText(std::string_view text, std::string_view name) {
   std::string error;
-  const TemporaryCopy copy(files_, pagerText(intro.text, utf8Locale()), error);
+  const TemporaryCopy copy(files_, text, name, error);
   if (!error.empty()) {
     report(error);
     return;
@@ -226,13 +169,10 @@ void SystemShell::pageIntro() {
   }
 }
 
-void SystemShell::printIntro() {
+void SystemShell::printText(std::string_view cp437Job) {
   // The notice on the screen stays in view while the job is sent.
   console_.showNow();
-  const IntroFile intro = readIntro(files_, directory_);
-  if (!intro.error.empty()) {
-    reportAndHold(screenText(intro.error, SystemCharset::kLocale));
-  } else if (auto failure = runPrintCommand(printerCommand(), printJobText(intro.text))) {
+  if (auto failure = runPrintCommand(printerCommand(), printJobText(cp437Job))) {
     reportAndHold(*failure);
   }
 }
@@ -240,7 +180,7 @@ void SystemShell::printIntro() {
 ChildResult SystemShell::runOnTerminal(const std::string& commandLine,
                                        std::optional<std::string> argument) {
   // The command writes on the program's screen; the terminal can show that only when it
-  // is blank, as it is when INTRO is paged.
+  // is blank, as it is when a text is paged.
   const bool blank = console_.screen().dump().find_first_not_of('\n') == std::string::npos;
   ChildCommand child;
   child.commandLine = commandLine;
@@ -256,6 +196,11 @@ void SystemShell::report(std::string_view systemText) {
   console_.endLine();
   writeWrapped(console_, screenText(systemText, SystemCharset::kLocale), 0,
                std::max(1, kReturnPromptRow - console_.screen().row()));
+}
+
+void SystemShell::holdReport(std::string_view cp437Text) {
+  console_.showNow();
+  reportAndHold(cp437Text);
 }
 
 void SystemShell::reportAndHold(std::string_view cp437Text) {

@@ -1,7 +1,6 @@
-// The real command shell. Carries out the intro's two DOS command lines on this system:
-// "MORE<INTRO" pages INTRO with the pager $PAGER, "COPY INTRO PRN" sends INTRO as one
-// print job to the printer command. Any other command line runs with /bin/sh -c. A
-// command that needs the terminal has it for as long as it runs.
+// The real command shell: a command line runs with /bin/sh -c; a text can be paged with
+// the pager $PAGER or sent as one print job to the printer command. A command that needs
+// the terminal has it for as long as it runs, and what fails is reported on the screen.
 #pragma once
 
 #include <filesystem>
@@ -24,11 +23,6 @@ inline constexpr const char* kDefaultPager = "more";
 // The pager command line: $PAGER, or kDefaultPager when that is unset or empty.
 std::string pagerCommand();
 
-// INTRO's text (up to its Ctrl-Z) as the pager is given it: each line end (CR LF, a lone
-// CR or LF) as LF, tab and form feed kept. With utf8 every other byte becomes its glyph
-// in UTF-8; without, every byte outside printable ASCII becomes '?'.
-std::string pagerText(std::string_view cp437, bool utf8);
-
 class SystemShell : public CommandShell {
  public:
   // Hands the terminal to a command and takes it back afterwards. With `blank` the
@@ -43,26 +37,34 @@ class SystemShell : public CommandShell {
   // screen when it has ended.
   SystemShell(TerminalFace& face, Console& console, std::filesystem::path directory = ".",
               Files& files = systemFiles());
-  // INTRO is looked for, and commands run, in `directory`; INTRO and the pager's copy of
-  // it are read and written through `files`, which must be the system's own for a real
-  // pager to find the copy.
+  // Commands run in `directory`; the pager's copy of a text is written through `files`,
+  // which must be the system's own for a real pager to find the copy.
   SystemShell(Console& console, Handover handover, std::filesystem::path directory,
               Files& files = systemFiles());
 
-  // Whatever the command does, the program goes on: a missing INTRO, a pager that fails
-  // and a print job the printer command rejects are reported on the screen.
+  // Whatever the command does, the program goes on: a shell that cannot be started is
+  // reported on the screen.
   void runCommand(const std::string& commandLine) override;
 
+  // Pages the text (in the terminal's character set) with the pager, given a copy of it
+  // named `name` in a directory of its own; a copy that cannot be made and a pager that
+  // fails are reported on the screen.
+  void pageText(std::string_view text, std::string_view name);
+  // Sends the code page 437 text as one print job, the screen kept in view meanwhile; a
+  // job the printer command rejects is reported and held on the screen.
+  void printText(std::string_view cp437Job);
+
+  // A report on the screen, below the cursor's row; the text is in the system's
+  // character set.
+  void report(std::string_view systemText);
+  // A report under a notice on the screen, held until a key is pressed, as the screen is
+  // cleared at once after it.
+  void holdReport(std::string_view cp437Text);
+
  private:
-  void pageIntro();
-  void printIntro();
   // Runs the command line with /bin/sh -c as a terminal job, with `argument` (if any) as
   // its $1, and waits for it.
   ChildResult runOnTerminal(const std::string& commandLine, std::optional<std::string> argument);
-  // A report of the shell's on the screen, below the cursor's row; the text is in the
-  // system's character set.
-  void report(std::string_view systemText);
-  // A report after the print notice; it waits for a key, as the screen is cleared at once.
   void reportAndHold(std::string_view cp437Text);
 
   Console& console_;

@@ -10,7 +10,7 @@
 #include "exports/report_forms.h"
 #include "exports/services.h"
 #include "exports/session.h"
-#include "platform/system_shell.h"
+#include "intro/intro_file.h"
 #include "web/http_text.h"
 #include "web/report_page.h"
 #include "web/stylesheet.h"
@@ -203,7 +203,7 @@ Response introPage(const View& view) {
     return errorPage(view, 404, "Introduction", std::string("INTRO: ") + std::strerror(error));
   }
   std::string main = "<h1>Introduction</h1>\n<pre class=\"intro\">";
-  appendEscapedHtml(main, platform::pagerText(bytes->view(), true));
+  appendEscapedHtml(main, intro::pagerText(bytes->view(), true));
   main += "</pre>\n";
   return {200, "text/html; charset=utf-8", page(view, "Introduction", main), {}, {}};
 }

@@ -1,7 +1,7 @@
-// The real command shell behind the intro display, on the scripted screen: what the
+// The intro display's command shell over the real one, on the scripted screen: what the
 // pager and the printer command are given, when the terminal is handed over, what the
 // user is told when something fails, and the signal dispositions around the command.
-#include "platform/system_shell.h"
+#include "intro/intro_shell.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -58,12 +58,13 @@ struct ShellRun {
   platform::ScriptedFace face;
   platform::Console console{face};
   std::vector<std::string> handovers;
-  SystemShell shell{console,
-                    {[this](bool blank) {
-                       handovers.push_back((blank ? "suspend blank " : "suspend ") + listing());
-                     },
-                     [this] { handovers.push_back("resume " + listing()); }},
-                    dir.path()};
+  SystemShell system{console,
+                     {[this](bool blank) {
+                        handovers.push_back((blank ? "suspend blank " : "suspend ") + listing());
+                      },
+                      [this] { handovers.push_back("resume " + listing()); }},
+                     dir.path()};
+  intro::IntroShell shell{system, platform::systemFiles(), dir.path()};
 
   std::string listing() const {
     std::string names;
@@ -155,8 +156,9 @@ TEST(IntroSystemShell, ACopyThatCannotBeMadeIsReportedAndLeavesNothing) {
     platform::ScriptedFace face;
     platform::Console console{face};
     int handovers = 0;
-    SystemShell shell{
+    SystemShell system{
         console, {[&](bool) { ++handovers; }, [&] { ++handovers; }}, dir.path(), files};
+    intro::IntroShell shell{system, files, dir.path()};
     files.fail(c.fault);
     console.clearScreen();
     shell.runCommand("MORE<INTRO");
