@@ -5,20 +5,20 @@
 #include <optional>
 #include <string>
 
-#include "platform/line_scanner.h"
+#include "text/line_scanner.h"
 
 // Run by libFuzzer once, before the first input: the line kernel named by ONA_LINE_KERNEL.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  using namespace ona::platform;
+  using namespace ona;
   const char* name = std::getenv("ONA_LINE_KERNEL");
   if (name == nullptr || *name == '\0') return 0;
-  const std::optional<LineKernel> kernel = lineKernelNamed(name);
-  if (!kernel || !useLineKernel(*kernel)) {
+  const std::optional<text::LineKernel> kernel = text::lineKernelNamed(name);
+  if (!kernel || !text::useLineKernel(*kernel)) {
     std::fprintf(stderr, "ONA_LINE_KERNEL=%s: %s\n", name,
                  kernel ? "this processor cannot run it" : "no such kernel (plain, avx2)");
     std::exit(2);
   }
-  std::fprintf(stderr, "line kernel: %s\n", std::string(lineKernelName(*kernel)).c_str());
+  std::fprintf(stderr, "line kernel: %s\n", std::string(text::lineKernelName(*kernel)).c_str());
   return 0;
 }
 

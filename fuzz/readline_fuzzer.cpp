@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string item = console.readLine(" ", size % 2 == 0);
     if (item.size() > kMaxTypedLine) __builtin_trap();
     const auto& screen = console.screen();
-    if (screen.row() < 1 || screen.row() > kScreenRows || screen.column() < 1) __builtin_trap();
+    if (screen.row() < 1 || screen.row() > ona::text::kScreenRows || screen.column() < 1)
+      __builtin_trap();
   }
   return 0;
 }
