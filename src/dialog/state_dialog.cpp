@@ -32,8 +32,9 @@ constexpr char kListLine[] = R"(                          \\           _-_-     
 void drawOneALine(platform::Console& console, const std::vector<ListedState>& states) {
   console.writeLine("                 STATE ABBREVIATION    --      STATE");
   console.writeLine("                 ------------------            -----------");
+  static const format::Template line(kListLine);
   for (const ListedState& state : states) {
-    console.writeLine(format::formatUsing(kListLine, {state.code, state.name}));
+    console.writeLine(format::formatUsing(line, {state.code, state.name}));
   }
 }
 
@@ -69,11 +70,12 @@ void drawColumnPage(platform::Console& console, const std::vector<ListedState>& 
   const std::size_t columns = (count + rows - 1) / rows;
   console.writeLine(inColumns(std::vector<std::string>(columns, kColumnHeading)));
   console.writeLine(inColumns(std::vector<std::string>(columns, kColumnRule)));
+  static const format::Template entry(kColumnEntry);
   for (std::size_t row = 0; row < rows; ++row) {
     std::vector<std::string> entries;
     for (std::size_t index = row; index < count; index += rows) {
       const ListedState& state = states[first + index];
-      entries.push_back(format::formatUsing(kColumnEntry, {state.code, state.name}));
+      entries.push_back(format::formatUsing(entry, {state.code, state.name}));
     }
     console.writeLine(inColumns(entries));
   }

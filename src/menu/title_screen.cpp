@@ -25,7 +25,8 @@ void showTitleScreen(program::Program& program) {
   console.writeLine("(ver 1/14/91)");
   console.writeLine(formatUsing(edge, {std::string_view(&format::kBoxTopLeft, 1), rule,
                                        std::string_view(&format::kBoxTopRight, 1)}));
-  for (int i = 0; i < 20; ++i) console.writeLine(formatUsing(side, {vertical, vertical}));
+  const format::Template sideLine(side);
+  for (int i = 0; i < 20; ++i) console.writeLine(formatUsing(sideLine, {vertical, vertical}));
   console.writeLine(formatUsing(edge, {std::string_view(&format::kBoxBottomLeft, 1), rule,
                                        std::string_view(&format::kBoxBottomRight, 1)}));
 
