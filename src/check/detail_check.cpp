@@ -8,6 +8,7 @@
 
 #include "check/columns.h"
 #include "check/texts.h"
+#include "check/typed_codes.h"
 #include "data/detail_file.h"
 #include "text/cp437.h"
 
@@ -315,6 +316,7 @@ void DetailCheck::area(const Record& record) {
                       " has small letters: the state dialog upper-cases what is typed, so "
                       "menu items 3 and 4 can never select it");
   }
+  checkTypedCode(record, kStateCode.column, state, Prompt::kState, findings_);
   if (masters_.tariffsLoaded && lookups_.firstOfState.find(state) == 0) {
     findings_.add(record.line, record.column(kStateCode.column), Kind::kStateWithoutTariffs,
                   "state " + codeText(state) +

@@ -23,6 +23,8 @@ constexpr std::array<Row, kKinds> kTable = {{
     {Kind::kNoStates, {E, false, false, "DETAIL.TR with no AREA line"}},
     {Kind::kServiceCase, {E, false, false, "service code in small letters"}},
     {Kind::kStateCase, {E, false, false, "state code in small letters"}},
+    {Kind::kServiceUntyped, {E, false, false, "service code that cannot be typed"}},
+    {Kind::kStateUntyped, {E, false, false, "state code that cannot be typed"}},
     {Kind::kUnknownService, {E, false, false, "reference to an unknown service"}},
     {Kind::kUnknownTariff, {E, false, false, "reference to an unknown tariff"}},
     {Kind::kOtherStateTariff, {E, false, false, "reference resolved to another state's tariff"}},

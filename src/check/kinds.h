@@ -23,6 +23,8 @@ enum class Kind {
   kNoStates,         // DETAIL.TR has no AREA line
   kServiceCase,      // a service code the service dialog can never select
   kStateCase,        // a state code the state dialog can never select
+  kServiceUntyped,   // a service code no typed line gives
+  kStateUntyped,     // a state code no typed line gives
   // Errors that make a report print something wrong or leave references out.
   kUnknownService,
   kUnknownTariff,

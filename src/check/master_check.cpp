@@ -4,6 +4,7 @@
 
 #include "check/columns.h"
 #include "check/texts.h"
+#include "check/typed_codes.h"
 #include "data/detail_file.h"
 
 namespace ona::check {
@@ -132,6 +133,7 @@ void checkServiceLine(const Record& record, const data::ServiceEntry& entry, Mas
                      " has small letters: the service dialog upper-cases what is typed, "
                      "so menu items 2 and 4 can never select it");
   }
+  checkTypedCode(record, kServiceCode.column, entry.serviceCode, Prompt::kService, findings);
   const auto position = static_cast<std::uint32_t>(record.number);
   const std::uint32_t first = firstService.insertFirst(entry.serviceCode, position);
   if (first != position) {

@@ -191,6 +191,45 @@ TEST(Check, EachFindingAsItsLineWithItsStatus) {
        {"MASTER.SVC:3:1: error: service code \"30a0\" has small letters: the service dialog "
         "upper-cases what is typed, so menu items 2 and 4 can never select it"},
        1},
+      {"service codes no typed line gives",
+       {{"MASTER.SVC", crlf(with(kServices, {serviceLine("CODE", "Generic", "BSA", "N", "Product"),
+                                             serviceLine("MENU", "Generic", "BSA", "N", "Product"),
+                                             serviceLine("\"100", "Generic", "BSA", "N", "Product"),
+                                             serviceLine("1,\"0", "Generic", "BSA", "N", "Product"),
+                                             serviceLine(" 1\"0", "Generic", "BSA", "N", "Product"),
+                                             serviceLine("1\x01"
+                                                         "00",
+                                                         "Generic", "BSA", "N", "Product")}))}},
+       {"MASTER.SVC:3:1: error: service code \"CODE\" cannot be typed at the service dialog's "
+        "prompt: typed, it opens the code list, so menu items 2 and 4 can never select it",
+        "MASTER.SVC:4:1: error: service code \"MENU\" cannot be typed at the service dialog's "
+        "prompt: typed, it goes back to the main menu, so menu items 2 and 4 can never select it",
+        "MASTER.SVC:5:1: error: service code \"\"100\" cannot be typed at the service dialog's "
+        "prompt: the prompt takes a double quote at the start of an entry as the start of a "
+        "quoted one, so menu items 2 and 4 can never select it",
+        "MASTER.SVC:6:1: error: service code \"1,\"0\" cannot be typed at the service dialog's "
+        "prompt: its comma ends the entry unless it is typed in double quotes, and its double "
+        "quote would end them, so menu items 2 and 4 can never select it",
+        "MASTER.SVC:7:1: error: service code \" 1\"0\" cannot be typed at the service dialog's "
+        "prompt: its leading blank is dropped unless the entry is typed in double quotes, and its "
+        "double quote would end them, so menu items 2 and 4 can never select it",
+        "MASTER.SVC:8:1: error: service code \"1\\x0100\" cannot be typed at the service "
+        "dialog's prompt: it holds the control byte 0x01, which no key types, so menu items 2 "
+        "and 4 can never select it",
+        "MASTER.SVC:8:2: warning: control byte 0x01 in the data: the screen and the printer show "
+        "it as a code page 437 symbol"},
+       1},
+      // Typed in double quotes, or as they stand.
+      {"service codes typed in quotes",
+       {{"MASTER.SVC",
+         crlf(with(kServices, {serviceLine(" 100", "Generic", "BSA", "N", "Product"),
+                               serviceLine("1,00", "Generic", "BSA", "N", "Product"),
+                               serviceLine("1\"0\"", "Generic", "BSA", "N", "Product"),
+                               serviceLine("1\t00", "Generic", "BSA", "N", "Product"),
+                               serviceLine("COD ", "Generic", "BSA", "N", "Product")}))}},
+       {"MASTER.SVC:6:2: warning: control byte 0x09 (tab) in the data: the screen and the printer "
+        "show it as a code page 437 symbol"},
+       0},
       {"service defined twice",
        {{"MASTER.SVC", crlf(with(kServices, {serviceLine("1010", "Other", "BSA", "N", "Other")}))}},
        {"MASTER.SVC:3:1: warning: service 1010 is defined again here; only the first "
@@ -233,6 +272,21 @@ TEST(Check, EachFindingAsItsLineWithItsStatus) {
         {"DETAIL.TR", crlf(with(kDetail, {"AREA ny New York"}))}},
        {"DETAIL.TR:6:6: error: state code \"ny\" has small letters: the state dialog "
         "upper-cases what is typed, so menu items 3 and 4 can never select it"},
+       1},
+      {"state codes no typed line gives",
+       {{"MASTER.TR", crlf(with(kTariffs, {"\x01Y:001 Tariff", "\"Y:001 Tariff"}))},
+        {"DETAIL.TR",
+         crlf(with(kDetail, {"AREA \x01Y Control", "TREF 1010 001", "AREA \"Y Quote"}))}},
+       {"MASTER.TR:4:1: warning: control byte 0x01 in the data: the screen and the printer show it "
+        "as a code page 437 symbol",
+        "DETAIL.TR:6:6: warning: control byte 0x01 in the data: the screen and the printer show it "
+        "as a code page 437 symbol",
+        "DETAIL.TR:6:6: error: state code \"\\x01Y\" cannot be typed at the state dialog's "
+        "prompt: it holds the control byte 0x01, which no key types, so menu items 3 and 4 can "
+        "never select it",
+        "DETAIL.TR:8:6: error: state code \"\"Y\" cannot be typed at the state dialog's prompt: "
+        "the prompt takes a double quote at the start of an entry as the start of a quoted one, "
+        "so menu items 3 and 4 can never select it"},
        1},
       {"state line without its name",
        {{"DETAIL.TR", crlf(replaced(kDetail, 4, "AREA PA"))}},
