@@ -10,6 +10,7 @@
 #include "exports/table.h"
 #include "format/format_using.h"
 #include "lookup/lookup.h"
+#include "web/code_address.h"
 #include "web/http_text.h"
 
 namespace ona::web {
@@ -40,9 +41,9 @@ class LineWatch : public platform::ReportOutput {
 
 void append(std::string& out, std::string_view cp437) { appendEscapedHtml(out, dataText(cp437)); }
 
-// A code for a link's path: as the data has it, blanks included, so that the page it
-// names takes it as typed.
-std::string linkCode(std::string_view cp437) { return encodeSegment(text::cp437ToUtf8(cp437)); }
+// A code for a link's path: the page it names takes it as the data has it, blanks
+// included.
+std::string linkCode(std::string_view cp437) { return codeSegment(cp437); }
 
 bool sameArea(const data::AreaRecord& a, const data::AreaRecord& b) {
   return a.stateCode == b.stateCode && a.areaName == b.areaName;
@@ -58,8 +59,16 @@ class TableWriter : public report::ReferenceListener {
 
   // The states to give a heading even when no reference stands under them, in order.
   void headEveryState(std::vector<data::AreaRecord> states) { states_ = std::move(states); }
+  // Only the rows of the state of this code (the states to head being its own).
+  void onlyState(std::string code) { only_ = std::move(code); }
 
   void referenceWritten(const report::WrittenReference& reference) override {
+    if (only_ && reference.area.stateCode != *only_) {
+      // Another state's references between two blocks of this one part them.
+      closeGroup();
+      area_.reset();
+      return;
+    }
     const bool newArea = !area_ || !sameArea(*area_, reference.area);
     if (newArea) {
       // Past the listed states before this one, none of which has a reference.
@@ -97,10 +106,18 @@ class TableWriter : public report::ReferenceListener {
   void heading(const data::AreaRecord& area) {
     closeGroup();
     area_ = area;
-    out_ +=
-        "<tbody>\n<tr class=\"state\"><th colspan=\"6\" scope=\"rowgroup\">"
-        "<a href=\"/report/state/";
-    out_ += linkCode(area.stateCode);
+    out_ += "<tbody>\n<tr class=\"state\"><th colspan=\"6\" scope=\"rowgroup\">";
+    // A service report's heading leads to the service in that state, the others' to the
+    // state's report.
+    if (kind_ == report::ReportKind::kService) {
+      out_ += "<a href=\"/report/service-in-state/";
+      out_ += linkCode(area.stateCode);
+      out_ += '/';
+      out_ += linkCode(program_.report.selectedServiceCode);
+    } else {
+      out_ += "<a href=\"/report/state/";
+      out_ += linkCode(area.stateCode);
+    }
     out_ += "\">";
     append(out_, area.stateCode);
     out_ += "</a> ";
@@ -169,6 +186,7 @@ class TableWriter : public report::ReferenceListener {
   std::vector<data::AreaRecord> states_;
   std::size_t next_ = 0;
   std::optional<data::AreaRecord> area_;  // of the open group
+  std::optional<std::string> only_;
   std::size_t rows_ = 0;
 };
 
@@ -218,11 +236,58 @@ std::vector<data::AreaRecord> listedAreas(program::Program& program,
   return areas;
 }
 
+// Each state code of the areas once, with the first area that has it, in order.
+std::vector<data::AreaRecord> distinctStates(const std::vector<data::AreaRecord>& areas) {
+  std::vector<data::AreaRecord> states;
+  for (const data::AreaRecord& area : areas) {
+    bool seen = false;
+    for (const data::AreaRecord& state : states) seen = seen || state.stateCode == area.stateCode;
+    if (!seen) states.push_back(area);
+  }
+  return states;
+}
+
+// A link to a state's part of the all-states report, the code as its text.
+void appendPartLink(std::string& out, const data::AreaRecord& state) {
+  out += "<a href=\"/report/all/";
+  out += linkCode(state.stateCode);
+  out += "\">";
+  append(out, state.stateCode);
+  out += "</a>";
+}
+
+// Above a state's part: the way to the index and to the parts before and after it.
+void appendPartNavigation(std::string& out, const std::vector<data::AreaRecord>& areas,
+                          const std::string& code) {
+  const std::vector<data::AreaRecord> states = distinctStates(areas);
+  std::size_t at = 0;
+  while (at < states.size() && states[at].stateCode != code) ++at;
+  out += "<p class=\"parts\"><a href=\"/report/all\">All states</a>";
+  if (at > 0 && at < states.size()) {
+    out += " &middot; before it: ";
+    appendPartLink(out, states[at - 1]);
+  }
+  if (at + 1 < states.size()) {
+    out += " &middot; after it: ";
+    appendPartLink(out, states[at + 1]);
+  }
+  out += "</p>\n";
+}
+
+// The whole all-states report in its other forms and on one page.
+void appendWholeForms(std::string& out) {
+  out += "<p class=\"forms\">The whole report <a href=\"/report/all/";
+  out += kWholePage;
+  out +=
+      "\">on one page</a>, to print or save, or as <a href=\"/report/all.txt\">text</a>, "
+      "<a href=\"/report/all.csv\">CSV</a> or <a href=\"/report/all.json\">JSON</a>.</p>\n";
+}
+
 }  // namespace
 
-std::string reportTitle(const program::Program& program, report::ReportKind kind) {
+std::string reportTitle(const program::Program& program, const ReportPage& page) {
   const auto& selection = program.report;
-  switch (kind) {
+  switch (page.kind) {
     case report::ReportKind::kService:
       return "Service " + dataText(selection.selectedServiceCode) + " in every state";
     case report::ReportKind::kState:
@@ -233,6 +298,7 @@ std::string reportTitle(const program::Program& program, report::ReportKind kind
     case report::ReportKind::kAllStates:
       break;
   }
+  if (page.state) return "All states, all services: " + dataText(*page.state);
   return "All states, all services";
 }
 
@@ -244,19 +310,28 @@ void appendCompanyList(std::string& out, const data::DetailHeader& header) {
 }
 
 void writeReportMain(std::string& out, platform::ReportOutput& output, program::Program& program,
-                     report::ReportKind kind, const std::string& variants) {
+                     const ReportPage& page) {
+  const report::ReportKind kind = page.kind;
+  const auto& selection = program.report;
   const bool oneState =
       kind == report::ReportKind::kState || kind == report::ReportKind::kServiceInState;
   // The chosen state as the reports find it, by its first "AREA" line; every state of
   // the file for the all-states report (whose printed form leaves out the heading of a
-  // state on the file's last line, with no room for a reference under it).
+  // state on the file's last line, with no room for a reference under it), or every
+  // block of the one state of its part.
   std::vector<data::AreaRecord> headed;
-  if (oneState) headed = listedAreas(program, program.report.selectedStateCode);
-  if (kind == report::ReportKind::kAllStates) headed = listedAreas(program);
+  std::vector<data::AreaRecord> all;
+  if (oneState) headed = listedAreas(program, selection.selectedStateCode);
+  if (kind == report::ReportKind::kAllStates) {
+    all = listedAreas(program);
+    for (const data::AreaRecord& area : all) {
+      if (!page.state || area.stateCode == *page.state) headed.push_back(area);
+    }
+  }
 
   out += "<h1>";
-  appendEscapedHtml(out, reportTitle(program, kind));
-  if (oneState && !headed.empty()) {
+  appendEscapedHtml(out, reportTitle(program, page));
+  if ((oneState || page.state) && !headed.empty()) {
     out += " <span class=\"state-name\">";
     append(out, headed.front().areaName);
     out += "</span>";
@@ -266,8 +341,26 @@ void writeReportMain(std::string& out, platform::ReportOutput& output, program::
   if (kind == report::ReportKind::kService || kind == report::ReportKind::kServiceInState) {
     appendService(out, program);
   }
-  out += "<p class=\"forms\">This report as <a href=\"" + variants + ".txt\">text</a>, <a href=\"" +
-         variants + ".csv\">CSV</a> or <a href=\"" + variants + ".json\">JSON</a>.</p>\n";
+  if (kind == report::ReportKind::kServiceInState) {
+    // Each code leads to the report of it alone.
+    out += "<p class=\"related\">Service <a href=\"/report/service/";
+    out += linkCode(selection.selectedServiceCode);
+    out += "\">";
+    append(out, selection.selectedServiceCode);
+    out += "</a> in every state &middot; every service in <a href=\"/report/state/";
+    out += linkCode(selection.selectedStateCode);
+    out += "\">";
+    append(out, selection.selectedStateCode);
+    out += "</a></p>\n";
+  }
+  if (page.state) {
+    appendPartNavigation(out, all, *page.state);
+    appendWholeForms(out);
+  } else {
+    out += "<p class=\"forms\">This report as <a href=\"" + page.variants +
+           ".txt\">text</a>, <a href=\"" + page.variants + ".csv\">CSV</a> or <a href=\"" +
+           page.variants + ".json\">JSON</a>.</p>\n";
+  }
   out +=
       "<table class=\"report\">\n<thead><tr><th scope=\"col\">Service</th>"
       "<th scope=\"col\">Product name</th><th scope=\"col\">Generic name</th>"
@@ -277,6 +370,7 @@ void writeReportMain(std::string& out, platform::ReportOutput& output, program::
   LineWatch lines;
   TableWriter table(program, kind, lines, out, output);
   table.headEveryState(std::move(headed));
+  if (page.state) table.onlyState(*page.state);
   {
     report::ReportDevice device(program, kind, lines, &table);
     exports::runReportPass(program, kind, device);
@@ -293,6 +387,32 @@ void writeReportMain(std::string& out, platform::ReportOutput& output, program::
                                                                  : "No tariff references.");
     out += "</p>\n";
   }
+}
+
+std::string allStatesIndexMain(program::Program& program) {
+  const std::vector<data::AreaRecord> states = distinctStates(listedAreas(program));
+  std::string out = "<h1>All states, all services</h1>\n";
+  appendCompanyList(out, program.data.header);
+  appendWholeForms(out);
+  if (states.empty()) {
+    out += "<p class=\"none\">";
+    appendEscapedHtml(out, text::cp437ToUtf8(dialog::kNoStatesListed));
+    out += "</p>\n";
+    return out;
+  }
+  out +=
+      "<p>The report a state at a time, in the order of DETAIL.TR; a state listed twice has "
+      "both its parts on its page.</p>\n<table class=\"states\">\n<thead><tr><th scope=\"col\">"
+      "State</th><th scope=\"col\">Name</th></tr></thead>\n<tbody>\n";
+  for (const data::AreaRecord& state : states) {
+    out += "<tr><td class=\"code\">";
+    appendPartLink(out, state);
+    out += "</td><td>";
+    append(out, state.areaName);
+    out += "</td></tr>\n";
+  }
+  out += "</tbody>\n</table>\n";
+  return out;
 }
 
 }  // namespace ona::web

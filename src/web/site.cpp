@@ -11,6 +11,9 @@
 #include "exports/services.h"
 #include "exports/session.h"
 #include "intro/intro_file.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
+#include "web/code_address.h"
 #include "web/http_text.h"
 #include "web/report_page.h"
 #include "web/stylesheet.h"
@@ -23,6 +26,21 @@ using exports::dataText;
 constexpr const char* kSiteName = "ONA tariff references";
 
 const program::Program& loadedProgram(const View& view) { return view.snapshot->loaded->program(); }
+
+// Typed text as the pages show it: a control character as its code page glyph, as the
+// data's control bytes are shown.
+std::string shownTyped(std::string_view utf8) {
+  std::string out;
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      text::appendUtf8(out, text::cp437ToUnicode(byte));
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 // A page up to its main part: the site's header with its search box (holding `words`),
 // and the notice of data that could not be used.
@@ -43,7 +61,7 @@ std::string pageStart(const View& view, std::string_view title, std::string_view
       "<form class=\"search\" action=\"/services\" method=\"get\" role=\"search\">"
       "<label for=\"q\">Find services</label> <input id=\"q\" name=\"q\" type=\"search\" "
       "value=\"";
-  appendEscapedHtml(out, words);
+  appendEscapedHtml(out, shownTyped(words));
   out += "\"> <button type=\"submit\">Find</button></form>\n</header>\n";
   if (!view.notice.empty()) {
     out += "<p class=\"notice\" role=\"alert\">";
@@ -136,7 +154,7 @@ Response servicesPage(const View& view, const std::string& query) {
     main += "Services";
   } else {
     main += "Services holding &ldquo;";
-    appendEscapedHtml(main, query);
+    appendEscapedHtml(main, shownTyped(query));
     main += "&rdquo;";
   }
   main += "</h1>\n";
@@ -153,7 +171,7 @@ Response servicesPage(const View& view, const std::string& query) {
     for (std::size_t i = 0; i < found.size(); ++i) {
       const auto& row = table.rows[i];
       main += "<tr><td class=\"code\"><a href=\"/report/service/";
-      main += encodeSegment(text::cp437ToUtf8(found[i].serviceCode));
+      main += codeSegment(found[i].serviceCode);
       main += "\">";
       for (std::size_t column = 0; column < row.size(); ++column) {
         if (column > 0) main += "</td><td>";
@@ -184,7 +202,7 @@ Response statesPage(const View& view) {
         "<th scope=\"col\">Name</th></tr></thead>\n<tbody>\n";
     for (const dialog::ListedState& state : states) {
       main += "<tr><td class=\"code\"><a href=\"/report/state/";
-      main += encodeSegment(text::cp437ToUtf8(state.code));
+      main += codeSegment(state.code);
       main += "\">";
       appendEscapedHtml(main, dataText(state.code));
       main += "</a></td><td>";
@@ -230,43 +248,53 @@ Form takeForm(std::string& segment) {
 // was chosen on (which keeps its snapshot of the files) and a session of its own, made
 // from the view's loaded program, holding the choice.
 struct ReportJob {
-  ReportJob(const View& chosenOn, report::ReportKind reportKind, Form reportForm)
+  ReportJob(const View& chosenOn, Form reportForm)
       : view(chosenOn),
         session(std::make_unique<exports::Session>(
             view.snapshot->files, view.snapshot->files.directory(), loadedProgram(view))),
-        kind(reportKind),
         form(reportForm) {}
 
   View view;
   std::unique_ptr<exports::Session> session;  // reads the view's snapshot: goes first
-  report::ReportKind kind;
   Form form;
-  std::string variants;  // the page's path without a form's suffix
+  ReportPage page;  // its kind, and for the page the part shown
 };
 
 // The report's pass, its output on `output` as it goes: the page, or the text of `report
 // --utf8`, or the records of `report --format csv|json`.
 void writeReport(ReportJob& job, platform::ReportOutput& output) {
   program::Program& program = job.session->program();
+  const report::ReportKind kind = job.page.kind;
   switch (job.form) {
     case Form::kText:
-      exports::writeReportText(program, job.kind, output, true);
+      exports::writeReportText(program, kind, output, true);
       break;
     case Form::kCsv:
     case Form::kJson:
-      exports::writeReferenceRecords(program, job.kind,
+      exports::writeReferenceRecords(program, kind,
                                      job.form == Form::kCsv ? report::ReferenceForms::Form::kCsv
                                                             : report::ReferenceForms::Form::kJson,
                                      output);
       break;
     case Form::kPage: {
-      std::string out = pageStart(job.view, reportTitle(program, job.kind));
-      writeReportMain(out, output, program, job.kind, job.variants);
+      std::string out = pageStart(job.view, reportTitle(program, job.page));
+      writeReportMain(out, output, program, job.page);
       appendPageEnd(out, job.view);
       output.write(out);
       break;
     }
   }
+}
+
+// /report/all: the index of the all-states report's parts.
+Response allStatesIndex(const View& view) {
+  exports::Session session(view.snapshot->files, view.snapshot->files.directory(),
+                           loadedProgram(view));
+  return {200,
+          "text/html; charset=utf-8",
+          page(view, "All states, all services", allStatesIndexMain(session.program())),
+          {},
+          {}};
 }
 
 Response reportResponse(const View& view, std::vector<std::string> segments) {
@@ -276,18 +304,53 @@ Response reportResponse(const View& view, std::vector<std::string> segments) {
   const exports::ReportName* named =
       exports::reportNamed(segments.size() >= 2 ? segments[1] : segments[0]);
   if (named == nullptr) return notFound(view);
-  if (segments.size() != 2 + named->codes) {
+  // The all-states page is an index of its parts, each a state's (/report/all/ST); the
+  // whole report is a page of its own (/report/all/whole); the other forms are whole.
+  const bool allStates = named->kind == report::ReportKind::kAllStates;
+  const bool partOrWhole = allStates && segments.size() == 3;
+  if (partOrWhole && form != Form::kPage) return notFound(view);
+  if (allStates && segments.size() == 2 && form == Form::kPage) return allStatesIndex(view);
+  if (segments.size() != 2 + named->codes + (partOrWhole ? 1 : 0)) {
     return malformed(view,
                      "A report's address is /report/service/CODE, /report/state/STATE, "
-                     "/report/service-in-state/STATE/CODE or /report/all.");
+                     "/report/service-in-state/STATE/CODE, /report/all or /report/all/STATE.");
   }
+  std::vector<std::string> codes;
   for (std::size_t i = 2; i < segments.size(); ++i) {
     if (segments[i].empty()) return malformed(view, "A code in the address is empty.");
+    std::optional<std::string> code = segmentCode(segments[i]);
+    if (!code) {
+      return malformed(view,
+                       "A code written exactly (after \"=\") holds a malformed escape or a "
+                       "character code page 437 lacks.");
+    }
+    codes.push_back(std::move(*code));
   }
-  const exports::ReportChoice choice =
-      exports::reportChoice(named->kind, std::span<const std::string>(segments).subspan(2));
 
-  auto job = std::make_shared<ReportJob>(view, choice.kind, form);
+  auto job = std::make_shared<ReportJob>(view, form);
+  job->page.kind = named->kind;
+  exports::ReportChoice choice;
+  choice.kind = named->kind;
+  switch (named->kind) {
+    case report::ReportKind::kService:
+      choice.serviceCode = codes[0];
+      break;
+    case report::ReportKind::kState:
+      choice.stateCode = codes[0];
+      break;
+    case report::ReportKind::kServiceInState:
+      choice.stateCode = codes[0];
+      choice.serviceCode = codes[1];
+      break;
+    case report::ReportKind::kAllStates:
+      // A state's part: the state as the state report takes it.
+      if (partOrWhole && segments[2] != kWholePage) {
+        choice.kind = report::ReportKind::kState;
+        choice.stateCode = codes[0];
+        job->page.state = codes[0];
+      }
+      break;
+  }
   program::Program& program = job->session->program();
   try {
     exports::selectReport(program, choice);
@@ -298,9 +361,11 @@ Response reportResponse(const View& view, std::vector<std::string> segments) {
     }
     return errorPage(view, 404, "No such choice", ownMessage(failure.message));
   }
-  job->variants = "/report";
-  for (std::size_t i = 1; i < segments.size(); ++i) {
-    job->variants += "/" + encodeSegment(segments[i]);
+  // The other forms name the codes as the links do; those of the all-states report's
+  // pages are the whole report's.
+  job->page.variants = "/report/" + std::string(named->name);
+  if (!allStates) {
+    for (const std::string& code : codes) job->page.variants += "/" + codeSegment(code);
   }
   static constexpr std::array<const char*, 4> kTypes = {
       "text/html; charset=utf-8", "text/plain; charset=utf-8", "text/csv; charset=utf-8",

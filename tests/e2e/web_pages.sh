@@ -292,7 +292,7 @@ EOF
 e2e_pass "seven reports in three forms"
 
 e2e_case "markup, quotes and ampersands in the data are text"
-for target in /report/state/NY /report/all /report/service/2020 /services; do
+for target in /report/state/NY /report/all/whole /report/service/2020 /services; do
   count_fetch "$target" markup
   [[ $STATUS == 200 ]] || web_fail "$target: status $STATUS"
   ! grep -qi '<script' "$E2E_TMP/markup.body" || web_fail "$target holds a script element"

@@ -4,6 +4,7 @@
 // taken on the next request, a damaged one left aside with a notice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -131,7 +132,21 @@ TEST(WebPages, StatusOfEachAddress) {
       {"GET", "/report/service/", 400},
       {"GET", "/report/service/.csv", 400},
       {"GET", "/report/service/1010/1020", 400},
-      {"GET", "/report/all/NY", 400},
+      {"GET", "/report/all/NY", 200},
+      {"GET", "/report/all/ny", 200},
+      {"GET", "/report/all/whole", 200},
+      {"GET", "/report/all/ZZ", 404},
+      {"GET", "/report/all/NY.csv", 404},
+      {"GET", "/report/all/whole.txt", 404},
+      {"GET", "/report/all/NY/1010", 400},
+      {"GET", "/report/state/=NY", 200},
+      {"GET", "/report/state/=ny", 404},
+      {"GET", "/report/state/=N%2559", 200},
+      {"GET", "/report/service-in-state/=NY/=1010.json", 200},
+      {"GET", "/report/state/=N%25", 400},
+      {"GET", "/report/state/=N%25zz", 400},
+      {"GET", "/report/state/=%25C3", 400},
+      {"GET", "/report/state/=%E2%82%AC", 400},
       {"GET", "/report/service-in-state/NY", 400},
       {"GET", "/report/service/..", 400},
       {"GET", "/report/service/%2e%2e", 400},
@@ -201,6 +216,20 @@ TEST(WebPages, ServicesAreFoundAsFindFindsThem) {
   }
 }
 
+// A search's control characters are shown as their code page glyphs, in the heading and
+// in the search box, never as the bytes themselves.
+TEST(WebPages, ASearchsControlCharactersAreShownAsGlyphs) {
+  WebData web(DataSet::kSample);
+  const std::string body = web.get("/services?q=%1B%7Fshore%09x").body;
+  EXPECT_NE(body.find("<h1>Services holding &ldquo;\u2190\u2302shore\u25cbx&rdquo;</h1>"),
+            std::string::npos);
+  EXPECT_NE(body.find("value=\"\u2190\u2302shore\u25cbx\">"), std::string::npos);
+  for (const char c : body) {
+    const auto byte = static_cast<unsigned char>(c);
+    EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte != 0x7f)) << static_cast<int>(byte);
+  }
+}
+
 // Data bytes are text on every page: HTML's characters escaped, code page 437 as UTF-8.
 TEST(WebPages, DataIsEscaped) {
   WebData web(DataSet::kDamaged);
@@ -216,8 +245,9 @@ TEST(WebPages, DataIsEscaped) {
                       serviceLine("2020", "Call Forwarding BSE", "BSE", "R", "ShoreForward")});
   const std::string escaped =
       "&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt; &amp; &#39;co&#39; \u00e9";
-  for (const std::string target : {"/report/state/NY", "/report/all", "/report/service/1010",
-                                   "/report/service-in-state/NY/1010", "/services?q=shore"}) {
+  for (const std::string target :
+       {"/report/state/NY", "/report/all/whole", "/report/all/NY", "/report/service/1010",
+        "/report/service-in-state/NY/1010", "/services?q=shore"}) {
     SCOPED_TRACE(target);
     const web::Response page = web.get(target);
     ASSERT_EQ(page.status, 200);
@@ -234,7 +264,7 @@ TEST(WebPages, DataIsEscaped) {
 // first line, a row per slot, the report's own texts for what it does not know.
 TEST(WebPages, ReportTableIsGroupedAsThePrintedReport) {
   WebData web(DataSet::kDamaged);
-  const web::Response page = web.get("/report/all");
+  const web::Response page = web.get("/report/all/whole");
   ASSERT_EQ(page.status, 200);
   const auto row = [](const std::string& code, const std::string& product,
                       const std::string& generic, int slot, const std::string& tariff,
@@ -270,6 +300,91 @@ TEST(WebPages, ReportTableIsGroupedAsThePrintedReport) {
   EXPECT_NE(none.body.find("<p class=\"none\">No tariff references.</p>"), std::string::npos);
   const web::Response service = web.get("/report/service/2020");
   EXPECT_EQ(service.body.find("<p class=\"none\">"), std::string::npos);
+}
+
+// The main part of a page: between <main> and </main>.
+std::string mainOf(const std::string& body) {
+  const std::size_t start = body.find("<main>\n") + 7;
+  return body.substr(start, body.find("</main>") - start);
+}
+
+// The rows of a page's report table, sorted.
+std::vector<std::string> reportRows(const std::string& body) {
+  std::vector<std::string> rows;
+  const std::size_t end = body.find("</table>", body.find("<table class=\"report\">"));
+  for (std::size_t at = body.find("</thead>\n"); (at = body.find("<tr", at)) < end; ++at) {
+    rows.push_back(body.substr(at, body.find('\n', at) - at));
+  }
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+// The all-states report as an index of its states, each leading to its part; the parts
+// hold, between them, every row of the whole report on one page, each state's every
+// block in its part.
+TEST(WebPages, AllStatesReportIsAnIndexOfItsStates) {
+  WebData web(DataSet::kDamaged);
+  EXPECT_EQ(mainOf(web.get("/report/all").body),
+            "<h1>All states, all services</h1>\n"
+            "<dl class=\"company\"><dt>Holding company</dt><dd>Meridian Holdings</dd>"
+            "<dt>Company</dt><dd>Lakeshore Bell</dd><dt>Status date</dt><dd>09/30/91</dd></dl>\n"
+            "<p class=\"forms\">The whole report <a href=\"/report/all/whole\">on one page</a>, to "
+            "print or save, or as <a href=\"/report/all.txt\">text</a>, <a "
+            "href=\"/report/all.csv\">CSV</a> or <a href=\"/report/all.json\">JSON</a>.</p>\n"
+            "<p>The report a state at a time, in the order of DETAIL.TR; a state listed twice has "
+            "both its parts on its page.</p>\n"
+            "<table class=\"states\">\n<thead><tr><th scope=\"col\">State</th><th "
+            "scope=\"col\">Name</th></tr></thead>\n<tbody>\n"
+            "<tr><td class=\"code\"><a href=\"/report/all/NY\">NY</a></td><td>New York</td></tr>\n"
+            "<tr><td class=\"code\"><a href=\"/report/all/PA\">PA</a></td><td>Pennsylvania</td>"
+            "</tr>\n"
+            "<tr><td class=\"code\"><a href=\"/report/all/CT\">CT</a></td><td>Connecticut</td>"
+            "</tr>\n</tbody>\n</table>\n");
+
+  const std::string ny = web.get("/report/all/NY").body;
+  EXPECT_NE(ny.find("<h1>All states, all services: NY <span class=\"state-name\">New York</span>"
+                    "</h1>\n"),
+            std::string::npos);
+  EXPECT_NE(ny.find("<p class=\"parts\"><a href=\"/report/all\">All states</a> &middot; after "
+                    "it: <a href=\"/report/all/PA\">PA</a></p>\n"),
+            std::string::npos);
+  EXPECT_NE(ny.find("<a href=\"/report/state/NY\">NY</a> New York Again</th>"), std::string::npos);
+  EXPECT_NE(web.get("/report/all/PA")
+                .body.find(
+                    "<p class=\"parts\"><a href=\"/report/all\">All states</a> &middot; before it: "
+                    "<a href=\"/report/all/NY\">NY</a> &middot; after it: <a "
+                    "href=\"/report/all/CT\">CT</a></p>\n"),
+            std::string::npos);
+  EXPECT_NE(web.get("/report/all/CT").body.find("<p class=\"none\">No tariff references.</p>"),
+            std::string::npos);
+
+  std::vector<std::string> parts;
+  for (const std::string state : {"NY", "PA", "CT"}) {
+    const std::vector<std::string> rows = reportRows(web.get("/report/all/" + state).body);
+    parts.insert(parts.end(), rows.begin(), rows.end());
+  }
+  std::sort(parts.begin(), parts.end());
+  const std::vector<std::string> whole = reportRows(web.get("/report/all/whole").body);
+  EXPECT_EQ(whole.size(), 13u);
+  EXPECT_EQ(parts, whole);
+}
+
+// A service in a state leads to the service in every state and to the state's every
+// service; a service report's state headings each to the service in that state.
+TEST(WebPages, ServiceAndStateReportsLeadToEachOther) {
+  WebData web(DataSet::kDamaged);
+  EXPECT_NE(web.get("/report/service-in-state/NY/1010")
+                .body.find("<p class=\"related\">Service <a href=\"/report/service/1010\">1010</a> "
+                           "in every state &middot; every service in <a "
+                           "href=\"/report/state/NY\">NY</a></p>\n"),
+            std::string::npos);
+  const std::string service = web.get("/report/service/1010").body;
+  for (const std::string heading :
+       {"<a href=\"/report/service-in-state/NY/1010\">NY</a> New York</th>",
+        "<a href=\"/report/service-in-state/PA/1010\">PA</a> Pennsylvania</th>"}) {
+    EXPECT_NE(service.find(heading), std::string::npos) << heading;
+  }
+  EXPECT_EQ(service.find("/report/state/"), std::string::npos);
 }
 
 // A new release of the files is served on the next request; one that fails the start-up
