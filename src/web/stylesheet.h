@@ -1,5 +1,7 @@
 // The one stylesheet of the pages (/style.css): plain on the screen, and for print the
-// site's header and search left out, the tables ruled, a state's rows kept together.
+// site's header, search and links to other pages left out, the tables ruled, their head
+// repeated on every page, and the rows running on from page to page (a row whole, a
+// state's heading with the row under it), so no page is left part empty.
 #pragma once
 
 namespace ona::web {
@@ -27,12 +29,14 @@ td.slot { text-align: right; }
 pre.intro { white-space: pre-wrap; }
 footer { border-top: 1px solid #bbb; margin-top: 2rem; padding: 0.5rem 0; color: #555; }
 @media print {
-  header.site, footer, p.forms { display: none; }
+  header.site, footer, p.forms, p.parts, p.related { display: none; }
   body { max-width: none; font-size: 10pt; }
   a { color: inherit; text-decoration: none; }
+  table.report { width: 100%; }
   th, td { border: 1px solid #888; }
-  tbody { break-inside: avoid-page; }
   thead { display: table-header-group; }
+  tr { break-inside: avoid; }
+  h1, tr.state { break-after: avoid; }
 }
 )";
 

@@ -12,27 +12,11 @@
 # Exits 77 (skipped) when no chromium is installed (scripts/install-deps installs it).
 source "$(dirname "${BASH_SOURCE[0]}")/lib/web.bash"
 e2e_init "$@"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/chromium.bash"
 DOM=$(dirname "${BASH_SOURCE[0]}")/lib/web_dom.py
-if ! browser=$(command -v chromium); then
-  echo "SKIP: chromium is not installed (scripts/install-deps installs it)"
-  exit 77
-fi
+chromium_find || exit 77
 out=${E2E_OUTPUT:-$(dirname "$E2E_BIN")/test-output}/web_browser
 mkdir -p "$out"
-
-# chromium_run <what> <options...>: chromium, headless, with a new empty profile each time.
-chromium_run() {
-  local what=$1 profile
-  shift
-  profile=$(mktemp -d "$E2E_TMP/profile.XXXXXX")
-  local flags=(--headless --disable-gpu --disable-quic --no-first-run
-    --disable-background-networking --disable-component-update --disable-sync
-    "--user-data-dir=$profile")
-  # Chromium's sandbox cannot start as root.
-  [[ $(id -u) == 0 ]] && flags+=(--no-sandbox)
-  timeout $((60 * E2E_TIME_SCALE)) "$browser" "${flags[@]}" "$@" 2>"$E2E_TMP/chromium.err" ||
-    web_fail "chromium ($what) failed: $(tail -n 5 "$E2E_TMP/chromium.err")"
-}
 
 # load <path> <name>: the page's DOM as chromium built it, in $E2E_TMP/<name>.html.
 load() {

@@ -4,6 +4,7 @@
   web_dom.py link DOM TEXT          the href of the first link whose text starts with TEXT
   web_dom.py rows DOM CSV           the report table's rows against `report --format csv`
   web_dom.py png FILE               the screenshot is a PNG that is not blank
+  web_dom.py fill PGM...            how far down each printed page (pdftoppm -gray) is filled
 
 The report table is read as a person reads it: the state from the heading row above,
 the service, product and generic name from the first row of the group (a row of the
@@ -188,6 +189,35 @@ def png(path):
     return 0
 
 
+def fill(paths):
+    """For each page (a binary PGM), the share of its height above the bottom of its
+    lowest mark: 1.0 for a page printed to its foot."""
+    for path in paths:
+        with open(path, "rb") as f:
+            data = f.read()
+        fields = []
+        at = 0
+        while len(fields) < 4:
+            while data[at:at + 1].isspace():
+                at += 1
+            end = at
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[at:end])
+            at = end
+        if fields[0] != b"P5":
+            print(f"{path} is not a binary PGM", file=sys.stderr)
+            return 1
+        width, height = int(fields[1]), int(fields[2])
+        pixels = data[at + 1:at + 1 + width * height]
+        lowest = 0
+        for y in range(height):
+            if min(pixels[y * width:(y + 1) * width]) < 200:
+                lowest = y + 1
+        print(f"{lowest / height:.3f}")
+    return 0
+
+
 if __name__ == "__main__":
     command = sys.argv[1]
     if command == "link":
@@ -196,4 +226,6 @@ if __name__ == "__main__":
         sys.exit(rows(sys.argv[2], sys.argv[3]))
     if command == "png":
         sys.exit(png(sys.argv[2]))
+    if command == "fill":
+        sys.exit(fill(sys.argv[2:]))
     sys.exit(f"unknown command {command}")
