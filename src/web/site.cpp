@@ -297,6 +297,27 @@ Response allStatesIndex(const View& view) {
           {}};
 }
 
+// The choice of a report on the codes its address names, in their order.
+exports::ReportChoice choiceFor(report::ReportKind kind, const std::vector<std::string>& codes) {
+  exports::ReportChoice choice;
+  choice.kind = kind;
+  switch (kind) {
+    case report::ReportKind::kService:
+      choice.serviceCode = codes[0];
+      break;
+    case report::ReportKind::kState:
+      choice.stateCode = codes[0];
+      break;
+    case report::ReportKind::kServiceInState:
+      choice.stateCode = codes[0];
+      choice.serviceCode = codes[1];
+      break;
+    case report::ReportKind::kAllStates:
+      break;
+  }
+  return choice;
+}
+
 Response reportResponse(const View& view, std::vector<std::string> segments) {
   // segments: "report", the kind, its codes; the last may end in the form's suffix.
   Form form = Form::kPage;
@@ -329,27 +350,11 @@ Response reportResponse(const View& view, std::vector<std::string> segments) {
 
   auto job = std::make_shared<ReportJob>(view, form);
   job->page.kind = named->kind;
-  exports::ReportChoice choice;
-  choice.kind = named->kind;
-  switch (named->kind) {
-    case report::ReportKind::kService:
-      choice.serviceCode = codes[0];
-      break;
-    case report::ReportKind::kState:
-      choice.stateCode = codes[0];
-      break;
-    case report::ReportKind::kServiceInState:
-      choice.stateCode = codes[0];
-      choice.serviceCode = codes[1];
-      break;
-    case report::ReportKind::kAllStates:
-      // A state's part: the state as the state report takes it.
-      if (partOrWhole && segments[2] != kWholePage) {
-        choice.kind = report::ReportKind::kState;
-        choice.stateCode = codes[0];
-        job->page.state = codes[0];
-      }
-      break;
+  exports::ReportChoice choice = choiceFor(named->kind, codes);
+  if (partOrWhole && segments[2] != kWholePage) {
+    // A state's part: the state as the state report takes it.
+    choice = choiceFor(report::ReportKind::kState, codes);
+    job->page.state = codes[0];
   }
   program::Program& program = job->session->program();
   try {

@@ -8,10 +8,13 @@
 //   /report/service/CODE                      the four reports as tables; each also as
 //   /report/state/ST                          .txt (`report --utf8`), .csv and .json
 //   /report/service-in-state/ST/CODE          (`report --format csv|json`), byte for
-//   /report/all                               byte
+//   /report/all                               byte; as a page, /report/all is only an
+//   /report/all/ST                            index of the parts, one a state,
+//   /report/all/whole                         and the whole report is one page here
 //   /intro                                    INTRO
 //   /style.css                                the stylesheet
 //
+// A code is named as typed or, after "=", exactly (code_address.h).
 // A choice the interactive program rejects is a 404 with the program's own message, a
 // malformed target a 400, a target longer than kMaxTarget a 414, and a method other
 // than GET and HEAD a 405.
