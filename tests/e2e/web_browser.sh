@@ -6,7 +6,9 @@
 # `report --format csv` for the same choice. A screenshot of the state report is written
 # to the test's output directory (E2E_OUTPUT, else test-output/web_browser beside the
 # program) and checked not to be blank, and to show the stylesheet's colours (which the
-# page's Content-Security-Policy allows).
+# page's Content-Security-Policy allows). On data whose codes are in small letters or hold
+# "/" and ".", the links of the states and of a state report lead, in the browser too, to
+# the report of the code they show.
 #
 #   bash web_browser.sh <path-to-ona-tariff> <path-to-sample-dir>
 # Exits 77 (skipped) when no chromium is installed (scripts/install-deps installs it).
@@ -81,4 +83,29 @@ awk -v s="$share" 'BEGIN { exit !(s > 0.02 && s < 0.9) }' ||
   web_fail "the screenshot is blank or filled: $share of its pixels are not white"
 [[ $styled == styled ]] || web_fail "the screenshot does not show the stylesheet's colours"
 e2e_pass "$shot: $size, $share of it not white, styled"
+web_stop
+
+e2e_case "codes in small letters or holding / and . reach their own reports"
+odd=$(e2e_sample_copy odd)
+printf '%s\r\n' 'NY:001 Capitals One' 'ny:001 Small One' 'N/:001 Slash One' '..:001 Dots One' \
+  >"$odd/MASTER.TR"
+printf '%s\r\n' '1010:Circuit Sw Line BSA      BSA N ShoreLine Basic Access' \
+  'ab/.:Small Slash Dot          BSA N Odd Access' >"$odd/MASTER.SVC"
+printf '%s\r\n' 'COMP Meridian Holdings   Lakeshore Bell         REV 04.2  09/30/91' \
+  'AREA NY New York' 'TREF 1010 001' 'AREA ny Small' 'TREF ab/. 001' 'AREA N/ Slash' \
+  'TREF 1010 001' 'AREA .. Dots' 'TREF ab/. 001' >"$odd/DETAIL.TR"
+web_start "$odd" odd
+load /states odd_states
+for code in ny N/ ..; do
+  href=$(follow odd_states "$code") || exit 1
+  load "$href" odd_state
+  grep -qF "<h1>Every service in $code <span" "$E2E_TMP/odd_state.html" ||
+    web_fail "the link of $code ($href) leads to $(grep -o '<h1>[^<]*' "$E2E_TMP/odd_state.html")"
+  reached+="$code -> $href; "
+done
+href=$(follow odd_state ab/.) || exit 1
+load "$href" odd_inner
+grep -qF '<h1>Service ab/. in .. <span' "$E2E_TMP/odd_inner.html" ||
+  web_fail "the link of ab/. ($href) leads to $(grep -o '<h1>[^<]*' "$E2E_TMP/odd_inner.html")"
+e2e_pass "${reached}ab/. -> $href"
 web_stop
