@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "dialog/state_dialog.h"
@@ -239,10 +240,9 @@ std::vector<data::AreaRecord> listedAreas(program::Program& program,
 // Each state code of the areas once, with the first area that has it, in order.
 std::vector<data::AreaRecord> distinctStates(const std::vector<data::AreaRecord>& areas) {
   std::vector<data::AreaRecord> states;
+  std::unordered_set<std::string> seen;
   for (const data::AreaRecord& area : areas) {
-    bool seen = false;
-    for (const data::AreaRecord& state : states) seen = seen || state.stateCode == area.stateCode;
-    if (!seen) states.push_back(area);
+    if (seen.insert(area.stateCode).second) states.push_back(area);
   }
   return states;
 }
