@@ -34,6 +34,7 @@ enum class CommandKind {
   kListServices,
   kListTariffs,  // [STATE]
   kServe,
+  kDiff,  // OLD
 };
 
 struct Command {
@@ -61,6 +62,13 @@ int runReport(platform::Files& files, const std::filesystem::path& directory,
 int runFind(platform::Files& files, const std::filesystem::path& directory, const Command& command,
             std::ostream& out);
 int runList(platform::Files& files, const std::filesystem::path& directory, const Command& command,
+            std::ostream& out);
+
+// diff: what changed from the release in OLD (operand 0; when relative, taken from the
+// data directory, as every name is under -C) to the one in the data directory, in the
+// forms of exports/release_diff_forms.h. Status 0 when nothing changed, 1 when anything
+// did; 2 when either release cannot be loaded as start-up loads it.
+int runDiff(platform::Files& files, const std::filesystem::path& directory, const Command& command,
             std::ostream& out);
 
 }  // namespace ona::cli

@@ -76,6 +76,7 @@ class Parser {
   bool utf8_ = false;
   bool strict_ = false;
   std::string listen_ = web::kDefaultListen;
+  std::string older_;
 };
 
 Parser::Parser() {
@@ -84,7 +85,7 @@ Parser::Parser() {
       "Without a command, the interactive program on an 80x25 terminal.");
   app_.footer(
       "Exit status: 0 fine; 1 an error found by check (with --strict, any finding), a choice\n"
-      "the program rejects, or nothing matched;\n"
+      "the program rejects, nothing matched, or a change found by diff;\n"
       "2 trouble (a usage error, a directory or data file that cannot be used).\n");
   app_.set_version_flag("--version", versionLine(), "Print the version and exit");
   app_.add_option("-C", directory_, "Data files (and REPORT.OUT) in DIR, as if started there")
@@ -151,6 +152,15 @@ Parser::Parser() {
                    std::string("The address and port to listen on (default ") +
                        web::kDefaultListen + "; port 0: any free port)")
       ->type_name("ADDR:PORT");
+
+  // What changed between two releases (exports/release_diff.h).
+  CLI::App* diff =
+      addCommand(app_, "diff", "What changed from the release in OLD to this one; status 1 if any",
+                 CommandKind::kDiff, {form("diff ") + kFormatOptions + " OLD"});
+  addFormat(*diff);
+  diff->add_option("OLD", older_, "The earlier release's data directory (from DIR)")
+      ->required()
+      ->type_name("");
 
   // Each usage line is written once, with its command: a group without a line of its own
   // shows its commands' lines, and the program every command's, in the order of --help.
@@ -267,6 +277,9 @@ std::variant<Invocation, int> Parser::parse(std::span<const char* const> argumen
     case CommandKind::kListTariffs:
       if (tariffState_->count() > 0) parsed.operands = {state_};
       break;
+    case CommandKind::kDiff:
+      parsed.operands = {older_};
+      break;
     default:
       break;
   }
@@ -286,16 +299,16 @@ std::variant<Invocation, int> Parser::parse(std::span<const char* const> argumen
   return invocation;
 }
 
-// Why the directory cannot be used, as one line for standard error; nothing when it can.
-// Symbolic links are followed, as opening a file in it follows them.
+// Why the directory cannot be used, as one line for standard error naming it as typed;
+// nothing when it can. Symbolic links are followed, as opening a file in it follows them.
 std::optional<std::string> directoryProblem(platform::Files& files,
-                                            const std::filesystem::path& directory) {
+                                            const std::filesystem::path& directory,
+                                            const std::string& typed) {
   platform::FileStatus status;
   int error = files.status(directory, status);
   if (error == 0 && status.type != platform::FileStatus::Type::kDirectory) error = ENOTDIR;
   if (error == 0) return std::nullopt;
-  return "ona-tariff: cannot use the data directory " + directory.string() + ": " +
-         std::strerror(error);
+  return "ona-tariff: cannot use the data directory " + typed + ": " + std::strerror(error);
 }
 
 }  // namespace
@@ -308,7 +321,15 @@ std::variant<Invocation, int> parseCommandLine(std::span<const char* const> argu
   Parser parser;
   std::variant<Invocation, int> parsed = parser.parse(arguments, out, err);
   if (const auto* invocation = std::get_if<Invocation>(&parsed)) {
-    if (auto problem = directoryProblem(files, invocation->directory)) {
+    std::optional<std::string> problem =
+        directoryProblem(files, invocation->directory, invocation->directory.string());
+    // diff's OLD, from the data directory.
+    if (const auto& command = invocation->command;
+        !problem && command && command->kind == CommandKind::kDiff) {
+      const std::string& older = command->operands.front();
+      problem = directoryProblem(files, invocation->directory / older, older);
+    }
+    if (problem) {
       err << *problem << '\n';
       err.flush();
       return kStatusTrouble;
@@ -334,6 +355,8 @@ int runCaught(platform::Files& files, const std::filesystem::path& directory,
         return runList(files, directory, command, out);
       case CommandKind::kServe:
         return web::serve(directory, command.listen, err);
+      case CommandKind::kDiff:
+        return runDiff(files, directory, command, out);
       default:
         return runReport(files, directory, command, out, outIsTerminal);
     }

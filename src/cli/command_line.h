@@ -8,11 +8,12 @@
 //   ona-tariff [-C DIR] find [--format text|csv|json] WORD...
 //   ona-tariff [-C DIR] list states|services|tariffs [STATE] [--format text|csv|json]
 //   ona-tariff [-C DIR] serve [--listen ADDR:PORT]   the web view (web/server.h)
+//   ona-tariff [-C DIR] diff [--format text|csv|json] OLD   what changed since OLD
 //
 // A command runs without a terminal and ends with a status as grep and diff use them: 0
 // fine; 1 a finding (check), a choice the interactive program rejects (report), nothing
-// matched (find, list); 2 trouble: a usage error, a directory or a data file that cannot
-// be used.
+// matched (find, list), a change (diff); 2 trouble: a usage error, a directory or a data
+// file that cannot be used.
 #pragma once
 
 #include <filesystem>
