@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 namespace ona::bench {
 namespace {
@@ -16,7 +18,68 @@ std::string threeDigits(std::size_t n) {
   return std::string(3 - s.size(), '0') + s;
 }
 
+std::vector<std::string> readLines(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find("\r\n", at), text.size());
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+void writeLines(const std::filesystem::path& path, const std::vector<std::string>& lines) {
+  std::ofstream out(path, std::ios::binary);
+  for (const std::string& line : lines) {
+    if (!line.empty()) out << line << "\r\n";
+  }
+}
+
+// Change number `k`, on a line of the named file. A removed line is left empty, which
+// writeLines leaves out.
+void changeLine(const std::string& file, std::string& line, std::size_t k) {
+  if (k % 10 == 9) {
+    line.clear();
+    return;
+  }
+  const std::string mark = "Revised " + std::to_string(k);
+  if (file == "MASTER.TR") {
+    line = line.substr(0, 7) + pad("P.S.C. " + mark, 65);
+  } else if (file == "MASTER.SVC") {
+    line = line.substr(0, 36) + pad("Product " + mark, 24);
+  } else if (line.starts_with("AREA")) {
+    line = line.substr(0, 8) + pad("State " + mark, 19);
+  } else {
+    line.replace(14, 3, "998");
+  }
+}
+
 }  // namespace
+
+void writeChangedCopy(const std::filesystem::path& from, const std::filesystem::path& to,
+                      std::size_t changes) {
+  std::filesystem::create_directories(to);
+  const std::vector<std::string> names = {"MASTER.TR", "MASTER.SVC", "DETAIL.TR"};
+  std::vector<std::vector<std::string>> files;
+  std::size_t total = 0;
+  for (const std::string& name : names) {
+    files.push_back(readLines(from / name));
+    total += files.back().size();
+  }
+  const std::size_t step = std::max<std::size_t>(total / std::max<std::size_t>(changes, 1), 1);
+  for (std::size_t k = 0; k < changes; ++k) {
+    std::size_t at = std::min(k * step + step / 2, total - 1);
+    std::size_t f = 0;
+    while (at >= files[f].size()) at -= files[f++].size();
+    if (f == 2 && at == 0) at = 1;  // DETAIL.TR's header stays
+    changeLine(names[f], files[f][at], k);
+  }
+  for (std::size_t f = 0; f < names.size(); ++f) writeLines(to / names[f], files[f]);
+  std::filesystem::copy_file(from / "INTRO", to / "INTRO",
+                             std::filesystem::copy_options::overwrite_existing);
+}
 
 std::string stateCode(std::size_t index) {
   return {static_cast<char>('A' + index / 26 % 26), static_cast<char>('A' + index % 26)};

@@ -24,4 +24,11 @@ void writeDataSet(const std::filesystem::path& directory, const DataShape& shape
 
 std::string stateCode(std::size_t index);
 
+// Copies the data set in `from` into `to` with `changes` changes scattered evenly over
+// the lines of MASTER.TR, MASTER.SVC and DETAIL.TR (its header left as it is): a tariff
+// renamed, a service's product renamed, a state renamed, a reference's second slot naming
+// another tariff; one change in ten removes its line instead.
+void writeChangedCopy(const std::filesystem::path& from, const std::filesystem::path& to,
+                      std::size_t changes);
+
 }  // namespace ona::bench

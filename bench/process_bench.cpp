@@ -410,6 +410,28 @@ Step floorStep(const fs::path& self, std::vector<std::string> more, std::string 
   };
 }
 
+// The copy of a data set with changes scattered over it, beside it, for diff.
+fs::path changedCopy(const fs::path& dir) {
+  return dir.parent_path() / (dir.filename().string() + "-changed");
+}
+
+// The floor of diff: both releases' three files read whole, as the comparison reads them,
+// and the output's bytes written.
+Step diffFloor(const fs::path& self) {
+  return [=](const fs::path& dir) {
+    std::vector<std::string> argv = {self.string(), "floor", "read"};
+    for (const fs::path& release : {dir, changedCopy(dir)}) {
+      for (const char* name : {"MASTER.TR", "MASTER.SVC", "DETAIL.TR"}) {
+        argv.push_back(path(release, name));
+      }
+    }
+    argv.push_back("write");
+    argv.push_back(std::to_string(fs::file_size(dir / "diff.out")));
+    argv.push_back((dir / "FLOOR.OUT").string());
+    return runCommand(argv, dir / "floor.stdout");
+  };
+}
+
 std::vector<Case> makeCases(const fs::path& program, const fs::path& self) {
   std::vector<Case> cases;
   const auto command = [program](std::vector<std::string> words, std::string out) -> Step {
@@ -438,6 +460,13 @@ std::vector<Case> makeCases(const fs::path& program, const fs::path& self) {
                      floorStep(self, {"~DETAIL.TR"}, file, true),
                      "start-up's reads, DETAIL.TR in pieces, the output written, synced, renamed"});
   }
+  cases.push_back({"diff", "diff OLD, 1,000 changes scattered over OLD",
+                   [program](const fs::path& d) {
+                     return runCommand(
+                         {program.string(), "-C", d.string(), "diff", changedCopy(d).string()},
+                         d / "diff.out");
+                   },
+                   diffFloor(self), "both releases' files read whole, the output's bytes written"});
   cases.push_back({"find", "find product 12", command({"find", "product", "12"}, "find.out"),
                    floorStep(self, {}, "find.out", false),
                    "start-up's reads, the output's bytes written"});
@@ -527,8 +556,8 @@ int main(int argc, char** argv) {
 
   CLI::App app{
       "Times the real program as its users run it, each run a process of its own: start-up "
-      "and the all-states report in a pseudo-terminal, and the commands check, report and "
-      "find, on the largest data set, less the same on tiny data, beside the floor of each.",
+      "and the all-states report in a pseudo-terminal, and the commands check, report, find "
+      "and diff, on the largest data set, less the same on tiny data, beside the floor of each.",
       "ona_process_bench"};
   // Counts from 1 up; the cap only keeps CLI11's message about a bad one short.
   constexpr int kMostCount = std::numeric_limits<int>::max();
@@ -576,6 +605,8 @@ int main(int argc, char** argv) {
   writeData(largest.large, ona::bench::DataShape{});
   writeData(largest.tiny, tinyShape());
   DataSets clean{root / "clean", root / "tiny"};
+  ona::bench::writeChangedCopy(largest.large, changedCopy(largest.large), 1000);
+  ona::bench::writeChangedCopy(largest.tiny, changedCopy(largest.tiny), 10);
 
   std::printf("Whole processes, medians of %d runs, less the same on tiny data (%s):\n", runs,
               program.c_str());

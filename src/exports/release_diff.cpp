@@ -1,15 +1,24 @@
-// The comparison reads each table once on either side, using the lookups the catalog
-// built (the services) or an index of its own (the tariffs, by state and code), and each
-// DETAIL.TR whole once: its states' blocks are found in one pass, a block the same on
-// both sides byte for byte is passed over, and any other is compared reference by
-// reference. What is kept beyond the files' bytes is the records, and one block's
-// references at a time.
+// Each part is compared in two steps. First the lines of either side are walked side by
+// side (walkUnmatched): an equal pair is passed over, and a line left without its equal
+// (changed, inserted or removed, as the next line tells) marks its key: the service code,
+// the state and tariff code, or the service in the state's block. A key none of whose
+// lines was marked has the same lines on both sides in the same order, and so the same
+// first line and the same references: it has not changed. Then only the marked keys are
+// looked at, each as the reports read it. How the walk pairs lines decides only how many
+// keys it marks, never the records; for a release of a few changes, the comparison costs
+// little more than reading the files.
+//
+// DETAIL.TR is read whole on either side, its states' blocks found in one pass; a block
+// the same on both sides byte for byte is passed over at once.
 #include "exports/release_diff.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "data/tariff_table.h"
 #include "exports/failure.h"
@@ -17,6 +26,7 @@
 #include "lookup/lookup.h"
 #include "platform/text_file.h"
 #include "text/line_cursor.h"
+#include "text/line_spans.h"
 
 namespace ona::exports {
 namespace {
@@ -36,6 +46,123 @@ Change change(ChangeKind kind) {
   Change c;
   c.kind = kind;
   return c;
+}
+
+// How many bytes from `a` and `b` on are the same, of the first `size`.
+std::size_t commonPrefix(const char* a, const char* b, std::size_t size) {
+  constexpr std::size_t kRun = 256;
+  std::size_t i = 0;
+  while (i + kRun <= size && std::memcmp(a + i, b + i, kRun) == 0) i += kRun;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return i + static_cast<std::size_t>(__builtin_ctzll(x ^ y)) / 8;
+  }
+  while (i < size && a[i] == b[i]) ++i;
+  return i;
+}
+
+// Walks the lines of two sequences side by side: each line left without its equal on
+// the other side is given to `oldUnmatched(i)` or `newUnmatched(j)`. A sequence gives
+// size(), line(i) and start(i), where line i begins in its text (start(size()): where the
+// last line ends); its lines follow one another in the text, each up to the next one's
+// start. Lines the same byte for byte on both sides from a pair on are passed over
+// together: bytes the same from two line starts hold the same lines, since where a line
+// ends is decided by its own bytes alone.
+template <typename Lines, typename OldUnmatched, typename NewUnmatched>
+void walkUnmatched(const Lines& older, const Lines& newer, OldUnmatched oldUnmatched,
+                   NewUnmatched newUnmatched) {
+  const std::size_t n = older.size();
+  const std::size_t m = newer.size();
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < n && j < m) {
+    const char* const a = older.start(i);
+    const char* const b = newer.start(j);
+    const std::size_t same = commonPrefix(a, b,
+                                          std::min(static_cast<std::size_t>(older.start(n) - a),
+                                                   static_cast<std::size_t>(newer.start(m) - b)));
+    // The older lines from i that end, line end and all, within the bytes found the same:
+    // found by doubling, then halving, so that a short run costs a look or two.
+    const auto within = [&](std::size_t k) {
+      return static_cast<std::size_t>(older.start(i + k) - a) <= same;
+    };
+    std::size_t low = 0;  // within
+    std::size_t high = 1;
+    while (i + high <= n && within(high)) {
+      low = high;
+      high *= 2;
+    }
+    high = std::min(high, n - i + 1);  // not within, or past the end
+    while (high - low > 1) {
+      const std::size_t mid = low + (high - low) / 2;
+      (within(mid) ? low : high) = mid;
+    }
+    if (low > 0) {
+      i += low;
+      j += low;
+      continue;
+    }
+    if (older.line(i) == newer.line(j)) {
+      ++i;
+      ++j;
+    } else if (i + 1 < n && older.line(i + 1) == newer.line(j)) {
+      oldUnmatched(i++);  // removed
+    } else if (j + 1 < m && older.line(i) == newer.line(j + 1)) {
+      newUnmatched(j++);  // inserted
+    } else {
+      oldUnmatched(i++);  // changed
+      newUnmatched(j++);
+    }
+  }
+  while (i < n) oldUnmatched(i++);
+  while (j < m) newUnmatched(j++);
+}
+
+// The lines of a master table, for walkUnmatched.
+template <typename Table>
+struct TableLines {
+  const Table& table;
+  std::size_t size() const { return table.size(); }
+  std::string_view line(std::size_t i) const { return table.line(i); }
+  const char* start(std::size_t i) const {
+    if (i < table.size()) return table.line(i).data();
+    const std::string_view last = table.line(i - 1);
+    return last.data() + last.size();
+  }
+};
+
+// A filter of the keys marked: a key whose bit is not set is not marked, and is passed
+// over without a lookup.
+class KeyFilter {
+ public:
+  void add(std::uint64_t key) {
+    const std::size_t b = bit(key);
+    bits_[b / 64] |= std::uint64_t{1} << (b % 64);
+  }
+  bool mayHold(std::uint64_t key) const {
+    const std::size_t b = bit(key);
+    return (bits_[b / 64] & (std::uint64_t{1} << (b % 64))) != 0;
+  }
+  void clear() { bits_ = {}; }
+
+ private:
+  static constexpr std::size_t kBits = 4096;
+  static std::size_t bit(std::uint64_t key) {
+    return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ULL) >> (64 - 12));
+  }
+  std::array<std::uint64_t, kBits / 64> bits_{};
+};
+
+// A text of up to 7 bytes as a number: its bytes, and its length in the top byte.
+std::uint64_t packed(std::string_view text) {
+  std::uint64_t key = static_cast<std::uint64_t>(text.size()) << 56;
+  for (std::size_t i = 0; i < text.size() && i < 7; ++i) {
+    key |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+  }
+  return key;
 }
 
 // --- the company and the states -------------------------------------------------------------
@@ -61,11 +188,14 @@ struct StateBlock {
   std::string_view code;
   std::string_view name;
   std::string_view refs;  // the bytes of its "TREF" lines, their line ends included
+  std::size_t first = 0;  // its "TREF" lines in DetailIndex::lines
+  std::size_t end = 0;
 };
 
-// DETAIL.TR read whole, and its states' first blocks in file order.
+// DETAIL.TR read whole, its states' first blocks in file order, and their lines.
 struct DetailIndex {
   std::shared_ptr<const platform::FileBytes> bytes;
+  std::vector<text::LineSpan> lines;  // the "TREF" lines of the blocks, in file order
   std::vector<StateBlock> states;
   lookup::ShortKeyMap byCode;  // state code -> 1 + its place in `states`
 
@@ -73,6 +203,7 @@ struct DetailIndex {
     const std::uint32_t at = byCode.find(code);
     return at == 0 ? nullptr : &states[at - 1];
   }
+  std::string_view line(std::size_t i) const { return text::spanText(bytes->data.get(), lines[i]); }
 };
 
 DetailIndex readDetail(const Release& release) {
@@ -82,6 +213,10 @@ DetailIndex readDetail(const Release& release) {
   } catch (const platform::FileError& error) {
     throw Failure{kStatusTrouble, std::string("ona-tariff: ") + error.what()};
   }
+  const char* const base = index.bytes->data.get();
+  // Room for as many lines as the file could hold ("TREF" and a line end): taken, the
+  // room is never written, and the spans are never moved.
+  index.lines.reserve(index.bytes->size / 6 + 1);
   text::LineCursor lines(index.bytes->view());
   lines.next();  // the header line
   constexpr std::size_t kNone = SIZE_MAX;
@@ -89,20 +224,28 @@ DetailIndex readDetail(const Release& release) {
   const char* blockStart = nullptr;
   const auto close = [&](const char* end) {
     if (open == kNone) return;
-    index.states[open].refs = {blockStart, static_cast<std::size_t>(end - blockStart)};
+    StateBlock& block = index.states[open];
+    block.refs = {blockStart, static_cast<std::size_t>(end - blockStart)};
+    block.end = index.lines.size();
     open = kNone;
   };
   while (!lines.atEnd()) {
     const char* const start = lines.restData();
-    const data::DetailLine line = data::classifyDetailLine(lines.next());
+    const std::string_view text = lines.next();
+    const data::DetailLine line = data::classifyDetailLine(text);
     // A "TREF" line belongs to the open block, if any; outside one no state report reads it.
-    if (line.kind == data::DetailLineKind::kTariffRef) continue;
+    if (line.kind == data::DetailLineKind::kTariffRef) {
+      if (open != kNone) {
+        index.lines.push_back(static_cast<text::LineSpan>(start - base) << 8 | text.size());
+      }
+      continue;
+    }
     close(start);
     if (line.kind != data::DetailLineKind::kArea) continue;
     const data::AreaView area = line.area();
     const auto next = static_cast<std::uint32_t>(index.states.size() + 1);
     if (index.byCode.insertFirst(area.stateCode, next) != next) continue;
-    index.states.push_back({area.stateCode, area.areaName, {}});
+    index.states.push_back({area.stateCode, area.areaName, {}, index.lines.size(), 0});
     open = index.states.size() - 1;
     blockStart = lines.restData();
   }
@@ -135,17 +278,22 @@ void stateChanges(const DetailIndex& older, const DetailIndex& newer, std::vecto
   }
 }
 
-// --- the services ---------------------------------------------------------------------------
-
-// The service at each line that is the first of its code, in file order.
-template <typename Each>
-void forEachFirstService(const program::Catalog& catalog, Each each) {
-  const data::ServiceTable& services = catalog.data.services;
-  for (std::size_t i = 0; i < services.size(); ++i) {
-    const data::ServiceEntry entry = services[i];
-    if (catalog.lookups.firstService.find(entry.serviceCode) == i + 1) each(entry);
-  }
+// A marked key's first lines (from 1; 0: none) on either side, which a part's records are
+// made from: those of the newer side in its order, then the removed ones in the older
+// side's.
+struct Firsts {
+  std::uint32_t older = 0;
+  std::uint32_t newer = 0;
+};
+std::vector<Firsts> inRecordOrder(std::vector<Firsts> keys) {
+  std::sort(keys.begin(), keys.end(), [](const Firsts& a, const Firsts& b) {
+    if ((a.newer == 0) != (b.newer == 0)) return a.newer != 0;
+    return a.newer != 0 ? a.newer < b.newer : a.older < b.older;
+  });
+  return keys;
 }
+
+// --- the services ---------------------------------------------------------------------------
 
 void serviceChanges(const program::Catalog& older, const program::Catalog& newer,
                     std::vector<Change>& out) {
@@ -156,179 +304,158 @@ void serviceChanges(const program::Catalog& older, const program::Catalog& newer
       {"scope", &data::ServiceEntry::scope},
       {"productName", &data::ServiceEntry::productName},
   }};
-  forEachFirstService(newer, [&](const data::ServiceEntry& entry) {
-    const std::uint32_t at = older.lookups.firstService.find(entry.serviceCode);
-    if (at == 0) {
+  const data::ServiceTable& was = older.data.services;
+  const data::ServiceTable& now = newer.data.services;
+  // The marked codes, by their first lines as the lookups find them.
+  std::unordered_set<std::string_view> marked;
+  std::vector<Firsts> keys;
+  const auto mark = [&](std::string_view line) {
+    const std::string_view code = data::cutView(line, data::service_columns::kServiceCode);
+    if (!marked.insert(code).second) return;
+    keys.push_back({older.lookups.firstService.find(code), newer.lookups.firstService.find(code)});
+  };
+  walkUnmatched(
+      TableLines<data::ServiceTable>{was}, TableLines<data::ServiceTable>{now},
+      [&](std::size_t i) { mark(was.line(i)); }, [&](std::size_t j) { mark(now.line(j)); });
+
+  for (const Firsts& key : inRecordOrder(std::move(keys))) {
+    if (key.older == 0) {
+      const data::ServiceEntry entry = now[key.newer - 1];
       Change c = change(ChangeKind::kServiceAdded);
       c.service = text(entry.serviceCode);
       c.after = text(entry.genericName);
       out.push_back(std::move(c));
-      return;
-    }
-    const data::ServiceEntry was = older.data.services[at - 1];
-    for (const auto& [name, member] : kFields) {
-      if (sameText(was.*member, entry.*member)) continue;
-      Change c = change(ChangeKind::kServiceChanged);
+    } else if (key.newer == 0) {
+      const data::ServiceEntry entry = was[key.older - 1];
+      Change c = change(ChangeKind::kServiceRemoved);
       c.service = text(entry.serviceCode);
-      c.field = name;
-      c.before = text(was.*member);
-      c.after = text(entry.*member);
+      c.before = text(entry.genericName);
       out.push_back(std::move(c));
+    } else {
+      const data::ServiceEntry before = was[key.older - 1];
+      const data::ServiceEntry after = now[key.newer - 1];
+      for (const auto& [name, member] : kFields) {
+        if (sameText(before.*member, after.*member)) continue;
+        Change c = change(ChangeKind::kServiceChanged);
+        c.service = text(after.serviceCode);
+        c.field = name;
+        c.before = text(before.*member);
+        c.after = text(after.*member);
+        out.push_back(std::move(c));
+      }
     }
-  });
-  forEachFirstService(older, [&](const data::ServiceEntry& entry) {
-    if (newer.lookups.firstService.find(entry.serviceCode) != 0) return;
-    Change c = change(ChangeKind::kServiceRemoved);
-    c.service = text(entry.serviceCode);
-    c.before = text(entry.genericName);
-    out.push_back(std::move(c));
-  });
+  }
 }
 
 // --- the tariffs ----------------------------------------------------------------------------
 
-// Numbers for the state codes of both MASTER.TR files, from 1, shared by their indexes.
-class StateIds {
- public:
-  std::uint32_t idOf(std::string_view code) {
-    const std::uint32_t id = ids_.insertFirst(code, count_ + 1);
-    if (id == count_ + 1) ++count_;
-    return id;
-  }
-  std::uint32_t count() const { return count_; }
-
- private:
-  lookup::ShortKeyMap ids_;
-  std::uint32_t count_ = 0;
-};
-
-// The first line (from 1) of each state and tariff code of one MASTER.TR: codes of three
-// digits (most are) of the first states numbered in an array by state and number, any
-// other pair in a map.
-class TariffKeys {
- public:
-  TariffKeys(const data::TariffTable& tariffs, StateIds& states) {
-    walk(tariffs, states,
-         [this](std::uint32_t state, const data::TariffEntry& entry, std::uint32_t position) {
-           insertFirst(state, entry, position);
-         });
-  }
-
-  std::uint32_t find(std::uint32_t state, const data::TariffEntry& entry) const {
-    if (const std::size_t slot = arraySlot(state, entry); slot != kNoSlot) {
-      return slot < digits_.size() ? digits_[slot] : 0;
-    }
-    return others_.find(Key(state, entry).view());
-  }
-
-  // Each line of the table with its state's number, in file order.
-  template <typename Each>
-  static void walk(const data::TariffTable& tariffs, StateIds& states, Each each) {
-    std::string_view lastState;
-    std::uint32_t state = 0;
-    for (std::size_t i = 0; i < tariffs.size(); ++i) {
-      const data::TariffEntry entry = tariffs[i];
-      // A state's tariffs stand in runs: its number is looked up once a run.
-      if (state == 0 || !data::sameText(entry.stateCode, lastState)) {
-        state = states.idOf(entry.stateCode);
-        lastState = entry.stateCode;
-      }
-      each(state, entry, static_cast<std::uint32_t>(i + 1));
-    }
-  }
-
- private:
-  static constexpr std::size_t kNumbers = 1000;
-  static constexpr std::uint32_t kArrayStates = 256;
-  static constexpr std::size_t kNoSlot = SIZE_MAX;
-
-  // A pair for the map: the state's number in three bytes (two-byte codes give fewer
-  // numbers than that), then the tariff code.
-  struct Key {
-    Key(std::uint32_t state, const data::TariffEntry& entry) {
-      for (std::size_t i = 0; i < 3; ++i) bytes[i] = static_cast<char>(state >> (8 * i));
-      size = 3 + std::min(entry.tariffCode.size(), bytes.size() - 3);
-      std::copy_n(entry.tariffCode.data(), size - 3, bytes.data() + 3);
-    }
-    std::string_view view() const { return {bytes.data(), size}; }
-    std::array<char, lookup::ShortKeyMap::kMaxKey> bytes{};
-    std::size_t size;
-  };
-
-  static std::size_t arraySlot(std::uint32_t state, const data::TariffEntry& entry) {
-    const int number = lookup::CodeMap<3>::number(entry.tariffCode);
-    if (number < 0 || state > kArrayStates) return kNoSlot;
-    return (state - 1) * kNumbers + static_cast<std::size_t>(number);
-  }
-
-  void insertFirst(std::uint32_t state, const data::TariffEntry& entry, std::uint32_t position) {
-    const std::size_t slot = arraySlot(state, entry);
-    if (slot == kNoSlot) {
-      others_.insertFirst(Key(state, entry).view(), position);
-      return;
-    }
-    if (slot >= digits_.size()) digits_.resize((slot / kNumbers + 8) * kNumbers);
-    if (digits_[slot] == 0) digits_[slot] = position;
-  }
-
-  std::vector<std::uint32_t> digits_;
-  lookup::ShortKeyMap others_;
-};
+// A tariff's state and code as one number: the state's bytes, the code's, and both
+// lengths, so that equal pairs, and only they, give equal numbers.
+std::uint64_t tariffKey(const data::TariffEntry& entry) {
+  const std::uint64_t state = packed(entry.stateCode) & 0xffff;
+  const std::uint64_t code = packed(entry.tariffCode) & 0xffffff;
+  return state | code << 16 | static_cast<std::uint64_t>(entry.stateCode.size()) << 48 |
+         static_cast<std::uint64_t>(entry.tariffCode.size()) << 52;
+}
 
 void tariffChanges(const program::Catalog& older, const program::Catalog& newer,
                    std::vector<Change>& out) {
-  StateIds states;
-  const TariffKeys was(older.data.tariffs, states);
-  const TariffKeys now(newer.data.tariffs, states);
+  const data::TariffTable& was = older.data.tariffs;
+  const data::TariffTable& now = newer.data.tariffs;
+  std::unordered_map<std::uint64_t, Firsts> marked;
+  KeyFilter filter;
+  const auto mark = [&](const data::TariffEntry& entry) {
+    const std::uint64_t key = tariffKey(entry);
+    marked.try_emplace(key);
+    filter.add(key);
+  };
+  walkUnmatched(
+      TableLines<data::TariffTable>{was}, TableLines<data::TariffTable>{now},
+      [&](std::size_t i) { mark(was[i]); }, [&](std::size_t j) { mark(now[j]); });
+  if (marked.empty()) return;
+
+  // The first line of each marked pair on either side.
+  const auto findFirsts = [&](const data::TariffTable& table, std::uint32_t Firsts::*side) {
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      const std::uint64_t key = tariffKey(table[i]);
+      if (!filter.mayHold(key)) continue;
+      const auto found = marked.find(key);
+      if (found != marked.end() && found->second.*side == 0) {
+        found->second.*side = static_cast<std::uint32_t>(i + 1);
+      }
+    }
+  };
+  findFirsts(was, &Firsts::older);
+  findFirsts(now, &Firsts::newer);
+  std::vector<Firsts> keys;
+  keys.reserve(marked.size());
+  for (const auto& [key, firsts] : marked) keys.push_back(firsts);
+
   const auto tariffChange = [](ChangeKind kind, const data::TariffEntry& entry) {
     Change c = change(kind);
     c.state = text(entry.stateCode);
     c.tariff = text(entry.tariffCode);
     return c;
   };
-  TariffKeys::walk(newer.data.tariffs, states,
-                   [&](std::uint32_t state, const data::TariffEntry& entry, std::uint32_t at) {
-                     if (now.find(state, entry) != at) return;  // not the first of its pair
-                     const std::uint32_t before = was.find(state, entry);
-                     if (before == 0) {
-                       Change c = tariffChange(ChangeKind::kTariffAdded, entry);
-                       c.after = text(entry.tariffName);
-                       out.push_back(std::move(c));
-                       return;
-                     }
-                     const data::TariffEntry old = older.data.tariffs[before - 1];
-                     if (sameText(old.tariffName, entry.tariffName)) return;
-                     Change c = tariffChange(ChangeKind::kTariffChanged, entry);
-                     c.before = text(old.tariffName);
-                     c.after = text(entry.tariffName);
-                     out.push_back(std::move(c));
-                   });
-  TariffKeys::walk(older.data.tariffs, states,
-                   [&](std::uint32_t state, const data::TariffEntry& entry, std::uint32_t at) {
-                     if (was.find(state, entry) != at || now.find(state, entry) != 0) return;
-                     Change c = tariffChange(ChangeKind::kTariffRemoved, entry);
-                     c.before = text(entry.tariffName);
-                     out.push_back(std::move(c));
-                   });
+  for (const Firsts& key : inRecordOrder(std::move(keys))) {
+    if (key.older == 0) {
+      const data::TariffEntry entry = now[key.newer - 1];
+      Change c = tariffChange(ChangeKind::kTariffAdded, entry);
+      c.after = text(entry.tariffName);
+      out.push_back(std::move(c));
+    } else if (key.newer == 0) {
+      const data::TariffEntry entry = was[key.older - 1];
+      Change c = tariffChange(ChangeKind::kTariffRemoved, entry);
+      c.before = text(entry.tariffName);
+      out.push_back(std::move(c));
+    } else {
+      const data::TariffEntry before = was[key.older - 1];
+      const data::TariffEntry after = now[key.newer - 1];
+      if (sameText(before.tariffName, after.tariffName)) continue;
+      Change c = tariffChange(ChangeKind::kTariffChanged, after);
+      c.before = text(before.tariffName);
+      c.after = text(after.tariffName);
+      out.push_back(std::move(c));
+    }
+  }
 }
 
 // --- the references -------------------------------------------------------------------------
 
-// The references of one state's block on either side, compared by service and position.
-// The services are numbered once for the whole comparison; a block's counts are cleared
-// for the services it touched.
+// The lines of one side's block; none for a state that side does not have.
+struct BlockLines {
+  const DetailIndex* index = nullptr;
+  std::size_t first = 0;
+  std::size_t end = 0;
+  std::string_view bytes;
+
+  BlockLines() = default;
+  BlockLines(const DetailIndex& detail, const StateBlock& block)
+      : index(&detail), first(block.first), end(block.end), bytes(block.refs) {}
+  std::size_t size() const { return end - first; }
+  std::string_view line(std::size_t k) const { return index->line(first + k); }
+  const char* start(std::size_t k) const {
+    return k < size() ? line(k).data() : bytes.data() + bytes.size();
+  }
+};
+
+// The references of one state's block on either side, compared by service and position,
+// for the services of the lines that differ. The services are numbered once for the
+// whole comparison; what a block marks and counts is cleared after it.
 class ReferenceComparison {
  public:
   // The records of the block: added and changed ones into `changes` in the newer block's
-  // order, removed ones into `removed` in the older block's. An empty block stands for a
-  // state that one side does not have.
-  void compare(std::string_view state, std::string_view older, std::string_view newer,
+  // order, removed ones into `removed` in the older block's.
+  void compare(std::string_view state, const BlockLines& older, const BlockLines& newer,
                std::vector<Change>& changes, std::vector<Change>& removed) {
-    if (older == newer) return;
+    if (older.bytes == newer.bytes) return;
+    walkUnmatched(
+        older, newer, [&](std::size_t i) { mark(older.line(i)); },
+        [&](std::size_t j) { mark(newer.line(j)); });
+    if (touched_.empty()) return;
+
     oldRefs_.clear();
-    touched_.clear();
-    forEachReference(older, [&](std::string_view service, std::string_view code) {
-      const std::uint32_t id = idOf(service);
+    forEachReference(older, [&](std::uint32_t id, std::string_view code) {
       oldRefs_.push_back({id, ++oldCount_[id], code});
     });
     std::uint32_t start = 0;
@@ -339,17 +466,16 @@ class ReferenceComparison {
     oldCodes_.resize(start);
     for (const Ref& ref : oldRefs_) oldCodes_[oldStart_[ref.id] + ref.position - 1] = ref.code;
 
-    forEachReference(newer, [&](std::string_view service, std::string_view code) {
-      const std::uint32_t id = idOf(service);
+    forEachReference(newer, [&](std::uint32_t id, std::string_view code) {
       const std::uint32_t position = ++newCount_[id];
       if (position > oldCount_[id]) {
-        changes.push_back(reference(ChangeKind::kReferenceAdded, state, service, position));
+        changes.push_back(reference(ChangeKind::kReferenceAdded, state, services_[id], position));
         changes.back().after = text(code);
         return;
       }
       const std::string_view before = oldCodes_[oldStart_[id] + position - 1];
       if (before == code) return;
-      changes.push_back(reference(ChangeKind::kReferenceChanged, state, service, position));
+      changes.push_back(reference(ChangeKind::kReferenceChanged, state, services_[id], position));
       changes.back().before = text(before);
       changes.back().after = text(code);
     });
@@ -359,7 +485,12 @@ class ReferenceComparison {
           reference(ChangeKind::kReferenceRemoved, state, services_[ref.id], ref.position));
       removed.back().before = text(ref.code);
     }
-    for (const std::uint32_t id : touched_) oldCount_[id] = newCount_[id] = 0;
+    for (const std::uint32_t id : touched_) {
+      oldCount_[id] = newCount_[id] = 0;
+      marked_[id] = false;
+    }
+    touched_.clear();
+    filter_.clear();
   }
 
  private:
@@ -369,16 +500,33 @@ class ReferenceComparison {
     std::string_view code;
   };
 
-  // Each filled slot of the block's lines, up to each line's first empty one, with its
-  // line's service code.
+  static std::string_view serviceOf(std::string_view line) {
+    return data::cutView(line, data::tariff_ref_columns::kServiceCode);
+  }
+
+  void mark(std::string_view line) {
+    const std::string_view service = serviceOf(line);
+    const std::uint32_t id = number(service);
+    if (marked_[id]) return;
+    marked_[id] = true;
+    touched_.push_back(id);
+    filter_.add(packed(service));
+  }
+
+  // Each filled slot of the lines of marked services, up to each line's first empty one,
+  // with its service's number.
   template <typename Each>
-  static void forEachReference(std::string_view block, Each each) {
-    text::LineCursor lines(block);
-    while (!lines.atEnd()) {
-      const data::TariffRefRecord record = data::classifyDetailLine(lines.next()).ref();
+  void forEachReference(const BlockLines& block, Each each) {
+    for (std::size_t k = 0; k < block.size(); ++k) {
+      const std::string_view line = block.line(k);
+      const std::string_view service = serviceOf(line);
+      if (!filter_.mayHold(packed(service))) continue;
+      const std::uint32_t id = number(service);
+      if (!marked_[id]) continue;
+      const data::TariffRefRecord record = data::classifyDetailLine(line).ref();
       for (const std::string_view slot : record.tariffCodeSlot) {
         if (!data::slotFilled(slot)) break;
-        each(record.serviceCode, slot);
+        each(id, slot);
       }
     }
   }
@@ -392,8 +540,8 @@ class ReferenceComparison {
     return c;
   }
 
-  // The service's number (from 0), and the service noted as touched by this block.
-  std::uint32_t idOf(std::string_view service) {
+  // The service's number, from 0, given once for the whole comparison.
+  std::uint32_t number(std::string_view service) {
     const auto next = static_cast<std::uint32_t>(services_.size() + 1);
     const std::uint32_t id = ids_.insertFirst(service, next) - 1;
     if (id + 1 == next) {
@@ -401,8 +549,8 @@ class ReferenceComparison {
       oldCount_.push_back(0);
       newCount_.push_back(0);
       oldStart_.push_back(0);
+      marked_.push_back(false);
     }
-    if (oldCount_[id] == 0 && newCount_[id] == 0) touched_.push_back(id);
     return id;
   }
 
@@ -411,7 +559,9 @@ class ReferenceComparison {
   std::vector<std::uint32_t> oldCount_;     // by number: references in the older block
   std::vector<std::uint32_t> newCount_;     // and in the newer one so far
   std::vector<std::uint32_t> oldStart_;     // where its codes start in oldCodes_
-  std::vector<std::uint32_t> touched_;
+  std::vector<bool> marked_;                // by number: a line of it differs
+  std::vector<std::uint32_t> touched_;      // the marked ones
+  KeyFilter filter_;
   std::vector<Ref> oldRefs_;
   std::vector<std::string_view> oldCodes_;  // the older block's codes by service and position
 };
@@ -421,17 +571,17 @@ void referenceChanges(const DetailIndex& older, const DetailIndex& newer,
   ReferenceComparison comparison;
   // The removed ones of each older state, to be given in the older file's order.
   std::vector<std::vector<Change>> removed(older.states.size());
+  std::vector<Change> none;
   for (const StateBlock& state : newer.states) {
     const std::uint32_t at = older.byCode.find(state.code);
-    std::vector<Change> none;
-    comparison.compare(state.code, at == 0 ? std::string_view() : older.states[at - 1].refs,
-                       state.refs, out, at == 0 ? none : removed[at - 1]);
+    const BlockLines was = at == 0 ? BlockLines() : BlockLines(older, older.states[at - 1]);
+    comparison.compare(state.code, was, BlockLines(newer, state), out,
+                       at == 0 ? none : removed[at - 1]);
   }
   for (std::size_t i = 0; i < older.states.size(); ++i) {
     const StateBlock& state = older.states[i];
-    std::vector<Change> none;
     if (newer.find(state.code) == nullptr) {
-      comparison.compare(state.code, state.refs, {}, none, removed[i]);
+      comparison.compare(state.code, BlockLines(older, state), BlockLines(), none, removed[i]);
     }
     for (Change& c : removed[i]) out.push_back(std::move(c));
   }
