@@ -8,15 +8,17 @@
 // keys it marks, never the records; for a release of a few changes, the comparison costs
 // little more than reading the files.
 //
-// DETAIL.TR is read whole on either side, its states' blocks found in one pass; a block
-// the same on both sides byte for byte is passed over at once.
+// The two DETAIL.TR files are read side by side a piece at a time, a state's block at a
+// time (kept only while a block of the other file waits for it); a block the same on both
+// sides is passed over at once. What is kept beyond the master tables is the records, the
+// states' names, and the blocks in hand.
 #include "exports/release_diff.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -25,7 +27,6 @@
 #include "exports/table.h"
 #include "lookup/lookup.h"
 #include "platform/text_file.h"
-#include "text/line_cursor.h"
 #include "text/line_spans.h"
 
 namespace ona::exports {
@@ -159,6 +160,11 @@ class KeyFilter {
 // A text of up to 7 bytes as a number: its bytes, and its length in the top byte.
 std::uint64_t packed(std::string_view text) {
   std::uint64_t key = static_cast<std::uint64_t>(text.size()) << 56;
+  if (text.size() == 4) {  // a service code, read as one word
+    std::uint32_t word;
+    std::memcpy(&word, text.data(), sizeof word);
+    return key | word;
+  }
   for (std::size_t i = 0; i < text.size() && i < 7; ++i) {
     key |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
   }
@@ -183,97 +189,42 @@ void companyChanges(const Company& from, const Company& to, std::vector<Change>&
   }
 }
 
-// The first block of a state: its "AREA" line and the "TREF" lines right after it.
-struct StateBlock {
-  std::string_view code;
-  std::string_view name;
-  std::string_view refs;  // the bytes of its "TREF" lines, their line ends included
-  std::size_t first = 0;  // its "TREF" lines in DetailIndex::lines
-  std::size_t end = 0;
+// The states of one side: the code and name of each first "AREA" line, in file order.
+struct StateList {
+  std::vector<std::pair<std::string, std::string>> states;
+  std::unordered_map<std::string, std::size_t> byCode;
+
+  void add(const std::string& code, const std::string& name) {
+    byCode.emplace(code, states.size());
+    states.emplace_back(code, name);
+  }
+  const std::string* nameOf(const std::string& code) const {
+    const auto found = byCode.find(code);
+    return found == byCode.end() ? nullptr : &states[found->second].second;
+  }
 };
 
-// DETAIL.TR read whole, its states' first blocks in file order, and their lines.
-struct DetailIndex {
-  std::shared_ptr<const platform::FileBytes> bytes;
-  std::vector<text::LineSpan> lines;  // the "TREF" lines of the blocks, in file order
-  std::vector<StateBlock> states;
-  lookup::ShortKeyMap byCode;  // state code -> 1 + its place in `states`
-
-  const StateBlock* find(std::string_view code) const {
-    const std::uint32_t at = byCode.find(code);
-    return at == 0 ? nullptr : &states[at - 1];
-  }
-  std::string_view line(std::size_t i) const { return text::spanText(bytes->data.get(), lines[i]); }
-};
-
-DetailIndex readDetail(const Release& release) {
-  DetailIndex index;
-  try {
-    index.bytes = platform::readFile(release.files, release.directory / data::kDetailFileName);
-  } catch (const platform::FileError& error) {
-    throw Failure{kStatusTrouble, std::string("ona-tariff: ") + error.what()};
-  }
-  const char* const base = index.bytes->data.get();
-  // Room for as many lines as the file could hold ("TREF" and a line end): taken, the
-  // room is never written, and the spans are never moved.
-  index.lines.reserve(index.bytes->size / 6 + 1);
-  text::LineCursor lines(index.bytes->view());
-  lines.next();  // the header line
-  constexpr std::size_t kNone = SIZE_MAX;
-  std::size_t open = kNone;  // the block being read
-  const char* blockStart = nullptr;
-  const auto close = [&](const char* end) {
-    if (open == kNone) return;
-    StateBlock& block = index.states[open];
-    block.refs = {blockStart, static_cast<std::size_t>(end - blockStart)};
-    block.end = index.lines.size();
-    open = kNone;
-  };
-  while (!lines.atEnd()) {
-    const char* const start = lines.restData();
-    const std::string_view text = lines.next();
-    const data::DetailLine line = data::classifyDetailLine(text);
-    // A "TREF" line belongs to the open block, if any; outside one no state report reads it.
-    if (line.kind == data::DetailLineKind::kTariffRef) {
-      if (open != kNone) {
-        index.lines.push_back(static_cast<text::LineSpan>(start - base) << 8 | text.size());
-      }
-      continue;
-    }
-    close(start);
-    if (line.kind != data::DetailLineKind::kArea) continue;
-    const data::AreaView area = line.area();
-    const auto next = static_cast<std::uint32_t>(index.states.size() + 1);
-    if (index.byCode.insertFirst(area.stateCode, next) != next) continue;
-    index.states.push_back({area.stateCode, area.areaName, {}, index.lines.size(), 0});
-    open = index.states.size() - 1;
-    blockStart = lines.restData();
-  }
-  close(lines.restData());
-  return index;
-}
-
-void stateChanges(const DetailIndex& older, const DetailIndex& newer, std::vector<Change>& out) {
-  for (const StateBlock& state : newer.states) {
-    const StateBlock* was = older.find(state.code);
+void stateChanges(const StateList& older, const StateList& newer, std::vector<Change>& out) {
+  for (const auto& [code, name] : newer.states) {
+    const std::string* was = older.nameOf(code);
     if (was == nullptr) {
       Change c = change(ChangeKind::kStateAdded);
-      c.state = text(state.code);
-      c.after = text(state.name);
+      c.state = text(code);
+      c.after = text(name);
       out.push_back(std::move(c));
-    } else if (!sameText(was->name, state.name)) {
+    } else if (!sameText(*was, name)) {
       Change c = change(ChangeKind::kStateRenamed);
-      c.state = text(state.code);
-      c.before = text(was->name);
-      c.after = text(state.name);
+      c.state = text(code);
+      c.before = text(*was);
+      c.after = text(name);
       out.push_back(std::move(c));
     }
   }
-  for (const StateBlock& state : older.states) {
-    if (newer.find(state.code) != nullptr) continue;
+  for (const auto& [code, name] : older.states) {
+    if (newer.nameOf(code) != nullptr) continue;
     Change c = change(ChangeKind::kStateRemoved);
-    c.state = text(state.code);
-    c.before = text(state.name);
+    c.state = text(code);
+    c.before = text(name);
     out.push_back(std::move(c));
   }
 }
@@ -422,21 +373,73 @@ void tariffChanges(const program::Catalog& older, const program::Catalog& newer,
 
 // --- the references -------------------------------------------------------------------------
 
-// The lines of one side's block; none for a state that side does not have.
-struct BlockLines {
-  const DetailIndex* index = nullptr;
-  std::size_t first = 0;
-  std::size_t end = 0;
-  std::string_view bytes;
+// A state's first block as read: its "AREA" line's fields, and its "TREF" lines in a
+// text of their own, each followed by an LF (which no line holds), for walkUnmatched.
+struct Block {
+  std::string code;
+  std::string name;
+  std::string text;
+  std::vector<text::LineSpan> lines;
 
-  BlockLines() = default;
-  BlockLines(const DetailIndex& detail, const StateBlock& block)
-      : index(&detail), first(block.first), end(block.end), bytes(block.refs) {}
-  std::size_t size() const { return end - first; }
-  std::string_view line(std::size_t k) const { return index->line(first + k); }
+  std::size_t size() const { return lines.size(); }
+  std::string_view line(std::size_t k) const { return text::spanText(text.data(), lines[k]); }
   const char* start(std::size_t k) const {
-    return k < size() ? line(k).data() : bytes.data() + bytes.size();
+    return text.data() + (k < size() ? lines[k] >> 8 : text.size());
   }
+};
+
+// One side's DETAIL.TR read a piece at a time from its first line, as the state reports
+// read it: each state's first block (its first "AREA" line and the "TREF" lines right
+// after it), in file order. A later block of the same state is passed over, as are the
+// lines before the first "AREA" line and those after a block's end. Throws
+// platform::FileError when the file cannot be read.
+class BlockReader {
+ public:
+  explicit BlockReader(const Release& release) : detail_(release.files, release.directory) {
+    if (!detail_.atEnd()) detail_.skipLine();  // the header line
+  }
+
+  // The next state's first block into `block`; false at the end of the file.
+  bool next(Block& block) {
+    for (;;) {
+      std::optional<data::AreaRecord> area = std::move(nextArea_);
+      nextArea_.reset();
+      if (!area) {
+        const auto isArea = [](const data::DetailLine& line) {
+          return line.kind == data::DetailLineKind::kArea;
+        };
+        const auto line = detail_.readUntil(isArea, data::DetailFile::areaHint());
+        if (!line) return false;
+        area = data::AreaRecord(line->area());
+      }
+      const bool first = seen_.insert(area->stateCode).second;
+      if (first) {
+        block.code = area->stateCode;
+        block.name = area->areaName;
+        block.text.clear();
+        block.lines.clear();
+      }
+      while (!detail_.atEnd()) {
+        const data::DetailLine line = detail_.readDetailLine();
+        if (line.kind == data::DetailLineKind::kTariffRef) {
+          if (first) {
+            block.lines.push_back(static_cast<text::LineSpan>(block.text.size()) << 8 |
+                                  line.text.size());
+            block.text.append(line.text).push_back('\n');
+          }
+          continue;
+        }
+        if (line.kind == data::DetailLineKind::kArea) nextArea_ = data::AreaRecord(line.area());
+        break;
+      }
+      if (first) return true;
+    }
+  }
+
+ private:
+  data::DetailFile detail_;
+  std::optional<data::AreaRecord> nextArea_;  // the line that ended the last block
+  std::unordered_set<std::string> seen_;      // the states whose first block is read
 };
 
 // The references of one state's block on either side, compared by service and position,
@@ -446,9 +449,9 @@ class ReferenceComparison {
  public:
   // The records of the block: added and changed ones into `changes` in the newer block's
   // order, removed ones into `removed` in the older block's.
-  void compare(std::string_view state, const BlockLines& older, const BlockLines& newer,
+  void compare(std::string_view state, const Block& older, const Block& newer,
                std::vector<Change>& changes, std::vector<Change>& removed) {
-    if (older.bytes == newer.bytes) return;
+    if (older.text == newer.text) return;
     walkUnmatched(
         older, newer, [&](std::size_t i) { mark(older.line(i)); },
         [&](std::size_t j) { mark(newer.line(j)); });
@@ -516,7 +519,7 @@ class ReferenceComparison {
   // Each filled slot of the lines of marked services, up to each line's first empty one,
   // with its service's number.
   template <typename Each>
-  void forEachReference(const BlockLines& block, Each each) {
+  void forEachReference(const Block& block, Each each) {
     for (std::size_t k = 0; k < block.size(); ++k) {
       const std::string_view line = block.line(k);
       const std::string_view service = serviceOf(line);
@@ -545,7 +548,7 @@ class ReferenceComparison {
     const auto next = static_cast<std::uint32_t>(services_.size() + 1);
     const std::uint32_t id = ids_.insertFirst(service, next) - 1;
     if (id + 1 == next) {
-      services_.push_back(service);
+      services_.emplace_back(service);
       oldCount_.push_back(0);
       newCount_.push_back(0);
       oldStart_.push_back(0);
@@ -555,35 +558,68 @@ class ReferenceComparison {
   }
 
   lookup::CodeMap<4> ids_;
-  std::vector<std::string_view> services_;  // by number
-  std::vector<std::uint32_t> oldCount_;     // by number: references in the older block
-  std::vector<std::uint32_t> newCount_;     // and in the newer one so far
-  std::vector<std::uint32_t> oldStart_;     // where its codes start in oldCodes_
-  std::vector<bool> marked_;                // by number: a line of it differs
-  std::vector<std::uint32_t> touched_;      // the marked ones
+  std::vector<std::string> services_;    // by number
+  std::vector<std::uint32_t> oldCount_;  // by number: references in the older block
+  std::vector<std::uint32_t> newCount_;  // and in the newer one so far
+  std::vector<std::uint32_t> oldStart_;  // where its codes start in oldCodes_
+  std::vector<bool> marked_;             // by number: a line of it differs
+  std::vector<std::uint32_t> touched_;   // the marked ones
   KeyFilter filter_;
   std::vector<Ref> oldRefs_;
   std::vector<std::string_view> oldCodes_;  // the older block's codes by service and position
 };
 
-void referenceChanges(const DetailIndex& older, const DetailIndex& newer,
-                      std::vector<Change>& out) {
+// The references of both DETAIL.TR files, read side by side a block at a time; the
+// states of each on the way. When the newer file's next state is not the older one's
+// next, the older file is read on to it (or to its end, for a state it lacks), the blocks
+// passed keeping for their own states.
+void referenceChanges(const Release& older, const Release& newer, StateList& olderStates,
+                      StateList& newerStates, std::vector<Change>& out) {
+  BlockReader olderBlocks(older);
+  BlockReader newerBlocks(newer);
   ReferenceComparison comparison;
   // The removed ones of each older state, to be given in the older file's order.
-  std::vector<std::vector<Change>> removed(older.states.size());
-  std::vector<Change> none;
-  for (const StateBlock& state : newer.states) {
-    const std::uint32_t at = older.byCode.find(state.code);
-    const BlockLines was = at == 0 ? BlockLines() : BlockLines(older, older.states[at - 1]);
-    comparison.compare(state.code, was, BlockLines(newer, state), out,
-                       at == 0 ? none : removed[at - 1]);
-  }
-  for (std::size_t i = 0; i < older.states.size(); ++i) {
-    const StateBlock& state = older.states[i];
-    if (newer.find(state.code) == nullptr) {
-      comparison.compare(state.code, BlockLines(older, state), BlockLines(), none, removed[i]);
+  std::vector<std::vector<Change>> removed;
+  std::unordered_map<std::string, std::pair<std::size_t, Block>> aside;  // read ahead
+  const Block none;
+  std::vector<Change> noRecords;
+  bool olderRead = false;
+  Block was;
+  Block now;
+  const auto readOlder = [&]() {
+    if (olderRead || !olderBlocks.next(was)) {
+      olderRead = true;
+      return false;
     }
-    for (Change& c : removed[i]) out.push_back(std::move(c));
+    olderStates.add(was.code, was.name);
+    removed.emplace_back();
+    return true;
+  };
+  while (newerBlocks.next(now)) {
+    newerStates.add(now.code, now.name);
+    std::optional<std::size_t> at;  // the older state's place
+    if (const auto found = aside.find(now.code); found != aside.end()) {
+      at = found->second.first;
+      was = std::move(found->second.second);
+      aside.erase(found);
+    } else {
+      while (readOlder()) {
+        if (was.code == now.code) {
+          at = removed.size() - 1;
+          break;
+        }
+        aside.try_emplace(was.code, removed.size() - 1, std::move(was));
+      }
+    }
+    comparison.compare(now.code, at ? was : none, now, out, at ? removed[*at] : noRecords);
+  }
+  // The older states that the newer file lacks.
+  for (const auto& [code, entry] : aside) {
+    comparison.compare(code, entry.second, none, noRecords, removed[entry.first]);
+  }
+  while (readOlder()) comparison.compare(was.code, was, none, noRecords, removed.back());
+  for (std::vector<Change>& records : removed) {
+    for (Change& c : records) out.push_back(std::move(c));
   }
 }
 
@@ -630,13 +666,21 @@ ReleaseDiff diffReleases(const Release& older, const Release& newer) {
   ReleaseDiff diff;
   diff.from = companyOf(older.catalog.data.header);
   diff.to = companyOf(newer.catalog.data.header);
-  const DetailIndex olderDetail = readDetail(older);
-  const DetailIndex newerDetail = readDetail(newer);
+  // The references first, as DETAIL.TR is read; the states with them.
+  StateList olderStates;
+  StateList newerStates;
+  std::vector<Change> references;
+  try {
+    referenceChanges(older, newer, olderStates, newerStates, references);
+  } catch (const platform::FileError& error) {
+    throw Failure{kStatusTrouble, std::string("ona-tariff: ") + error.what()};
+  }
   companyChanges(diff.from, diff.to, diff.changes);
-  stateChanges(olderDetail, newerDetail, diff.changes);
+  stateChanges(olderStates, newerStates, diff.changes);
   serviceChanges(older.catalog, newer.catalog, diff.changes);
   tariffChanges(older.catalog, newer.catalog, diff.changes);
-  referenceChanges(olderDetail, newerDetail, diff.changes);
+  diff.changes.insert(diff.changes.end(), std::make_move_iterator(references.begin()),
+                      std::make_move_iterator(references.end()));
   return diff;
 }
 

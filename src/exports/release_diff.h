@@ -74,7 +74,7 @@ struct Company {
 Company companyOf(const data::DetailHeader& header);
 
 // A release loaded as start-up loads it (program::loadCatalog), and the files it was
-// loaded from, whose DETAIL.TR the comparison reads whole.
+// loaded from, whose DETAIL.TR the comparison reads from its first line.
 struct Release {
   platform::Files& files;
   std::filesystem::path directory;

@@ -242,6 +242,37 @@ TEST(Diff, EachPairGivesItsRecordsAndItsLines) {
        {record("reference-removed",
                {{"state", "NY"}, {"service", "2020"}, {"position", 1}, {"before", "001"}})},
        {"reference NY 2020 #1 removed: 001"}},
+      {"a service first met in one state's block, changed in the next one's too",
+       [](Release& r) {
+         r.detail = {r.detail[0],         "AREA NY New York",     "TREF 2020 001",
+                     "TREF 1010 001 002", "AREA PA Pennsylvania", "TREF 2020 001",
+                     "TREF 2020 002",     "TREF 1010 001"};
+       },
+       [](Release& r) {
+         r.detail = {r.detail[0],         "AREA NY New York",     "TREF 2020 001",
+                     "TREF 1010 001 003", "AREA PA Pennsylvania", "TREF 2020 001",
+                     "TREF 2020 002",     "TREF 1010 002"};
+       },
+       {record("reference-changed", {{"state", "NY"},
+                                     {"service", "1010"},
+                                     {"position", 2},
+                                     {"before", "002"},
+                                     {"after", "003"}}),
+        record("reference-changed", {{"state", "PA"},
+                                     {"service", "1010"},
+                                     {"position", 1},
+                                     {"before", "001"},
+                                     {"after", "002"}})},
+       {"reference NY 1010 #2 changed: 002 -> 003", "reference PA 1010 #1 changed: 001 -> 002"}},
+      {"the states in another order: only what changed in a block",
+       kSame,
+       [](Release& r) {
+         r.detail = {r.detail[0], "AREA PA Pennsylvania", "TREF 1010 001", "AREA NY New York",
+                     "TREF 1010 001 002"};
+       },
+       {record("reference-removed",
+               {{"state", "NY"}, {"service", "2020"}, {"position", 1}, {"before", "001"}})},
+       {"reference NY 2020 #1 removed: 001"}},
       {"removed ones after the rest, in the older file's order",
        kSame,
        [](Release& r) {
