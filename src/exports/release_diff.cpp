@@ -51,9 +51,10 @@ Change change(ChangeKind kind) {
 
 // How many bytes from `a` and `b` on are the same, of the first `size`.
 std::size_t commonPrefix(const char* a, const char* b, std::size_t size) {
-  constexpr std::size_t kRun = 256;
   std::size_t i = 0;
-  while (i + kRun <= size && std::memcmp(a + i, b + i, kRun) == 0) i += kRun;
+  for (const std::size_t run : {std::size_t{4096}, std::size_t{256}}) {
+    while (i + run <= size && std::memcmp(a + i, b + i, run) == 0) i += run;
+  }
   for (; i + 8 <= size; i += 8) {
     std::uint64_t x;
     std::uint64_t y;
@@ -300,13 +301,23 @@ void serviceChanges(const program::Catalog& older, const program::Catalog& newer
 
 // --- the tariffs ----------------------------------------------------------------------------
 
-// A tariff's state and code as one number: the state's bytes, the code's, and both
-// lengths, so that equal pairs, and only they, give equal numbers.
-std::uint64_t tariffKey(const data::TariffEntry& entry) {
-  const std::uint64_t state = packed(entry.stateCode) & 0xffff;
-  const std::uint64_t code = packed(entry.tariffCode) & 0xffffff;
-  return state | code << 16 | static_cast<std::uint64_t>(entry.stateCode.size()) << 48 |
-         static_cast<std::uint64_t>(entry.tariffCode.size()) << 52;
+// A tariff's state and code as one number, from its MASTER.TR line: the state's bytes,
+// the code's, and both lengths, so that equal pairs, and only they, give equal numbers.
+std::uint64_t tariffKey(std::string_view line) {
+  using namespace data::tariff_columns;
+  constexpr std::uint64_t kFullSizes =
+      std::uint64_t{kStateCode.width} << 48 | std::uint64_t{kTariffCode.width} << 52;
+  if (line.size() >= 8) {  // both fields whole: one word of the line
+    static_assert(kStateCode.column == 1 && kTariffCode.column == 4);
+    std::uint64_t word;
+    std::memcpy(&word, line.data(), sizeof word);
+    return (word & 0xffff) | (word >> 24 & 0xffffff) << 16 | kFullSizes;
+  }
+  const std::string_view state = data::cutView(line, kStateCode);
+  const std::string_view code = data::cutView(line, kTariffCode);
+  return (packed(state) & 0xffff) | (packed(code) & 0xffffff) << 16 |
+         static_cast<std::uint64_t>(state.size()) << 48 |
+         static_cast<std::uint64_t>(code.size()) << 52;
 }
 
 void tariffChanges(const program::Catalog& older, const program::Catalog& newer,
@@ -315,20 +326,20 @@ void tariffChanges(const program::Catalog& older, const program::Catalog& newer,
   const data::TariffTable& now = newer.data.tariffs;
   std::unordered_map<std::uint64_t, Firsts> marked;
   KeyFilter filter;
-  const auto mark = [&](const data::TariffEntry& entry) {
-    const std::uint64_t key = tariffKey(entry);
+  const auto mark = [&](std::string_view line) {
+    const std::uint64_t key = tariffKey(line);
     marked.try_emplace(key);
     filter.add(key);
   };
   walkUnmatched(
       TableLines<data::TariffTable>{was}, TableLines<data::TariffTable>{now},
-      [&](std::size_t i) { mark(was[i]); }, [&](std::size_t j) { mark(now[j]); });
+      [&](std::size_t i) { mark(was.line(i)); }, [&](std::size_t j) { mark(now.line(j)); });
   if (marked.empty()) return;
 
   // The first line of each marked pair on either side.
   const auto findFirsts = [&](const data::TariffTable& table, std::uint32_t Firsts::*side) {
     for (std::size_t i = 0; i < table.size(); ++i) {
-      const std::uint64_t key = tariffKey(table[i]);
+      const std::uint64_t key = tariffKey(table.line(i));
       if (!filter.mayHold(key)) continue;
       const auto found = marked.find(key);
       if (found != marked.end() && found->second.*side == 0) {
@@ -419,18 +430,19 @@ class BlockReader {
         block.text.clear();
         block.lines.clear();
       }
-      while (!detail_.atEnd()) {
-        const data::DetailLine line = detail_.readDetailLine();
-        if (line.kind == data::DetailLineKind::kTariffRef) {
-          if (first) {
-            block.lines.push_back(static_cast<text::LineSpan>(block.text.size()) << 8 |
-                                  line.text.size());
-            block.text.append(line.text).push_back('\n');
-          }
-          continue;
-        }
-        if (line.kind == data::DetailLineKind::kArea) nextArea_ = data::AreaRecord(line.area());
-        break;
+      // Its "TREF" lines, in the reader's own loop, up to the line that ends the block.
+      const auto endsBlock = [](const data::DetailLine& line) {
+        return line.kind != data::DetailLineKind::kTariffRef;
+      };
+      const auto keep = [&](const data::DetailLine& line) {
+        if (!first) return;
+        block.lines.push_back(static_cast<text::LineSpan>(block.text.size()) << 8 |
+                              line.text.size());
+        block.text.append(line.text).push_back('\n');
+      };
+      if (const auto end = detail_.readUntil(endsBlock, keep);
+          end && end->kind == data::DetailLineKind::kArea) {
+        nextArea_ = data::AreaRecord(end->area());
       }
       if (first) return true;
     }
