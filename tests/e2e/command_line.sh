@@ -166,6 +166,33 @@ expect_status 0 check
 tail -n 1 "$E2E_TMP/check.out" | grep -q ' in 4 files$' || e2e_fail "no summary line after check"
 e2e_pass "the sample has no error: status 0 and a summary line"
 
+e2e_case "diff: what a new release changed, from the older one beside it"
+newer=$(e2e_sample_copy newer)
+sed -i '1s|09/30/91|12/31/91|' "$newer/DETAIL.TR"
+sed -i '1s|Sec\. 2\.4\.3|Sec. 2.4.4|' "$newer/MASTER.TR"
+run changes -C "$newer" diff ../data
+expect_status 1 changes
+expect_file_content "$E2E_TMP/changes.out" 'company statusDate changed: "09/30/91" -> "12/31/91"
+tariff NY 001 changed: "P.S.C. N.Y. No. 900 General Exchange Sec. 2.4.3" -> "P.S.C. N.Y. No. 900 General Exchange Sec. 2.4.4"
+' "diff's text"
+run changes_json -C "$newer" diff ../data --format json
+expect_status 1 changes_json
+python3 -c '
+import json, sys
+d = json.load(open(sys.argv[1]))
+assert d["from"]["statusDate"] == "09/30/91" and d["to"]["statusDate"] == "12/31/91", d
+assert [c["kind"] for c in d["changes"]] == ["company", "tariff-changed"], d["changes"]
+' "$E2E_TMP/changes_json.out" || e2e_fail "diff --format json does not hold the two changes"
+run same -C "$data" diff "$data"
+expect_status 0 same
+expect_empty "$E2E_TMP/same.out" "diff of a release with itself"
+rm "$(e2e_sample_copy unusable)/MASTER.SVC"
+run damaged -C "$data" diff ../unusable
+expect_status 2 damaged
+expect_err damaged "ona-tariff: cannot open MASTER.SVC: No such file or directory
+ona-tariff: diff: the release in ../unusable cannot be loaded"
+e2e_pass "two changes in text and JSON with status 1, none with status 0, a damaged older release with status 2"
+
 e2e_case "statuses: a rejected choice, a usage error, trouble"
 run no_match -C "$data" report service 9999 -o out.txt
 expect_status 1 no_match

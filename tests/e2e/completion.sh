@@ -69,10 +69,10 @@ expect() {
   fi
 }
 
-expect "ona-tariff " "check report find list serve"
+expect "ona-tariff " "check report find list serve diff"
 expect "ona-tariff re" "report"
 expect "ona-tariff -" "-C -h --help --version"
-expect "ona-tariff -C $tmp/damaged " "check report find list serve"
+expect "ona-tariff -C $tmp/damaged " "check report find list serve diff"
 expect "ona-tariff check -" "--strict -h --help"
 expect "ona-tariff report " "service state service-in-state all"
 expect "ona-tariff report service-" "service-in-state"
@@ -110,6 +110,14 @@ expect "ona-tariff serve -" "--listen -h --help"
 expect "ona-tariff serve --listen " "127.0.0.1:8080 127.0.0.1:0"
 expect "ona-tariff serve --listen=127.0.0.1:0 " ""
 expect "ona-tariff serve --listen 127.0.0.1:0 -" "--listen -h --help"
+expect "ona-tariff d" "diff"
+expect "ona-tariff diff -" "--format -h --help"
+expect "ona-tariff diff --format " "text csv json"
+expect "ona-tariff diff " "data"
+expect "ona-tariff -C $tmp diff " "damaged/ work/"
+expect "ona-tariff -C $tmp diff w" "work/"
+expect "ona-tariff -C $tmp diff $tmp/d" "$tmp/damaged"
+expect "ona-tariff -C $tmp diff work " ""
 
 [[ $failures == 0 ]] || { echo "FAIL: $failures completion cases" >&2; exit 1; }
 echo "all completion cases pass"
