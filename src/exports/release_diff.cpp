@@ -320,38 +320,76 @@ std::uint64_t tariffKey(std::string_view line) {
          static_cast<std::uint64_t>(code.size()) << 52;
 }
 
+// The first line (from 1) of a state and tariff code in the catalog's MASTER.TR, 0 when
+// there is none, through its lookups: of the code's lines from the state's first line on,
+// the first of the state. None when that takes more looks than a few, as in a table
+// whose states' lines are mixed: the caller then reads the table instead.
+std::optional<std::uint32_t> firstTariffLine(const program::Catalog& catalog,
+                                             const data::TariffEntry& entry) {
+  constexpr std::size_t kMostLooks = 8;
+  const lookup::Lookups& lookups = catalog.lookups;
+  const std::uint32_t first = lookups.firstOfState.find(entry.stateCode);
+  const std::uint32_t id = lookups.tariffCodeId.find(entry.tariffCode);
+  if (first == 0 || id == 0) return 0;
+  const auto begin = lookups.codePositions.begin() + lookups.codeStart[id - 1];
+  const auto end = lookups.codePositions.begin() + lookups.codeStart[id];
+  std::size_t looks = 0;
+  for (auto at = std::lower_bound(begin, end, first); at != end; ++at) {
+    if (++looks > kMostLooks) return std::nullopt;
+    if (data::sameText(catalog.data.tariffs[*at - 1].stateCode, entry.stateCode)) return *at;
+  }
+  return 0;
+}
+
 void tariffChanges(const program::Catalog& older, const program::Catalog& newer,
                    std::vector<Change>& out) {
   const data::TariffTable& was = older.data.tariffs;
   const data::TariffTable& now = newer.data.tariffs;
-  std::unordered_map<std::uint64_t, Firsts> marked;
-  KeyFilter filter;
-  const auto mark = [&](std::string_view line) {
-    const std::uint64_t key = tariffKey(line);
-    marked.try_emplace(key);
-    filter.add(key);
-  };
+  // The marked pairs, each with a line that holds it.
+  std::unordered_map<std::uint64_t, std::string_view> marked;
+  const auto mark = [&](std::string_view line) { marked.try_emplace(tariffKey(line), line); };
   walkUnmatched(
       TableLines<data::TariffTable>{was}, TableLines<data::TariffTable>{now},
       [&](std::size_t i) { mark(was.line(i)); }, [&](std::size_t j) { mark(now.line(j)); });
   if (marked.empty()) return;
 
-  // The first line of each marked pair on either side.
-  const auto findFirsts = [&](const data::TariffTable& table, std::uint32_t Firsts::*side) {
-    for (std::size_t i = 0; i < table.size(); ++i) {
-      const std::uint64_t key = tariffKey(table.line(i));
-      if (!filter.mayHold(key)) continue;
-      const auto found = marked.find(key);
-      if (found != marked.end() && found->second.*side == 0) {
-        found->second.*side = static_cast<std::uint32_t>(i + 1);
-      }
+  // The first line of each marked pair on either side: through the lookups, or, when they
+  // cannot tell it soon, by reading both tables.
+  std::unordered_map<std::uint64_t, Firsts> firsts;
+  bool found = true;
+  for (const auto& [key, line] : marked) {
+    const data::TariffEntry entry = data::parseTariffLine(line);
+    const std::optional<std::uint32_t> before = firstTariffLine(older, entry);
+    const std::optional<std::uint32_t> after = firstTariffLine(newer, entry);
+    if (!before || !after) {
+      found = false;
+      break;
     }
-  };
-  findFirsts(was, &Firsts::older);
-  findFirsts(now, &Firsts::newer);
+    firsts[key] = {*before, *after};
+  }
+  if (!found) {
+    KeyFilter filter;
+    firsts.clear();
+    for (const auto& [key, line] : marked) {
+      firsts.try_emplace(key);
+      filter.add(key);
+    }
+    const auto findFirsts = [&](const data::TariffTable& table, std::uint32_t Firsts::*side) {
+      for (std::size_t i = 0; i < table.size(); ++i) {
+        const std::uint64_t key = tariffKey(table.line(i));
+        if (!filter.mayHold(key)) continue;
+        const auto at = firsts.find(key);
+        if (at != firsts.end() && at->second.*side == 0) {
+          at->second.*side = static_cast<std::uint32_t>(i + 1);
+        }
+      }
+    };
+    findFirsts(was, &Firsts::older);
+    findFirsts(now, &Firsts::newer);
+  }
   std::vector<Firsts> keys;
-  keys.reserve(marked.size());
-  for (const auto& [key, firsts] : marked) keys.push_back(firsts);
+  keys.reserve(firsts.size());
+  for (const auto& [key, pair] : firsts) keys.push_back(pair);
 
   const auto tariffChange = [](ChangeKind kind, const data::TariffEntry& entry) {
     Change c = change(kind);

@@ -194,6 +194,23 @@ TEST(Diff, EachPairGivesItsRecordsAndItsLines) {
                                   {"before", "PA Tariff One Sec. 1"},
                                   {"after", "PA Tariff One Sec. 4"}})},
        {"tariff PA 001 changed: \"PA Tariff One Sec. 1\" -> \"PA Tariff One Sec. 4\""}},
+      {"a tariff whose state's lines are mixed with many others' of the same code",
+       [](Release& r) {
+         for (const char* state : {"AK", "AL", "AR", "AZ", "CA", "CO", "CT", "DE", "FL"}) {
+           insertAfter(r.tariffs, "NY:001", std::string(state) + ":002 Elsewhere");
+         }
+       },
+       [](Release& r) {
+         for (const char* state : {"AK", "AL", "AR", "AZ", "CA", "CO", "CT", "DE", "FL"}) {
+           insertAfter(r.tariffs, "NY:001", std::string(state) + ":002 Elsewhere");
+         }
+         lineOf(r.tariffs, "NY:002") = "NY:002 NY Tariff Two Sec. 9";
+       },
+       {record("tariff-changed", {{"state", "NY"},
+                                  {"tariff", "002"},
+                                  {"before", "NY Tariff Two Sec. 2"},
+                                  {"after", "NY Tariff Two Sec. 9"}})},
+       {"tariff NY 002 changed: \"NY Tariff Two Sec. 2\" -> \"NY Tariff Two Sec. 9\""}},
       {"a reference added in a slot",
        kSame,
        [](Release& r) { lineOf(r.detail, "TREF 2020") = "TREF 2020 001 002"; },
