@@ -91,7 +91,7 @@ struct Case {
   std::string name;
   std::function<void(Release&)> toOlder;
   std::function<void(Release&)> toNewer;
-  Json changes;
+  std::vector<Json> changes;
   std::vector<std::string> text;
   Json to = company();  // the newer release's header
 };
@@ -360,7 +360,7 @@ TEST(Diff, EachPairGivesItsRecordsAndItsLines) {
     writeRelease(pair.newer, newer);
 
     const CommandRun json = pair.diff({"--format", "json"});
-    const Json document = {{"from", company()}, {"to", c.to}, {"changes", c.changes}};
+    const Json document = {{"from", company()}, {"to", c.to}, {"changes", Json(c.changes)}};
     EXPECT_EQ(json.out, document.dump(2) + "\n");
     EXPECT_EQ(json.err, "");
     EXPECT_EQ(json.status, 1);
