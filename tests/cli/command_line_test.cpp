@@ -262,6 +262,17 @@ TEST(CommandLineFailures, MessageAndStatus) {
        "ona-tariff: WORD is required\n"
        "usage: ona-tariff [-C DIR] find [--format text|csv|json] WORD...\n",
        2},
+      {"diff without the older release",
+       none,
+       {"diff", "--format", "csv"},
+       "ona-tariff: OLD is required\n"
+       "usage: ona-tariff [-C DIR] diff [--format text|csv|json] OLD\n",
+       2},
+      {"diff with an older release that is not a directory",
+       none,
+       {"diff", "MASTER.TR"},
+       "ona-tariff: cannot use the data directory MASTER.TR: Not a directory\n",
+       2},
       {"-C to a missing directory",
        none,
        {"-C", "/nowhere", "check"},
