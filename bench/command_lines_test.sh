@@ -83,7 +83,7 @@ Usage: ona_bench_data [OPTIONS] DIR" "$bench_data" one two
 
 expect_help "Usage: ona_process_bench [OPTIONS] [SUBCOMMAND]" "$process_bench"
 expect_help "Usage: ona_process_bench data [OPTIONS] DIR" "$process_bench" data
-expect_help "Usage: ona_process_bench floor read FILE[:LIMIT]... [write COUNT FILE [sync]]" \
+expect_help "Usage: ona_process_bench floor [map FILE...] read FILE[:LIMIT]... [write COUNT FILE [sync]]" \
   "$process_bench" floor
 expect_usage_error "ona_process_bench: $unexpected --no-such-option
 Usage: ona_process_bench [OPTIONS] [SUBCOMMAND]" "$process_bench" --no-such-option
@@ -97,7 +97,7 @@ Usage: ona_process_bench data [OPTIONS] DIR" "$process_bench" data
 expect_usage_error "ona_process_bench: --tariff-lines: Value 49 not in range 50 to 2147483647
 Usage: ona_process_bench data [OPTIONS] DIR" "$process_bench" data "$tmp/cwd/data" --tariff-lines 49
 expect_usage_error "ona_process_bench: floor has no option --no-such-option
-Usage: ona_process_bench floor read FILE[:LIMIT]... [write COUNT FILE [sync]]" \
+Usage: ona_process_bench floor [map FILE...] read FILE[:LIMIT]... [write COUNT FILE [sync]]" \
   "$process_bench" floor read --no-such-option
 
 if [[ -n $bench ]]; then

@@ -16,7 +16,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -258,14 +260,39 @@ Sample allStatesWalk(const fs::path& program, const fs::path& dir) {
 
 // --- the floor, a process of its own --------------------------------------------------------
 
-// `floor read FILE[:LIMIT]... [write COUNT FILE [sync]]`: reads each file (or its first
-// LIMIT bytes) into memory of its own, as a reader that keeps a whole file must; a FILE
-// written ~FILE is read 256 KB at a time into one buffer, as a reader that needs only a
-// piece at a time does (dd, or the program's passes over DETAIL.TR). Then writes COUNT
-// bytes to FILE; with sync, aside and synced, then renamed into place and the directory
-// synced, as REPORT.OUT is.
+// `floor [map FILE...] read FILE[:LIMIT]... [write COUNT FILE [sync]]`: maps each file
+// after `map` (MAP_PRIVATE | MAP_POPULATE: the page cache's own pages, no copy) and finds
+// every line end in it with memchr, the least a reader of a whole file's lines can do;
+// reads each file after `read` (or its first LIMIT bytes) into memory of its own, as a
+// reader that keeps a copy of a whole file must; a FILE written ~FILE is read 256 KB at
+// a time into one buffer, as a reader that needs only a piece at a time does (dd, or the
+// program's passes over DETAIL.TR). Then writes COUNT bytes to FILE; with sync, aside and
+// synced, then renamed into place and the directory synced, as REPORT.OUT is.
 constexpr const char* kFloorUsage =
-    "ona_process_bench floor read FILE[:LIMIT]... [write COUNT FILE [sync]]";
+    "ona_process_bench floor [map FILE...] read FILE[:LIMIT]... [write COUNT FILE [sync]]";
+
+// Maps a file and counts its line ends; 0 when it cannot be mapped.
+std::size_t mapAndFindLineEnds(const char* name) {
+  const int fd = ::open(name, O_RDONLY);
+  if (fd < 0) return 0;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || info.st_size <= 0) {
+    ::close(fd);
+    return 0;
+  }
+  const auto size = static_cast<std::size_t>(info.st_size);
+  void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  ::close(fd);
+  if (mapped == MAP_FAILED) return 0;
+  const char* at = static_cast<const char*>(mapped);
+  const char* const end = at + size;
+  std::size_t lines = 1;
+  while ((at = static_cast<const char*>(std::memchr(at, '\n', end - at))) != nullptr) {
+    ++at;
+    ++lines;
+  }
+  return lines;
+}
 
 int floorMain(int argc, char** argv) {
   // The benchmark names every file by its whole path: a word with a leading "-" is an
@@ -282,6 +309,13 @@ int floorMain(int argc, char** argv) {
   }
   std::size_t total = 0;
   int i = 2;
+  if (i < argc && std::strcmp(argv[i], "map") == 0) {
+    for (++i; i < argc && std::strcmp(argv[i], "read") != 0; ++i) {
+      const std::size_t lines = mapAndFindLineEnds(argv[i]);
+      if (lines == 0) return 2;
+      total += lines;
+    }
+  }
   if (i < argc && std::strcmp(argv[i], "read") == 0) ++i;
   std::unique_ptr<char[]> piece;
   constexpr std::size_t kPiece = std::size_t{1} << 18;
@@ -357,6 +391,9 @@ struct Case {
   Step run;
   Step floor;
   std::string floorText;  // what the floor reads and writes
+  // The same floor with both masters mapped instead of copied, their line ends found;
+  // none for a work that does not load the masters as start-up does.
+  Step mappedFloor = {};
 };
 
 struct Stats {
@@ -388,15 +425,22 @@ std::uintmax_t dataBytes(const fs::path& dir) {
 // The floor of a step that loads the data as start-up does (both masters whole, the first
 // line of DETAIL.TR) and then reads `more` and writes the output of the work: the size
 // of `output` in the directory, where the work wrote it.
+// Load `kMapped`: the masters mapped and their line ends found, the mapped floor.
+enum class Load { kNone, kCopied, kMapped };
+
 Step floorStep(const fs::path& self, std::vector<std::string> more, std::string output, bool sync,
-               bool load = true) {
+               Load load = Load::kCopied) {
   return [=](const fs::path& dir) {
-    std::vector<std::string> argv = {self.string(), "floor", "read"};
-    if (load) {
+    std::vector<std::string> argv = {self.string(), "floor"};
+    if (load == Load::kMapped) {
+      argv.insert(argv.end(), {"map", path(dir, "MASTER.TR"), path(dir, "MASTER.SVC")});
+    }
+    argv.push_back("read");
+    if (load == Load::kCopied) {
       argv.push_back(path(dir, "MASTER.TR"));
       argv.push_back(path(dir, "MASTER.SVC"));
-      argv.push_back(path(dir, "DETAIL.TR") + ":257");
     }
+    if (load != Load::kNone) argv.push_back(path(dir, "DETAIL.TR") + ":257");
     for (const auto& m : more) {
       argv.push_back(m.front() == '~' ? "~" + (dir / m.substr(1)).string() : (dir / m).string());
     }
@@ -443,14 +487,15 @@ std::vector<Case> makeCases(const fs::path& program, const fs::path& self) {
   };
   cases.push_back({"startup", "start-up to the first menu, indexes built",
                    [program](const fs::path& d) { return startupWalk(program, d); },
-                   floorStep(self, {}, "", false), "both masters and DETAIL.TR's first line read"});
+                   floorStep(self, {}, "", false), "both masters and DETAIL.TR's first line read",
+                   floorStep(self, {}, "", false, Load::kMapped)});
   cases.push_back({"all_states", "all-states report to REPORT.OUT",
                    [program](const fs::path& d) { return allStatesWalk(program, d); },
-                   floorStep(self, {"~DETAIL.TR"}, "REPORT.OUT", true, false),
+                   floorStep(self, {"~DETAIL.TR"}, "REPORT.OUT", true, Load::kNone),
                    "DETAIL.TR read in pieces, REPORT.OUT's bytes written, synced, renamed"});
   cases.push_back({"check", "check", command({"check"}, "check.out"),
                    floorStep(self, {"MASTER.TR", "MASTER.SVC", "~DETAIL.TR", "~INTRO"}, "check.out",
-                             false, false),
+                             false, Load::kNone),
                    "the masters read whole, DETAIL.TR and INTRO in pieces, the output written"});
   for (const char* format : {"text", "csv", "json"}) {
     const std::string file = std::string("all.") + format;
@@ -458,7 +503,8 @@ std::vector<Case> makeCases(const fs::path& program, const fs::path& self) {
                      std::string("report all --format ") + format + " -o FILE",
                      command({"report", "all", "--format", format, "-o", file}, "report.stdout"),
                      floorStep(self, {"~DETAIL.TR"}, file, true),
-                     "start-up's reads, DETAIL.TR in pieces, the output written, synced, renamed"});
+                     "start-up's reads, DETAIL.TR in pieces, the output written, synced, renamed",
+                     floorStep(self, {"~DETAIL.TR"}, file, true, Load::kMapped)});
   }
   cases.push_back({"diff", "diff OLD, 1,000 changes scattered over OLD",
                    [program](const fs::path& d) {
@@ -469,13 +515,22 @@ std::vector<Case> makeCases(const fs::path& program, const fs::path& self) {
                    diffFloor(self), "both releases' files read whole, the output's bytes written"});
   cases.push_back({"find", "find product 12", command({"find", "product", "12"}, "find.out"),
                    floorStep(self, {}, "find.out", false),
-                   "start-up's reads, the output's bytes written"});
+                   "start-up's reads, the output's bytes written",
+                   floorStep(self, {}, "find.out", false, Load::kMapped)});
+  cases.push_back({"find_nothing", "find zzqqxx (loads, finds nothing)",
+                   command({"find", "zzqqxx"}, "find-nothing.out"), floorStep(self, {}, "", false),
+                   "start-up's reads", floorStep(self, {}, "", false, Load::kMapped)});
+  cases.push_back({"list", "list services", command({"list", "services"}, "list.out"),
+                   floorStep(self, {}, "list.out", false),
+                   "start-up's reads, the output's bytes written",
+                   floorStep(self, {}, "list.out", false, Load::kMapped)});
   return cases;
 }
 
 struct Result {
-  Sample work;   // large less tiny
-  Sample floor;  // large less tiny
+  Sample work;         // large less tiny
+  Sample floor;        // large less tiny
+  Sample mappedFloor;  // large less tiny; 0 where the case has none
 };
 
 Sample less(const Sample& a, const Sample& b) {
@@ -486,6 +541,7 @@ Sample less(const Sample& a, const Sample& b) {
 Result measure(const Case& c, const DataSets& data, int runs) {
   Stats work[2];
   Stats floor[2];
+  Stats mapped[2];
   // One untimed run of each first: the page cache holds the files, and the work's own
   // outputs (whose size the floor writes) are there.
   for (const fs::path* dir : {&data.large, &data.tiny}) c.run(*dir);
@@ -494,10 +550,12 @@ Result measure(const Case& c, const DataSets& data, int runs) {
     for (const fs::path* dir : {&data.large, &data.tiny}) {
       work[side].samples.push_back(c.run(*dir));
       floor[side].samples.push_back(c.floor(*dir));
+      if (c.mappedFloor) mapped[side].samples.push_back(c.mappedFloor(*dir));
       ++side;
     }
   }
-  return {less(work[0].median(), work[1].median()), less(floor[0].median(), floor[1].median())};
+  return {less(work[0].median(), work[1].median()), less(floor[0].median(), floor[1].median()),
+          less(mapped[0].median(), mapped[1].median())};
 }
 
 void writeData(const fs::path& dir, const ona::bench::DataShape& shape) {
@@ -524,12 +582,19 @@ ona::bench::DataShape cleanShape() {
   return clean;
 }
 
-void printRow(const std::string& work, const Result& r, const std::string& floorText) {
+void printRow(const std::string& work, const Result& r, const std::string& floorText, bool mapped) {
   std::printf("  %-44s %9.2f ms %9.2f ms %6.2f   cpu %7.2f ms / %6.2f ms   faults %6.0f / %6.0f\n",
               work.c_str(), r.work.seconds * 1e3, r.floor.seconds * 1e3,
               r.work.seconds / r.floor.seconds, r.work.cpuSeconds * 1e3, r.floor.cpuSeconds * 1e3,
               r.work.faults, r.floor.faults);
   std::printf("  %-44s   floor: %s\n", "", floorText.c_str());
+  if (!mapped) return;
+  std::printf("  %-44s %12s %9.2f ms %6.2f   cpu %7.2f ms / %6.2f ms   faults %6.0f / %6.0f\n",
+              "  against the mapped floor", "", r.mappedFloor.seconds * 1e3,
+              r.work.seconds / r.mappedFloor.seconds, r.work.cpuSeconds * 1e3,
+              r.mappedFloor.cpuSeconds * 1e3, r.work.faults, r.mappedFloor.faults);
+  std::printf("  %-44s   mapped floor: the same with both masters mapped, their line ends found\n",
+              "");
 }
 
 // `data DIR`: the largest data set, or the one its options describe, written into DIR.
@@ -617,13 +682,13 @@ int main(int argc, char** argv) {
     if (!only.empty() && c.name.find(only) == std::string::npos) continue;
     const Result r = measure(c, largest, runs);
     if (c.name == "all_states") allStates = r;
-    printRow(c.work, r, c.floorText);
+    printRow(c.work, r, c.floorText, static_cast<bool>(c.mappedFloor));
     if (c.name == "check") {
       writeData(clean.large, cleanShape());
       const Result rc = measure(c, clean, runs);
       printRow("check, clean DETAIL.TR of " +
                    std::to_string(fs::file_size(clean.large / "DETAIL.TR") / 1000000) + " MB",
-               rc, c.floorText);
+               rc, c.floorText, false);
       fs::remove_all(clean.large);
     }
   }
