@@ -67,15 +67,15 @@ FormatFault separatorFault(const Table& table, std::size_t i, Field separator) {
 template <typename Table>
 Table loadMaster(platform::Files& files, const std::filesystem::path& directory,
                  ReferenceData& data, const char* fileName, Field separator, DataFile which) {
-  std::shared_ptr<const platform::FileBytes> bytes;
+  platform::WholeFile file;
   try {
-    bytes = platform::readFile(files, directory / fileName);
+    file = platform::loadWholeFile(files, directory / fileName);
   } catch (const platform::FileError& error) {
     cannotLoad(error.what());
   }
-  data.fileBytes.push_back(bytes);
+  data.fileBytes.push_back(std::move(file.keeper));
 
-  Table table(bytes->view());
+  Table table(file.bytes);
   for (std::size_t i = 0; i < table.size() && i < kCheckedLines; ++i) {
     if (cutView(table.line(i), separator) != ":") {
       formatFailure(which, fileName, separatorFault(table, i, separator));

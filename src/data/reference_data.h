@@ -19,8 +19,9 @@ struct ReferenceData {
   TariffTable tariffs;
   ServiceTable services;
   DetailHeader header;
-  // The master files' bytes, which the tables' fields are views into.
-  std::vector<std::shared_ptr<const platform::FileBytes>> fileBytes;
+  // What holds the master files' bytes (mapped or read), which the tables' fields are
+  // views into.
+  std::vector<std::shared_ptr<const void>> fileBytes;
 };
 
 enum class DataFile { kTariffMaster, kServiceMaster, kDetail };

@@ -54,6 +54,13 @@ class ReadableFile {
   virtual int status(FileStatus& status) = 0;
   // read(2): up to `size` bytes into `into`; `got` is 0 at the end of the file.
   virtual int read(char* into, std::size_t size, std::size_t& got) = 0;
+  // The whole of a regular file without a copy: its bytes mapped, and kept as they were
+  // when mapped whatever another program then does to the file (platform/kept_mapping.h),
+  // for as long as `keeper` lives. False where a file cannot be mapped so (the Files of
+  // memory, an empty file, a file without a lease to be had): the caller reads it.
+  virtual bool mapWhole(std::shared_ptr<const void>& /*keeper*/, std::string_view& /*bytes*/) {
+    return false;
+  }
 };
 
 // A file open for writing. Closed, if close() was not called, when the value goes.

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/files.h"
+#include "platform/kept_mapping.h"
 #include "platform/terminal_guard.h"
 #include "platform/unique_fd.h"
 
@@ -58,6 +59,14 @@ class PosixReadableFile : public ReadableFile {
       got = static_cast<std::size_t>(done);
       return 0;
     }
+  }
+
+  bool mapWhole(std::shared_ptr<const void>& keeper, std::string_view& bytes) override {
+    std::shared_ptr<const KeptMapping> mapping = mapKept(fd_.get());
+    if (!mapping) return false;
+    bytes = mapping->bytes();
+    keeper = std::move(mapping);
+    return true;
   }
 
  private:

@@ -22,20 +22,9 @@ std::unique_ptr<ReadableFile> openToRead(Files& files, const std::filesystem::pa
   return file;
 }
 
-}  // namespace
-
-FileError::FileError(std::string file, std::string verb, std::string reason)
-    : std::runtime_error("cannot " + verb + " " + file + ": " + reason),
-      file_(std::move(file)),
-      verb_(std::move(verb)),
-      reason_(std::move(reason)) {}
-
-std::shared_ptr<const FileBytes> readFile(Files& files, const std::filesystem::path& path,
-                                          std::size_t limit) {
-  const std::string name = path.filename().string();
-  FileStatus status;
-  const std::unique_ptr<ReadableFile> file = openToRead(files, path, name, status);
-
+// The bytes of an open file, or its first `limit` bytes.
+std::shared_ptr<const FileBytes> readOpenFile(ReadableFile& file, const std::string& name,
+                                              const FileStatus& status, std::size_t limit) {
   // A regular file is read in one go (one byte more, to see a file that has grown);
   // anything else in growing pieces.
   std::size_t capacity = status.type == FileStatus::Type::kRegular
@@ -54,7 +43,7 @@ std::shared_ptr<const FileBytes> readFile(Files& files, const std::filesystem::p
       capacity = larger;
     }
     std::size_t got = 0;
-    if (const int error = file->read(bytes->data.get() + used, capacity - used, got)) {
+    if (const int error = file.read(bytes->data.get() + used, capacity - used, got)) {
       throw FileError(name, "read", std::strerror(error));
     }
     if (got == 0) break;
@@ -62,6 +51,36 @@ std::shared_ptr<const FileBytes> readFile(Files& files, const std::filesystem::p
   }
   bytes->size = used;
   return bytes;
+}
+
+}  // namespace
+
+FileError::FileError(std::string file, std::string verb, std::string reason)
+    : std::runtime_error("cannot " + verb + " " + file + ": " + reason),
+      file_(std::move(file)),
+      verb_(std::move(verb)),
+      reason_(std::move(reason)) {}
+
+std::shared_ptr<const FileBytes> readFile(Files& files, const std::filesystem::path& path,
+                                          std::size_t limit) {
+  const std::string name = path.filename().string();
+  FileStatus status;
+  const std::unique_ptr<ReadableFile> file = openToRead(files, path, name, status);
+  return readOpenFile(*file, name, status, limit);
+}
+
+WholeFile loadWholeFile(Files& files, const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  FileStatus status;
+  const std::unique_ptr<ReadableFile> file = openToRead(files, path, name, status);
+  WholeFile whole;
+  if (status.type == FileStatus::Type::kRegular && file->mapWhole(whole.keeper, whole.bytes)) {
+    return whole;
+  }
+  std::shared_ptr<const FileBytes> bytes = readOpenFile(*file, name, status, SIZE_MAX);
+  whole.bytes = bytes->view();
+  whole.keeper = std::move(bytes);
+  return whole;
 }
 
 TextFileReader::TextFileReader(Files& files, const std::filesystem::path& path, bool firstLineOnly,

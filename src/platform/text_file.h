@@ -42,6 +42,16 @@ struct FileBytes {
 std::shared_ptr<const FileBytes> readFile(Files& files, const std::filesystem::path& path,
                                           std::size_t limit = SIZE_MAX);
 
+// The whole of a file held still for as long as `keeper` lives: mapped where the Files
+// can keep a mapping as it was (ReadableFile::mapWhole), read into memory otherwise.
+struct WholeFile {
+  std::shared_ptr<const void> keeper;
+  std::string_view bytes;
+};
+
+// Maps or reads a whole file; throws FileError as readFile does.
+WholeFile loadWholeFile(Files& files, const std::filesystem::path& path);
+
 // Reads a text file a large piece at a time, so that a pass that stops early reads
 // little and a long file never sits in memory whole. Lines are views into the piece in
 // hand, valid until the next line is read.
