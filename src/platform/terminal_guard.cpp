@@ -14,6 +14,8 @@
 #include <exception>
 #include <initializer_list>
 
+#include "platform/kept_mapping.h"
+
 namespace ona::platform {
 namespace {
 
@@ -214,6 +216,9 @@ bool suspendToShell() {
   sigemptyset(&tstp);
   sigaddset(&tstp, SIGTSTP);
   ::sigprocmask(SIG_UNBLOCK, &tstp, &mask);
+  // Stopped, the program could not answer a lease's signal: another program changing a
+  // data file would wait for it.
+  copyKeptMappings();
   ::kill(0, SIGTSTP);  // stops here until `fg`
   ::sigprocmask(SIG_SETMASK, &mask, nullptr);
   ::sigaction(SIGTSTP, &previous, nullptr);
