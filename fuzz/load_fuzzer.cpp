@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       return true;
     };
-    if (!sameLines(loaded.tariffs, loaded.fileBytes[0]->view()) ||
-        !sameLines(loaded.services, loaded.fileBytes[1]->view())) {
+    if (!sameLines(loaded.tariffs, loaded.fileBytes[0].bytes) ||
+        !sameLines(loaded.services, loaded.fileBytes[1].bytes)) {
       __builtin_trap();
     }
     const auto lookups = lookup::buildLookups(loaded);

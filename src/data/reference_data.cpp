@@ -73,7 +73,7 @@ Table loadMaster(platform::Files& files, const std::filesystem::path& directory,
   } catch (const platform::FileError& error) {
     cannotLoad(error.what());
   }
-  data.fileBytes.push_back(std::move(file.keeper));
+  data.fileBytes.push_back(file);
 
   Table table(file.bytes);
   for (std::size_t i = 0; i < table.size() && i < kCheckedLines; ++i) {

@@ -19,9 +19,8 @@ struct ReferenceData {
   TariffTable tariffs;
   ServiceTable services;
   DetailHeader header;
-  // What holds the master files' bytes (mapped or read), which the tables' fields are
-  // views into.
-  std::vector<std::shared_ptr<const void>> fileBytes;
+  // The master files' bytes (mapped or read), which the tables' fields are views into.
+  std::vector<platform::WholeFile> fileBytes;
 };
 
 enum class DataFile { kTariffMaster, kServiceMaster, kDetail };
