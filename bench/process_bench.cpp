@@ -6,7 +6,9 @@
 // and its libraries, the terminal library, the screens drawn). The floor is measured in
 // the same run and the same way: a process that reads what the work must read into
 // fresh memory and writes as many bytes as the work writes (synced and renamed into
-// place where the work writes a file so), less the same on the tiny data.
+// place where the work writes a file so), less the same on the tiny data. Beside it, for
+// the work that loads the masters as start-up does, the mapped floor: the same with both
+// masters mapped (the page cache's own pages, no fresh memory) and their line ends found.
 //
 //   ona_process_bench [--runs N] [--program PATH] [--only NAME] [--growth]
 //   ona_process_bench data DIR [--detail-lines N] [--tariff-lines N] [--clean]

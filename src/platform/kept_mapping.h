@@ -21,6 +21,8 @@ namespace ona::platform {
 // The bytes of a mapped file; views of them stay valid for as long as it lives.
 class KeptMapping {
  public:
+  // Made by mapKept, for the slot that keeps the mapping.
+  explicit KeptMapping(std::size_t slot) : slot_(slot) {}
   ~KeptMapping();
   KeptMapping(const KeptMapping&) = delete;
   KeptMapping& operator=(const KeptMapping&) = delete;
@@ -28,8 +30,6 @@ class KeptMapping {
   std::string_view bytes() const;
   // Whether the bytes are a copy now (the file was opened for writing or truncated).
   bool copied() const;
-
-  explicit KeptMapping(std::size_t slot) : slot_(slot) {}
 
  private:
   std::size_t slot_;
