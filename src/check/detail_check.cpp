@@ -9,6 +9,7 @@
 #include "check/columns.h"
 #include "check/texts.h"
 #include "check/typed_codes.h"
+#include "data/code_number.h"
 #include "data/detail_file.h"
 #include "text/cp437.h"
 
@@ -27,17 +28,6 @@ std::string pairText(std::string_view state, std::string_view code) {
 
 bool blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool threeDigits(std::string_view code) {
-  return code.size() == 3 && isDigit(code[0]) && isDigit(code[1]) && isDigit(code[2]);
-}
-
-// data::slotFilled, decided at once for a slot of three digits (most are).
-__attribute__((always_inline)) inline bool filled(std::string_view slot) {
-  if (threeDigits(slot)) return slot[0] != '0' || slot[1] != '0' || slot[2] != '0';
-  return data::slotFilled(slot);
-}
-
 // What the lookups give for a (state, code) pair, kept for the next lines that name the
 // same pair: a block names few codes many times. Codes of three digits have a place of
 // their own for the block's state; others share a direct-mapped table of pairs, where a
@@ -48,9 +38,8 @@ class SlotMemo {
   // tariff is the state's own), and whether it is there.
   __attribute__((always_inline)) std::pair<std::uint32_t*, bool> find(std::string_view state,
                                                                       std::string_view slot) {
-    if (threeDigits(slot)) {
-      Digits& entry = digits_[static_cast<std::size_t>((slot[0] - '0') * 100 +
-                                                       (slot[1] - '0') * 10 + (slot[2] - '0'))];
+    if (const int number = data::codeNumber(slot, 3); number >= 0) {
+      Digits& entry = digits_[static_cast<std::size_t>(number)];
       if (entry.block == block_) return {&entry.text, true};
       entry.block = block_;
       return {&entry.text, false};
@@ -96,13 +85,7 @@ class DetailCheck {
  public:
   DetailCheck(const Masters& masters, const lookup::Lookups& lookups, FileFindings& findings,
               Pace pace)
-      : masters_(masters), lookups_(lookups), findings_(findings), pace_(pace) {
-    for (const data::ServiceEntry& service : masters.data.services) {
-      if (const int number = digitCode(service.serviceCode); number >= 0) {
-        knownDigitService_[static_cast<std::size_t>(number)] = 1;
-      }
-    }
-  }
+      : masters_(masters), lookups_(lookups), findings_(findings), pace_(pace) {}
 
   // True when the line was a plain reference (below), which line by line is not looked
   // for: every line goes through every rule.
@@ -121,27 +104,25 @@ class DetailCheck {
   // a state, of a known service, each code one the state's block has already resolved to
   // the state's own tariff. True when the line (its 25 characters at `t`, not the file's
   // first) is such a one, and then it is done.
-  static constexpr std::size_t kPlainLength = 25;
+  static constexpr std::size_t kPlainLength = data::tariff_ref_columns::kLength;
   __attribute__((always_inline)) bool plainRef(const char* t) {
+    using namespace data::tariff_ref_columns;
     if (!inArea_) return false;
-    std::uint32_t tag;
-    std::memcpy(&tag, t, sizeof tag);
-    std::uint32_t tref;
-    std::memcpy(&tref, data::kTariffRefTag.data(), sizeof tref);
-    if (tag != tref || t[4] != ' ' || t[9] != ' ' || t[13] != ' ' || t[17] != ' ' || t[21] != ' ') {
-      return false;
+    const auto at = [t](data::Field field) {
+      return std::string_view(t + field.column - 1, field.width);
+    };
+    if (!data::sameText(at(data::kTag), data::kTariffRefTag)) return false;
+    for (const data::Field gap : kGaps) {
+      if (t[gap.column - 1] != ' ') return false;
     }
-    std::size_t codes[4];
-    for (std::size_t k = 0; k < 4; ++k) {
-      const char* c = t + 10 + 4 * k;
-      const unsigned a = static_cast<unsigned char>(c[0]) - unsigned{'0'};
-      const unsigned b = static_cast<unsigned char>(c[1]) - unsigned{'0'};
-      const unsigned d = static_cast<unsigned char>(c[2]) - unsigned{'0'};
-      if (a > 9 || b > 9 || d > 9 || (a | b | d) == 0) return false;
-      codes[k] = a * 100 + b * 10 + d;
+    std::size_t codes[kSlots.size()];
+    for (std::size_t k = 0; k < kSlots.size(); ++k) {
+      const int number = data::codeNumber(at(kSlots[k]), 3);
+      if (number <= 0) return false;
+      codes[k] = static_cast<std::size_t>(number);
     }
     if (masters_.servicesLoaded) {
-      const std::string_view service(t + 5, 4);
+      const std::string_view service = at(kServiceCode);
       if (!anyService_ || !data::sameText(service, lastService_.view())) {
         anyService_ = true;
         lastService_.assign(service);
@@ -176,22 +157,9 @@ class DetailCheck {
                       std::uint32_t* text, bool known);
   std::string tariffText(std::string_view code, std::size_t position) const;
   void endPending();
-  // Inline for the codes of four digits (most are), which have a table of their own.
+  // As the reports find it: a code of four digits (most are) is looked up by its number.
   __attribute__((always_inline)) bool serviceKnown(std::string_view code) const {
-    const int number = digitCode(code);
-    if (number >= 0) return knownDigitService_[static_cast<std::size_t>(number)] != 0;
-    return serviceKnownFurther(code);
-  }
-  bool serviceKnownFurther(std::string_view code) const;
-  // The number of a code of four digits; -1 for any other.
-  static int digitCode(std::string_view code) {
-    if (code.size() != 4) return -1;
-    int number = 0;
-    for (const char c : code) {
-      if (!isDigit(c)) return -1;
-      number = number * 10 + (c - '0');
-    }
-    return number;
+    return lookups_.firstService.find(code) != 0;
   }
 
   const Masters& masters_;
@@ -214,8 +182,6 @@ class DetailCheck {
   std::size_t missedRefs_ = 0;
 
   SlotMemo memo_;
-  // Services of four-digit codes, as the lookup finds them, by their number.
-  std::vector<char> knownDigitService_ = std::vector<char>(10000);
   lookup::ShortKeyMap textIds_;  // pairKey -> 1 + index in texts_
   std::vector<std::pair<Kind, std::string>> texts_;
   // A service code (at most its field's width), kept without a string's calls: the
@@ -268,23 +234,19 @@ void DetailCheck::anyLine(const Record& record) {
 
 void DetailCheck::header(const Record& record) {
   using namespace data::header_columns;
-  checkGap(record, {5, 1}, findings_);
-  checkGap(record, {25, 1}, findings_);
-  checkGap(record, {45, 4}, findings_);
-  checkGap(record, {58, 1}, findings_);
+  for (const data::Field gap : kGaps) checkGap(record, gap, findings_);
   checkMissing(record,
                {{kHoldingCompanyName, "holding company name"},
                 {kCompanyName, "company name"},
                 {kStatusDate, "status date"}},
                findings_);
-  checkNothingAfter(record, kStatusDate.column + kStatusDate.width - 1, findings_);
+  checkNothingAfter(record, kStatusDate.lastColumn(), findings_);
 }
 
 void DetailCheck::area(const Record& record) {
   using namespace data::area_columns;
   endPending();
-  checkGap(record, {5, 1}, findings_);
-  checkGap(record, {8, 1}, findings_);
+  for (const data::Field gap : kGaps) checkGap(record, gap, findings_);
   const std::string_view state = data::cutView(record.text, kStateCode);
   if (state.empty()) {
     checkMissing(record, {{kStateCode, "state code"}, {kAreaName, "state name"}}, findings_);
@@ -292,7 +254,7 @@ void DetailCheck::area(const Record& record) {
     checkWholeCode(record, {kStateCode, "state code"}, "", findings_);
     checkMissing(record, {{kAreaName, "state name"}}, findings_);
   }
-  checkNothingAfter(record, kAreaName.column + kAreaName.width - 1, findings_);
+  checkNothingAfter(record, kAreaName.lastColumn(), findings_);
 
   inArea_ = true;
   blockOpen_ = true;
@@ -371,16 +333,9 @@ void DetailCheck::endPending() {
 
 void DetailCheck::tariffRef(const Record& record) {
   using namespace data::tariff_ref_columns;
-  const std::string_view t = record.text;
-  if (t.size() < 22 || t[4] != ' ' || t[9] != ' ' || t[13] != ' ' || t[17] != ' ' || t[21] != ' ') {
-    checkGap(record, {5, 1}, findings_);
-    checkGap(record, {10, 1}, findings_);
-    checkGap(record, {14, 1}, findings_);
-    checkGap(record, {18, 1}, findings_);
-    checkGap(record, {22, 1}, findings_);
-  }
+  for (const data::Field gap : kGaps) checkGap(record, gap, findings_);
   checkWholeCode(record, {kServiceCode, "service code"}, "", findings_);
-  checkNothingAfter(record, kSlots[3].column + kSlots[3].width - 1, findings_);
+  checkNothingAfter(record, kLength, findings_);
   if (!inArea_) {
     findings_.add(record.line, record.column(1), Kind::kBeforeFirstArea,
                   "reference before the first AREA line: it belongs to no state, and the "
@@ -388,16 +343,7 @@ void DetailCheck::tariffRef(const Record& record) {
     return;
   }
   if (pending_ != kNone) ++missedRefs_;
-  if (t.size() >= kSlots[3].column + kSlots[3].width - 1) {
-    // Every field is whole: cut as ref() cuts, without the tests for a short line.
-    data::TariffRefRecord ref;
-    ref.serviceCode = std::string_view(t.data() + kServiceCode.column - 1, kServiceCode.width);
-    for (std::size_t k = 0; k < kSlots.size(); ++k) {
-      ref.tariffCodeSlot[k] = std::string_view(t.data() + kSlots[k].column - 1, kSlots[k].width);
-    }
-    return slots(record, ref);
-  }
-  slots(record, data::DetailLine{data::DetailLineKind::kTariffRef, t}.ref());
+  slots(record, data::DetailLine{data::DetailLineKind::kTariffRef, record.text}.ref());
 }
 
 // A slot that reads as 0 but holds more than blanks: zeros (an empty slot written so),
@@ -410,17 +356,18 @@ Kind emptySlotKind(std::string_view slot) {
 void DetailCheck::slots(const Record& record, const data::TariffRefRecord& ref) {
   using data::tariff_ref_columns::kSlots;
   std::size_t end = 0;  // the first empty slot, which ends the line's list of tariffs
-  while (end < kSlots.size() && filled(ref.tariffCodeSlot[end])) ++end;
+  while (end < kSlots.size() && data::slotFilled(ref.tariffCodeSlot[end])) ++end;
 
   if (end == 0) {
     const std::string_view slot = ref.tariffCodeSlot[0];
     const bool nothing = record.text.size() < kSlots[0].column || blank(slot);
-    const std::string why =
-        record.text.size() < kSlots[0].column
-            ? "the line ends before column 11, where its first tariff code belongs"
-        : blank(slot) ? "tariff slot 1 is blank"
-                      : "tariff slot 1 holds " + inQuotes(slot) +
-                            ", which reads as the number 0 and counts as empty";
+    const std::string why = record.text.size() < kSlots[0].column
+                                ? "the line ends before column " +
+                                      std::to_string(kSlots[0].column) +
+                                      ", where its first tariff code belongs"
+                            : blank(slot) ? "tariff slot 1 is blank"
+                                          : "tariff slot 1 holds " + inQuotes(slot) +
+                                                ", which reads as the number 0 and counts as empty";
     findings_.add(record.line, slot.empty() ? record.endColumn() : record.column(kSlots[0].column),
                   nothing ? Kind::kNoReference : emptySlotKind(slot),
                   why + ": this line gives no reference in any report");
@@ -449,8 +396,8 @@ void DetailCheck::slots(const Record& record, const data::TariffRefRecord& ref) 
     if (code.size() < kSlots[k].width) {
       findings_.add(record.line, record.column(kSlots[k].column), Kind::kCutSlot,
                     "the line ends inside tariff slot " + std::to_string(k + 1) + ": " +
-                        inQuotes(code) + " has " + std::to_string(code.size()) +
-                        " of its 3 characters");
+                        inQuotes(code) + " has " + std::to_string(code.size()) + " of its " +
+                        std::to_string(kSlots[k].width) + " characters");
     }
     if (masters_.tariffsLoaded) resolve(record, k, code);
   }
@@ -470,17 +417,13 @@ void DetailCheck::slotsAfterEnd(const Record& record, const data::TariffRefRecor
                                 std::size_t end) {
   using data::tariff_ref_columns::kSlots;
   for (std::size_t k = end + 1; k < kSlots.size(); ++k) {
-    if (!filled(ref.tariffCodeSlot[k])) continue;
+    if (!data::slotFilled(ref.tariffCodeSlot[k])) continue;
     findings_.add(record.line, record.column(kSlots[k].column), Kind::kSlotAfterEnd,
                   "tariff " + codeText(ref.tariffCodeSlot[k]) + " in slot " +
                       std::to_string(k + 1) +
                       " is never shown: the reports end this line's tariffs at slot " +
                       std::to_string(end + 1));
   }
-}
-
-bool DetailCheck::serviceKnownFurther(std::string_view code) const {
-  return lookup::findReferencedService(lookups_, code) <= lookups_.serviceCount;
 }
 
 void DetailCheck::resolveFurther(const Record& record, std::size_t slot, std::string_view code,

@@ -56,7 +56,7 @@ void checkTariffLine(const Record& record, const data::TariffEntry& entry, FileF
   if (checkSeparator(record, kSeparator, asLoaded, findings)) {
     checkWholeCode(record, {kTariffCode, "tariff code"}, "; references name 3-character codes",
                    findings);
-    checkGap(record, {7, 1}, findings);
+    for (const data::Field gap : kGaps) checkGap(record, gap, findings);
     checkMissing(record, {{kTariffName, "tariff name"}}, findings);
     const std::size_t hidden = entry.tariffName.size() > kShownTariffName
                                    ? entry.tariffName.find_first_not_of(' ', kShownTariffName)
@@ -66,7 +66,7 @@ void checkTariffLine(const Record& record, const data::TariffEntry& entry, FileF
                    "the tariff name is longer than the reports show: they print its "
                    "first 50 characters (52 in the service report)");
     }
-    checkNothingAfter(record, kTariffName.column + kTariffName.width - 1, findings);
+    checkNothingAfter(record, kTariffName.lastColumn(), findings);
   }
   if (entry.tariffCode.empty()) return;
 
@@ -78,29 +78,8 @@ void checkTariffLine(const Record& record, const data::TariffEntry& entry, FileF
   }
 }
 
-// The first entry of each service code: codes of four digits by their number, others in a
-// map.
-class FirstServices {
- public:
-  // The first entry with the code: this one if it is the first.
-  std::uint32_t insertFirst(std::string_view code, std::uint32_t position) {
-    int number = code.size() == 4 ? 0 : -1;
-    for (std::size_t i = 0; number >= 0 && i < code.size(); ++i) {
-      number = code[i] >= '0' && code[i] <= '9' ? number * 10 + (code[i] - '0') : -1;
-    }
-    if (number < 0) return others_.insertFirst(code, position);
-    std::uint32_t& first = digits_[static_cast<std::size_t>(number)];
-    if (first == 0) first = position;
-    return first;
-  }
-
- private:
-  std::vector<std::uint32_t> digits_ = std::vector<std::uint32_t>(10000);
-  lookup::ShortKeyMap others_;
-};
-
 void checkServiceLine(const Record& record, const data::ServiceEntry& entry, Masters& masters,
-                      FileFindings& findings, FirstServices& firstService) {
+                      FileFindings& findings, lookup::CodeMap<4>& firstService) {
   using namespace data::service_columns;
   if (record.text.empty() && record.number > kCheckedLines) {
     findings.add(record.line, record.column(1), Kind::kEmptyMasterLine,
@@ -109,12 +88,11 @@ void checkServiceLine(const Record& record, const data::ServiceEntry& entry, Mas
   }
   const auto asLoaded = [&] { return "service code " + inQuotes(entry.serviceCode); };
   if (checkSeparator(record, kSeparator, asLoaded, findings)) {
-    checkGap(record, {30, 1}, findings);
-    checkGap(record, {34, 1}, findings);
-    checkGap(record, {36, 1}, findings);
+    for (const data::Field gap : kGaps) checkGap(record, gap, findings);
     if (entry.scope.size() == 1 && entry.scope != "N" && entry.scope != "R") {
       findings.add(record.line, record.column(kScope.column), Kind::kScopeFlag,
-                   "the national/regional flag in column 35 is " +
+                   "the national/regional flag in column " + std::to_string(kScope.column) +
+                       " is " +
                        (entry.scope == " " ? std::string("blank") : inQuotes(entry.scope)) +
                        ", not N or R; the code list shows it as it stands");
     }
@@ -124,7 +102,7 @@ void checkServiceLine(const Record& record, const data::ServiceEntry& entry, Mas
                   {kScope, "national/regional flag"},
                   {kProductName, "product name"}},
                  findings);
-    checkNothingAfter(record, kProductName.column + kProductName.width - 1, findings);
+    checkNothingAfter(record, kProductName.lastColumn(), findings);
   }
   if (entry.serviceCode.empty()) return;
   if (hasSmallLetters(entry.serviceCode)) {
@@ -186,7 +164,7 @@ void checkServiceMaster(std::string_view bytes, Masters& masters, FileFindings& 
   auto& table = masters.data.services;
   table = data::ServiceTable(bytes);
   masters.serviceLines.reserve(table.size());
-  FirstServices firstService;
+  lookup::CodeMap<4> firstService;  // code -> its first line's number
   LineWalk walk(bytes, findings);
   for (Record record; walk.next(record);) {
     const data::ServiceEntry entry = data::parseServiceLine(record.text);

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/code_number.h"
 #include "data/fixed_columns.h"
 #include "platform/files.h"
 #include "platform/text_file.h"
@@ -28,16 +29,23 @@ inline constexpr Field kHoldingCompanyName{6, 19};
 inline constexpr Field kCompanyName{26, 19};
 inline constexpr Field kUnused{49, 9};
 inline constexpr Field kStatusDate{59, 9};
+// The columns between the tag and the fields, which the program does not read.
+inline constexpr std::array<Field, 4> kGaps{{{5, 1}, {25, 1}, {45, 4}, {58, 1}}};
 }  // namespace header_columns
 
 namespace area_columns {
 inline constexpr Field kStateCode{6, 2};
 inline constexpr Field kAreaName{9, 19};
+inline constexpr std::array<Field, 2> kGaps{{{5, 1}, {8, 1}}};  // not read
 }  // namespace area_columns
 
 namespace tariff_ref_columns {
 inline constexpr Field kServiceCode{6, 4};
 inline constexpr std::array<Field, 4> kSlots{{{11, 3}, {15, 3}, {19, 3}, {23, 3}}};
+inline constexpr std::array<Field, 5> kGaps{
+    {{5, 1}, {10, 1}, {14, 1}, {18, 1}, {22, 1}}};  // not read
+// A line that holds every field is this long at least.
+inline constexpr std::size_t kLength = kSlots.back().lastColumn();
 }  // namespace tariff_ref_columns
 
 struct DetailHeader {
@@ -79,7 +87,7 @@ struct DetailLine {
   // kTariffRef. Cut at once from a line that holds every field (most do).
   TariffRefRecord ref() const {
     using namespace tariff_ref_columns;
-    if (text.size() < kSlots[3].column + kSlots[3].width - 1) return refOfShortLine();
+    if (text.size() < kLength) return refOfShortLine();
     const char* p = text.data();
     const auto slot = [p](std::size_t i) {
       return std::string_view(p + kSlots[i].column - 1, kSlots[i].width);
@@ -115,12 +123,8 @@ inline DetailLine classifyDetailLine(std::string_view line) {
 // for every slot of every pass: a slot of three digits (most are) is decided here.
 bool slotFilledFurther(std::string_view slot);
 inline bool slotFilled(std::string_view slot) {
-  if (slot.size() == 3) {
-    const unsigned a = static_cast<unsigned char>(slot[0]) - unsigned{'0'};
-    const unsigned b = static_cast<unsigned char>(slot[1]) - unsigned{'0'};
-    const unsigned c = static_cast<unsigned char>(slot[2]) - unsigned{'0'};
-    if (a <= 9 && b <= 9 && c <= 9) return (a | b | c) != 0;
-  }
+  const int number = codeNumber(slot, 3);
+  if (number >= 0) return number != 0;
   return slotFilledFurther(slot);
 }
 

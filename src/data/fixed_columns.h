@@ -11,6 +11,9 @@ namespace ona::data {
 struct Field {
   std::size_t column;
   std::size_t width;
+
+  // The last column it takes.
+  constexpr std::size_t lastColumn() const { return column + width - 1; }
 };
 
 // The field as cut from the line; empty or cut short where the line is shorter.

@@ -1,6 +1,7 @@
 // MASTER.SVC and the service table: every ONA service under its 4-character code.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "data/fixed_columns.h"
@@ -19,6 +20,7 @@ inline constexpr Field kGenericName{6, 24};
 inline constexpr Field kClassification{31, 3};
 inline constexpr Field kScope{35, 1};
 inline constexpr Field kProductName{37, 24};
+inline constexpr std::array<Field, 3> kGaps{{{30, 1}, {34, 1}, {36, 1}}};  // not read
 }  // namespace service_columns
 
 // Fields are views into the file's bytes, which the table's owner keeps.

@@ -1,6 +1,7 @@
 // MASTER.TR and the tariff table: every tariff of every state under its tariff code.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "data/fixed_columns.h"
@@ -16,6 +17,7 @@ inline constexpr Field kStateCode{1, 2};
 inline constexpr Field kSeparator{3, 1};  // ":" on lines 1 to 9
 inline constexpr Field kTariffCode{4, 3};
 inline constexpr Field kTariffName{8, 65};
+inline constexpr std::array<Field, 1> kGaps{{{7, 1}}};  // not read
 }  // namespace tariff_columns
 
 // Fields are views into the file's bytes, which the table's owner keeps.

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/code_number.h"
 #include "data/reference_data.h"
 
 namespace ona::lookup {
@@ -47,28 +48,17 @@ class ShortKeyMap {
 template <std::size_t Digits>
 class CodeMap {
  public:
-  // The number of a key of exactly `Digits` decimal digits; -1 for any other key.
-  static int number(std::string_view key) {
-    if (key.size() != Digits) return -1;
-    int value = 0;
-    for (std::size_t i = 0; i < Digits; ++i) {
-      const unsigned digit = static_cast<unsigned char>(key[i]) - unsigned{'0'};
-      if (digit > 9) return -1;
-      value = value * 10 + static_cast<int>(digit);
-    }
-    return value;
-  }
   void reserve(std::size_t keys) { others_.reserve(keys); }
   // Keeps the first value given for a key; returns the value the key now has.
   std::uint32_t insertFirst(std::string_view key, std::uint32_t value) {
-    const int n = number(key);
+    const int n = data::codeNumber(key, Digits);
     if (n < 0) return others_.insertFirst(key, value);
     std::uint32_t& slot = digits_[static_cast<std::size_t>(n)];
     if (slot == 0) slot = value;
     return slot;
   }
   std::uint32_t find(std::string_view key) const {
-    const int n = number(key);
+    const int n = data::codeNumber(key, Digits);
     return n < 0 ? others_.find(key) : digits_[static_cast<std::size_t>(n)];
   }
 
@@ -115,7 +105,7 @@ class NameResolver {
   // The same in two steps: the position findStateTariff gives, then its name (the notice
   // when the position is a miss).
   std::size_t tariffAt(std::string_view stateCode, std::string_view tariffCodeSlot) {
-    const int code = CodeMap<3>::number(tariffCodeSlot);
+    const int code = data::codeNumber(tariffCodeSlot, 3);
     if (code >= 0 && memo_ && sameState(stateCode)) {
       Remembered& r = memo_[static_cast<std::size_t>(code)];
       if (r.round != round_) {
