@@ -1,5 +1,6 @@
 #include "check/detail_check.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "check/typed_codes.h"
 #include "data/code_number.h"
 #include "data/detail_file.h"
+#include "data/usual_reference.h"
 #include "text/cp437.h"
 
 namespace ona::check {
@@ -59,11 +61,19 @@ class SlotMemo {
   }
   // A new block, perhaps of another state: the codes of three digits are looked up anew.
   void newBlock() { ++block_; }
-  // Whether the code of three digits (its number) was looked up in this block and is the
-  // state's own: found with no finding to give. Looks only.
-  bool knownGood(std::size_t number) const {
-    const Digits& entry = digits_[number];
-    return entry.block == block_ && entry.text == 0;
+  // Whether the codes of three digits (their numbers) were all looked up in this block and
+  // are the state's own: found with no finding to give. Looks only. A code that reads as 0
+  // never is: it ends a line's tariffs, and is not looked up.
+  __attribute__((always_inline)) bool allKnownGood(const std::array<unsigned, 4>& numbers) const {
+    // Each entry compared as one word with the entry of a good one.
+    const auto word = [](const Digits& entry) {
+      std::uint64_t value;
+      std::memcpy(&value, &entry, sizeof value);
+      return value;
+    };
+    const std::uint64_t good = word({block_, 0});
+    return (word(digits_[numbers[0]]) == good) & (word(digits_[numbers[1]]) == good) &
+           (word(digits_[numbers[2]]) == good) & (word(digits_[numbers[3]]) == good);
   }
 
  private:
@@ -72,6 +82,7 @@ class SlotMemo {
     std::uint32_t block = 0;
     std::uint32_t text = 0;
   };
+  static_assert(sizeof(Digits) == sizeof(std::uint64_t));
   struct Pair {
     std::uint64_t key = 0;  // 0: empty (a real key has its top bit set)
     std::uint32_t text = 0;
@@ -91,7 +102,8 @@ class DetailCheck {
   // for: every line goes through every rule.
   bool line(const Record& record) {
     if (pace_ == Pace::kRuns && record.text.size() == kPlainLength && record.number != 1 &&
-        plainRef(record.text.data())) {
+        inArea_ && plainRef(record.text.data())) {
+      passedPlain(1);
       return true;
     }
     anyLine(record);
@@ -100,43 +112,33 @@ class DetailCheck {
   void finish();
 
   // A "TREF" line as most are, all of which the checks below would pass: 25 characters,
-  // its fields in their columns, four codes of three digits none of which reads as 0, in
-  // a state, of a known service, each code one the state's block has already resolved to
-  // the state's own tariff. True when the line (its 25 characters at `t`, not the file's
-  // first) is such a one, and then it is done.
+  // its fields in their columns, four codes of three digits none of which reads as 0, of
+  // a known service, each code one the state's block has already resolved to the state's
+  // own tariff; and none of its characters a control byte. True when the line (its 25
+  // characters at `t`, not the file's first, in a state) is such a one. Run for nearly
+  // every line, so all of it is inlined in the loop.
   static constexpr std::size_t kPlainLength = data::tariff_ref_columns::kLength;
   __attribute__((always_inline)) bool plainRef(const char* t) {
-    using namespace data::tariff_ref_columns;
-    if (!inArea_) return false;
-    const auto at = [t](data::Field field) {
-      return std::string_view(t + field.column - 1, field.width);
-    };
-    if (!data::sameText(at(data::kTag), data::kTariffRefTag)) return false;
-    for (const data::Field gap : kGaps) {
-      if (t[gap.column - 1] != ' ') return false;
+    std::array<unsigned, 4> codes;
+    if (!data::usualReference(t, codes)) return false;
+    std::uint32_t service;
+    const char* const serviceAt = t + data::tariff_ref_columns::kServiceCode.column - 1;
+    std::memcpy(&service, serviceAt, sizeof service);
+    if (service != plainService_.word) {
+      // Most codes are of four digits, whose number finds them.
+      const std::string_view code(serviceAt, sizeof service);
+      const int number = data::codeNumber(code, sizeof service);
+      plainService_ = {service, number < 0 ? plainService(code)
+                                           : !masters_.servicesLoaded ||
+                                                 lookups_.firstService.find(code, number) != 0};
     }
-    std::size_t codes[kSlots.size()];
-    for (std::size_t k = 0; k < kSlots.size(); ++k) {
-      const int number = data::codeNumber(at(kSlots[k]), 3);
-      if (number <= 0) return false;
-      codes[k] = static_cast<std::size_t>(number);
-    }
-    if (masters_.servicesLoaded) {
-      const std::string_view service = at(kServiceCode);
-      if (!anyService_ || !data::sameText(service, lastService_.view())) {
-        anyService_ = true;
-        lastService_.assign(service);
-        lastServiceKnown_ = serviceKnown(service);
-      }
-      if (!lastServiceKnown_) return false;
-    }
-    if (masters_.tariffsLoaded) {
-      for (const std::size_t code : codes) {
-        if (!memo_.knownGood(code)) return false;
-      }
-    }
-    if (pending_ != kNone) ++missedRefs_;
-    return true;
+    if (!plainService_.plain) return false;
+    if (masters_.tariffsLoaded) return memo_.allKnownGood(codes);  // which none that reads as 0 is
+    return codes[0] != 0 && codes[1] != 0 && codes[2] != 0 && codes[3] != 0;
+  }
+  // After `lines` plain references: done, but for those that items 3 and 4 miss.
+  void passedPlain(std::size_t lines) {
+    if (pending_ != kNone) missedRefs_ += lines;
   }
   void anyLine(const Record& record);
   void header(const Record& record);
@@ -161,6 +163,9 @@ class DetailCheck {
   __attribute__((always_inline)) bool serviceKnown(std::string_view code) const {
     return lookups_.firstService.find(code) != 0;
   }
+  // A service code a plain line may have: known, or no MASTER.SVC to know it, and no
+  // control byte in it. For codes of another kind than four digits.
+  bool plainService(std::string_view code) const;
 
   const Masters& masters_;
   const lookup::Lookups& lookups_;
@@ -198,6 +203,12 @@ class DetailCheck {
   ServiceCode lastService_;
   bool lastServiceKnown_ = false;
   bool anyService_ = false;
+  // The last plain line's service code (its bytes as one word), and whether plainService
+  // takes it: four NULs, which it does not, until there is one.
+  struct {
+    std::uint32_t word = 0;
+    bool plain = false;
+  } plainService_;
 };
 
 void DetailCheck::finish() {
@@ -426,6 +437,16 @@ void DetailCheck::slotsAfterEnd(const Record& record, const data::TariffRefRecor
   }
 }
 
+bool DetailCheck::plainService(std::string_view code) const {
+  if (std::any_of(code.begin(), code.end(), [](char c) {
+        return isControlByte(static_cast<unsigned char>(c)) || c == '\r' || c == '\n' ||
+               c == text::kEndOfFileMark;
+      })) {
+    return false;
+  }
+  return !masters_.servicesLoaded || serviceKnown(code);
+}
+
 void DetailCheck::resolveFurther(const Record& record, std::size_t slot, std::string_view code,
                                  std::uint32_t* text, bool known) {
   if (!known) {
@@ -479,8 +500,10 @@ void checkDetailFile(platform::TextFileReader& detail, const Masters& masters,
   for (Record record; walk.next(record);) {
     // After a plain reference, the plain ones that follow it are taken many at a time.
     if (check.line(record)) {
-      walk.takePlainLines(DetailCheck::kPlainLength,
-                          [&](const char* text) { return check.plainRef(text); });
+      check.passedPlain(walk.takePlainLines(
+          DetailCheck::kPlainLength, [&](const char* text) __attribute__((always_inline)) {
+            return check.plainRef(text);
+          }));
     }
   }
   check.finish();

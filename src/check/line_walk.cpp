@@ -23,11 +23,16 @@ inline __m128i controlHits(const char* p) {
 }
 #endif
 
-// The offset of the first control byte or Ctrl-Z at or after `from`, or the size. Most
-// files hold none, so the whole file is looked at 64 bytes at a time.
+// How far findControl looks at the most: the usual lines, which need not be looked at
+// again, are mostly passed over before it gets there.
+constexpr std::size_t kLookAhead = 1024;
+
+// The offset of the first control byte or Ctrl-Z at or after `from`, if there is one in
+// the kLookAhead bytes from there; else where those end (or the size). Most files hold
+// none, so the bytes are looked at 64 at a time.
 std::size_t findControl(std::string_view bytes, std::size_t from) {
   const char* p = bytes.data();
-  const std::size_t size = bytes.size();
+  const std::size_t size = std::min(bytes.size(), from + kLookAhead);
   std::size_t i = from;
 #if defined(__SSE2__)
   for (; i + 64 <= size; i += 64) {
@@ -162,14 +167,13 @@ void FileFindings::merge(std::vector<Finding> more) {
 }
 
 LineWalk::LineWalk(std::string_view bytes, FileFindings& findings)
-    : bytes_(bytes), findings_(findings), cursor_(bytes), nextControl_(findControl(bytes, 0)) {
+    : bytes_(bytes), findings_(findings), cursor_(bytes) {
   lineFindings_ = findings_.size();
 }
 
 LineWalk::LineWalk(platform::TextFileReader& reader, FileFindings& findings)
     : reader_(&reader), findings_(findings), cursor_(reader.cursor()) {
   bytes_ = {cursor_.restData(), cursor_.remaining()};
-  nextControl_ = findControl(bytes_, 0);
   lineFindings_ = findings_.size();
 }
 
@@ -178,7 +182,7 @@ void LineWalk::nextPiece() {
   reader_->readMore(cursor_);
   cursor_ = reader_->cursor();
   bytes_ = {cursor_.restData(), cursor_.remaining()};
-  nextControl_ = findControl(bytes_, 0);
+  nextControl_ = 0;
 }
 
 std::size_t LineWalk::restAfterMark(bool& onlyBlanks) {
@@ -210,7 +214,8 @@ void LineWalk::reportControlBytes(const Record& record, std::size_t start, std::
   std::size_t first = end;
   std::size_t second = end;
   std::size_t found = 0;
-  for (std::size_t i = nextControl_; i < end; ++i) {
+  // The bytes before nextControl_ hold none (nor do the plain lines passed over since).
+  for (std::size_t i = std::max(start, nextControl_); i < end; ++i) {
     if (isControlByte(static_cast<unsigned char>(bytes_[i]))) {
       if (found == 0) first = i;
       if (found == 1) second = i;

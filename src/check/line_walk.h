@@ -120,26 +120,45 @@ class LineWalk {
   }
 
   // Right after next(): passes over the lines from here that are `length` characters
-  // long, end as the first line of the file does (CR LF or LF) and hold no control byte,
-  // while `plain(text)` says the line needs nothing more (it reads the line's `length`
-  // characters); they count as lines read, with no findings, as next() would have given
-  // them. A file's usual lines go through here many at a time instead of one by one.
+  // long and end as the first line of the file does (CR LF or LF), while `plain(text)`
+  // says the line needs nothing more (it reads the line's `length` characters, and takes
+  // none that holds a control byte, a CR, an LF or a Ctrl-Z); they count as lines read,
+  // with no findings, as next() would have given them; how many. A file's usual lines go
+  // through here many at a time instead of one by one, each line's bytes looked at once.
   template <typename Plain>
-  __attribute__((always_inline)) void takePlainLines(std::size_t length, Plain plain) {
+  __attribute__((always_inline)) std::size_t takePlainLines(std::size_t length, Plain plain) {
     // Only from a line start: after a whole line, not a piece of a long one.
-    if (!lineEnded_ || (firstEnd_ != LineEnd::kCrLf && firstEnd_ != LineEnd::kLf)) return;
-    const std::string_view lineEnd = firstEnd_ == LineEnd::kCrLf ? "\r\n" : "\n";
-    // Up to the next control byte.
-    const char* const control = bytes_.data() + nextControl_;
-    const std::size_t lines = cursor_.takeLines(
-        length, lineEnd, [&](const char* text) { return text + length <= control && plain(text); });
-    records_ += lines;
-    line_ += static_cast<long>(lines);
+    if (!lineEnded_) return 0;
+    if (firstEnd_ == LineEnd::kCrLf) return takeLinesEnding<true>(length, plain);
+    if (firstEnd_ == LineEnd::kLf) return takeLinesEnding<false>(length, plain);
+    return 0;
   }
 
  private:
   enum class LineEnd { kNone, kCrLf, kCr, kLf };
 
+  template <bool kCrLf, typename Plain>
+  __attribute__((always_inline)) std::size_t takeLinesEnding(std::size_t length, Plain plain) {
+    const std::size_t width = length + (kCrLf ? 2 : 1);
+    const char* const from = cursor_.restData();
+    const std::size_t size = cursor_.remaining();
+    std::size_t taken = 0;
+    // Every line and its line end are in the piece in hand; the plain line holds no line
+    // end of its own, so its line end is the one after its characters.
+    while (size - taken >= width) {
+      const char* const text = from + taken;
+      const bool ends =
+          kCrLf ? text[length] == '\r' && text[length + 1] == '\n' : text[length] == '\n';
+      if (!ends || !plain(text)) break;
+      taken += width;
+    }
+    if (taken == 0) return 0;
+    cursor_.advance(taken);
+    const std::size_t lines = taken / width;
+    records_ += lines;
+    line_ += static_cast<long>(lines);
+    return lines;
+  }
   void nextPiece();
   // The bytes after the Ctrl-Z the cursor stands at, to the file's end: how many, and
   // whether they are all blanks, line ends and Ctrl-Z.
@@ -154,7 +173,9 @@ class LineWalk {
   platform::TextFileReader* reader_ = nullptr;
   FileFindings& findings_;
   text::LineCursor cursor_;
-  std::size_t nextControl_ = 0;  // offset of the next control byte or Ctrl-Z
+  // Up to this offset the bytes from the line in hand on hold no control byte or Ctrl-Z:
+  // there is one here, or the bytes from here have not been looked at yet.
+  std::size_t nextControl_ = 0;
   std::size_t records_ = 0;
   long line_ = 1;  // where the cursor stands
   int column0_ = 0;

@@ -58,8 +58,11 @@ class CodeMap {
     return slot;
   }
   std::uint32_t find(std::string_view key) const {
-    const int n = data::codeNumber(key, Digits);
-    return n < 0 ? others_.find(key) : digits_[static_cast<std::size_t>(n)];
+    return find(key, data::codeNumber(key, Digits));
+  }
+  // The same for a key whose number (data::codeNumber) is known.
+  std::uint32_t find(std::string_view key, int number) const {
+    return number < 0 ? others_.find(key) : digits_[static_cast<std::size_t>(number)];
   }
 
  private:
