@@ -61,27 +61,38 @@ class SlotMemo {
   }
   // A new block, perhaps of another state: the codes of three digits are looked up anew.
   void newBlock() { ++block_; }
-  // Whether the codes of three digits (their numbers) were all looked up in this block and
-  // are the state's own: found with no finding to give. Looks only. A code that reads as 0
-  // never is: it ends a line's tariffs, and is not looked up.
-  __attribute__((always_inline)) bool allKnownGood(const std::array<unsigned, 4>& numbers) const {
-    // Each entry compared as one word with the entry of a good one.
-    const auto word = [](const Digits& entry) {
-      std::uint64_t value;
-      std::memcpy(&value, &entry, sizeof value);
-      return value;
-    };
-    const std::uint64_t good = word({block_, 0});
-    return (word(digits_[numbers[0]]) == good) & (word(digits_[numbers[1]]) == good) &
-           (word(digits_[numbers[2]]) == good) & (word(digits_[numbers[3]]) == good);
-  }
-
- private:
-  static constexpr int kPairBits = 12;
   struct Digits {
     std::uint32_t block = 0;
     std::uint32_t text = 0;
   };
+  // Which codes of three digits (by their number) have been looked up in this block and
+  // are the state's own: found with no finding to give. Looks only, while nothing is
+  // looked up; a copy of a pointer and a word, which a loop keeps in registers.
+  class KnownGood {
+   public:
+    KnownGood(const Digits* digits, std::uint32_t block)
+        : digits_(digits), good_(word({block, 0})) {}
+    // All of them; never one that reads as 0, which ends a line's tariffs and is not looked
+    // up.
+    __attribute__((always_inline)) bool all(const std::array<unsigned, 4>& numbers) const {
+      return (word(digits_[numbers[0]]) == good_) & (word(digits_[numbers[1]]) == good_) &
+             (word(digits_[numbers[2]]) == good_) & (word(digits_[numbers[3]]) == good_);
+    }
+
+   private:
+    // An entry as one word, compared with the entry of a good one.
+    static std::uint64_t word(const Digits& entry) {
+      std::uint64_t value;
+      std::memcpy(&value, &entry, sizeof value);
+      return value;
+    }
+    const Digits* digits_;
+    std::uint64_t good_;
+  };
+  KnownGood knownGood() const { return {digits_.data(), block_}; }
+
+ private:
+  static constexpr int kPairBits = 12;
   static_assert(sizeof(Digits) == sizeof(std::uint64_t));
   struct Pair {
     std::uint64_t key = 0;  // 0: empty (a real key has its top bit set)
@@ -98,12 +109,11 @@ class DetailCheck {
               Pace pace)
       : masters_(masters), lookups_(lookups), findings_(findings), pace_(pace) {}
 
-  // True when the line was a plain reference (below), which line by line is not looked
-  // for: every line goes through every rule.
+  // True when the line was a reference in the usual form (below), which line by line is
+  // not looked for: every line goes through every rule.
   bool line(const Record& record) {
     if (pace_ == Pace::kRuns && record.text.size() == kPlainLength && record.number != 1 &&
-        inArea_ && plainRef(record.text.data())) {
-      passedPlain(1);
+        inArea_ && usualLine(record)) {
       return true;
     }
     anyLine(record);
@@ -111,30 +121,64 @@ class DetailCheck {
   }
   void finish();
 
-  // A "TREF" line as most are, all of which the checks below would pass: 25 characters,
-  // its fields in their columns, four codes of three digits none of which reads as 0, of
-  // a known service, each code one the state's block has already resolved to the state's
-  // own tariff; and none of its characters a control byte. True when the line (its 25
-  // characters at `t`, not the file's first, in a state) is such a one. Run for nearly
-  // every line, so all of it is inlined in the loop.
+  // A "TREF" line as most are: 25 characters, its fields in their columns, a service
+  // code of four digits that MASTER.SVC has (or no MASTER.SVC), four tariff codes of three
+  // digits none of which reads as 0. Of all the checks below, only the lookups of its
+  // codes can find anything on it. It is plain when each of them is one the state's
+  // block has already resolved to the state's own tariff: then nothing is left to do.
+  // The test of such lines (their 25 characters at `t`, not the file's first, in a
+  // state), over a copy of what it needs for as long as lines pass it, which the loop
+  // over them keeps in registers. Run for nearly every line, so all of it is inlined
+  // there, and it takes no branch that depends on the line but to fail the test.
   static constexpr std::size_t kPlainLength = data::tariff_ref_columns::kLength;
-  __attribute__((always_inline)) bool plainRef(const char* t) {
-    std::array<unsigned, 4> codes;
-    if (!data::usualReference(t, codes)) return false;
-    std::uint32_t service;
-    const char* const serviceAt = t + data::tariff_ref_columns::kServiceCode.column - 1;
-    std::memcpy(&service, serviceAt, sizeof service);
-    if (service != plainService_.word) {
-      // Most codes are of four digits, whose number finds them.
-      const std::string_view code(serviceAt, sizeof service);
-      const int number = data::codeNumber(code, sizeof service);
-      plainService_ = {service, number < 0 ? plainService(code)
-                                           : !masters_.servicesLoaded ||
-                                                 lookups_.firstService.find(code, number) != 0};
+  class PlainTest {
+   public:
+    explicit PlainTest(const DetailCheck& check)
+        : services_(check.lookups_.firstService),
+          knownGood_(check.memo_.knownGood()),
+          anyService_(!check.masters_.servicesLoaded),
+          tariffsLoaded_(check.masters_.tariffsLoaded) {}
+
+    // Whether the line is plain.
+    __attribute__((always_inline)) bool operator()(const char* t) const {
+      data::UsualReference numbers;
+      if (!usualForm(t, numbers)) return false;
+      if (tariffsLoaded_) return knownGood_.all(numbers.codes);
+      const auto& codes = numbers.codes;
+      return codes[0] != 0 && codes[1] != 0 && codes[2] != 0 && codes[3] != 0;
     }
-    if (!plainService_.plain) return false;
-    if (masters_.tariffsLoaded) return memo_.allKnownGood(codes);  // which none that reads as 0 is
-    return codes[0] != 0 && codes[1] != 0 && codes[2] != 0 && codes[3] != 0;
+    // Whether the line is in the usual form but perhaps for codes that read as 0 (which
+    // no code the block has resolved does); their numbers in `numbers`.
+    __attribute__((always_inline)) bool usualForm(const char* t,
+                                                  data::UsualReference& numbers) const {
+      return data::usualReference(t, numbers) &&
+             (anyService_ | (services_.findNumber(numbers.service) != 0));
+    }
+
+   private:
+    const lookup::CodeMap<4>& services_;
+    const SlotMemo::KnownGood knownGood_;
+    const bool anyService_;  // no MASTER.SVC: every service is taken
+    const bool tariffsLoaded_;
+  };
+  // True when the line (of kPlainLength characters, not the first, in a state) is in the
+  // usual form, and then it is done: its codes looked up as the rules below look them up.
+  bool usualLine(const Record& record) {
+    data::UsualReference numbers;
+    const auto& codes = numbers.codes;
+    if (!PlainTest(*this).usualForm(record.text.data(), numbers) ||
+        (codes[0] == 0 || codes[1] == 0 || codes[2] == 0 || codes[3] == 0)) {
+      return false;
+    }
+    passedPlain(1);
+    if (masters_.tariffsLoaded) {
+      const data::TariffRefRecord ref =
+          data::DetailLine{data::DetailLineKind::kTariffRef, record.text}.ref();
+      for (std::size_t k = 0; k < ref.tariffCodeSlot.size(); ++k) {
+        resolve(record, k, ref.tariffCodeSlot[k]);
+      }
+    }
+    return true;
   }
   // After `lines` plain references: done, but for those that items 3 and 4 miss.
   void passedPlain(std::size_t lines) {
@@ -163,9 +207,6 @@ class DetailCheck {
   __attribute__((always_inline)) bool serviceKnown(std::string_view code) const {
     return lookups_.firstService.find(code) != 0;
   }
-  // A service code a plain line may have: known, or no MASTER.SVC to know it, and no
-  // control byte in it. For codes of another kind than four digits.
-  bool plainService(std::string_view code) const;
 
   const Masters& masters_;
   const lookup::Lookups& lookups_;
@@ -203,12 +244,6 @@ class DetailCheck {
   ServiceCode lastService_;
   bool lastServiceKnown_ = false;
   bool anyService_ = false;
-  // The last plain line's service code (its bytes as one word), and whether plainService
-  // takes it: four NULs, which it does not, until there is one.
-  struct {
-    std::uint32_t word = 0;
-    bool plain = false;
-  } plainService_;
 };
 
 void DetailCheck::finish() {
@@ -437,16 +472,6 @@ void DetailCheck::slotsAfterEnd(const Record& record, const data::TariffRefRecor
   }
 }
 
-bool DetailCheck::plainService(std::string_view code) const {
-  if (std::any_of(code.begin(), code.end(), [](char c) {
-        return isControlByte(static_cast<unsigned char>(c)) || c == '\r' || c == '\n' ||
-               c == text::kEndOfFileMark;
-      })) {
-    return false;
-  }
-  return !masters_.servicesLoaded || serviceKnown(code);
-}
-
 void DetailCheck::resolveFurther(const Record& record, std::size_t slot, std::string_view code,
                                  std::uint32_t* text, bool known) {
   if (!known) {
@@ -500,10 +525,10 @@ void checkDetailFile(platform::TextFileReader& detail, const Masters& masters,
   for (Record record; walk.next(record);) {
     // After a plain reference, the plain ones that follow it are taken many at a time.
     if (check.line(record)) {
+      const DetailCheck::PlainTest plain(check);
       check.passedPlain(walk.takePlainLines(
-          DetailCheck::kPlainLength, [&](const char* text) __attribute__((always_inline)) {
-            return check.plainRef(text);
-          }));
+          DetailCheck::kPlainLength, [&](const char* text)
+                                         __attribute__((always_inline)) { return plain(text); }));
     }
   }
   check.finish();

@@ -1,5 +1,5 @@
-// A "TREF" line in the form nearly all of them have, read a word at a time: the pass of
-// the check over a file's usual lines reads every line so.
+// A "TREF" line in the form nearly all of them have, read many bytes at a time: the
+// check's pass over a file's usual lines reads every line so.
 #pragma once
 
 #include <array>
@@ -9,67 +9,84 @@
 #include "data/code_number.h"
 #include "data/detail_file.h"
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace ona::data {
 
+// The numbers of a reference line in the usual form (below).
+struct UsualReference {
+  unsigned service = 0;                // its service code's, of four digits
+  std::array<unsigned, 4> codes = {};  // its tariff codes', of three digits each ("000": 0)
+};
+
 // True when the tariff_ref_columns::kLength characters at `line` are a reference in its
-// usual form: the tag, a blank in every gap, and four codes of three digits; the service
-// code's characters are not looked at. `codes` then holds the codes' numbers, as
-// codeNumber gives them (0 for "000"). Inlined in the loop that runs it, which keeps its
-// constants in registers.
+// usual form: the tag, a blank in every gap, a service code of four digits and four
+// tariff codes of three digits; `numbers` then holds their numbers, as codeNumber gives
+// them. Inlined in the loop that runs it, which keeps its constants in registers.
 __attribute__((always_inline)) inline bool usualReference(const char* line,
-                                                          std::array<unsigned, 4>& codes) {
+                                                          UsualReference& numbers) {
   using namespace tariff_ref_columns;
-  const auto word = [line](std::size_t column) {
-    std::uint64_t value;
-    std::memcpy(&value, line + column - 1, sizeof value);
-    return value;
-  };
-  if constexpr (!digit_word::kUsable) {
-    for (std::size_t k = 0; k < kSlots.size(); ++k) {
-      const int number =
-          codeNumber({line + kSlots[k].column - 1, kSlots[k].width}, kSlots[k].width);
-      if (number < 0) return false;
-      codes[k] = static_cast<unsigned>(number);
-    }
-    for (const Field gap : kGaps) {
-      if (line[gap.column - 1] != ' ') return false;
-    }
-    return std::memcmp(line + kTag.column - 1, kTariffRefTag.data(), kTag.width) == 0;
-  } else {
-    // The tag and its gap: the first five bytes of the first word.
-    static_assert(kTag.column == 1 && kTag.width == 4 && kGaps[0].column == 5);
-    constexpr std::uint64_t kTagMask = 0xff'ffff'ffff;
-    constexpr std::uint64_t kTagAndGap =
-        std::uint64_t{' '} << 32 |
-        std::uint64_t{static_cast<unsigned char>(kTariffRefTag[3])} << 24 |
-        std::uint64_t{static_cast<unsigned char>(kTariffRefTag[2])} << 16 |
-        std::uint64_t{static_cast<unsigned char>(kTariffRefTag[1])} << 8 |
-        std::uint64_t{static_cast<unsigned char>(kTariffRefTag[0])};
-    if ((word(kTag.column) & kTagMask) != kTagAndGap) return false;
-    // Then two words of a gap, a code, a gap and a code, the second ending the line.
-    static_assert(kSlots.size() == 4 && kGaps.size() == 5);
-    static_assert(
-        kSlots[0].column == kGaps[1].column + 1 && kSlots[1].column == kGaps[2].column + 1 &&
-        kSlots[2].column == kGaps[3].column + 1 && kSlots[3].column == kGaps[4].column + 1);
-    static_assert(kGaps[2].column == kGaps[1].column + 4 &&
-                  kGaps[3].column == kGaps[1].column + 8 &&
-                  kGaps[4].column == kGaps[1].column + 12 && kSlots[3].lastColumn() == kLength);
-    static_assert(kSlots[0].width == 3 && kSlots[1].width == 3 && kSlots[2].width == 3 &&
-                  kSlots[3].width == 3);
-    // Each byte less what it must be: 0 for a gap, 0-9 for a digit; a gap is then the
-    // leading 0 of a code of four digits.
-    constexpr std::uint64_t kGapsAndDigits = 0x3030'3020'3030'3020;
-    constexpr std::uint64_t kGapBytes = 0x0000'00ff'0000'00ff;
-    const std::uint64_t left = word(kGaps[1].column) ^ kGapsAndDigits;
-    const std::uint64_t right = word(kGaps[3].column) ^ kGapsAndDigits;
-    const std::uint64_t leftNumbers = digit_word::halves(left);
-    const std::uint64_t rightNumbers = digit_word::halves(right);
-    codes = {static_cast<unsigned>(leftNumbers & 0xffff), static_cast<unsigned>(leftNumbers >> 32),
-             static_cast<unsigned>(rightNumbers & 0xffff),
-             static_cast<unsigned>(rightNumbers >> 32)};
-    const bool blankGaps = ((left | right) & kGapBytes) == 0;
-    return digit_word::allDigits(left) & digit_word::allDigits(right) & blankGaps;
+#if defined(__SSE2__) && defined(__x86_64__)
+  static_assert(kTag.column == 1 && kTag.width == 4 && kGaps[0].column == 5 &&
+                kServiceCode.column == 6 && kServiceCode.width == 4);
+  static_assert(kSlots.size() == 4 && kGaps.size() == 5 && kGaps[1].column + 16 == kLength + 1);
+  static_assert(kSlots[0].column == kGaps[1].column + 1 && kGaps[2].column == kGaps[1].column + 4 &&
+                kSlots[1].column == kGaps[2].column + 1 && kGaps[3].column == kGaps[2].column + 4 &&
+                kSlots[2].column == kGaps[3].column + 1 && kGaps[4].column == kGaps[3].column + 4 &&
+                kSlots[3].column == kGaps[4].column + 1);
+  static_assert(kSlots[0].width == 3 && kSlots[1].width == 3 && kSlots[2].width == 3 &&
+                kSlots[3].width == 3);
+  if (line[0] != kTariffRefTag[0]) return false;
+  // Lanes of four bytes, each byte less what it must be: the rest of the tag and its gap
+  // (all 0), the service code (0-9 each); then four times a gap and a code (0, then
+  // 0-9: the gap is the leading 0 of a number of four digits).
+  std::uint32_t rest = 0;
+  for (std::size_t i = 1; i < kTag.width; ++i) {
+    rest |= std::uint32_t{static_cast<unsigned char>(kTariffRefTag[i])} << (8 * (i - 1));
   }
+  rest |= std::uint32_t{' '} << (8 * (kTag.width - 1));
+  const __m128i head = _mm_xor_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + 1)),
+                                     _mm_set_epi32(0, 0, 0x3030'3030, static_cast<int>(rest)));
+  const __m128i slots =
+      _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + kGaps[1].column - 1)),
+                    _mm_set1_epi32(0x3030'3020));
+  const __m128i headMost = _mm_set_epi32(0, 0, 0x0909'0909, 0);
+  const __m128i slotsMost = _mm_set1_epi32(0x0909'0900);
+  const __m128i fits = _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(head, headMost), headMost),
+                                     _mm_cmpeq_epi8(_mm_max_epu8(slots, slotsMost), slotsMost));
+  // Each lane's number: its digits two by two (10 x + y in each pair of bytes), then the
+  // two pairs.
+  const auto lanes = [](__m128i values) __attribute__((always_inline)) {
+    const __m128i tens = _mm_add_epi16(
+        _mm_mullo_epi16(_mm_and_si128(values, _mm_set1_epi16(0x00ff)), _mm_set1_epi16(10)),
+        _mm_srli_epi16(values, 8));
+    return _mm_madd_epi16(tens, _mm_set1_epi32(0x0001'0064));
+  };
+  const __m128i codes = lanes(slots);
+  const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(codes));
+  const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(codes, codes)));
+  numbers.service =
+      static_cast<unsigned>(static_cast<std::uint64_t>(_mm_cvtsi128_si64(lanes(head))) >> 32);
+  numbers.codes = {static_cast<unsigned>(low), static_cast<unsigned>(low >> 32),
+                   static_cast<unsigned>(high), static_cast<unsigned>(high >> 32)};
+  return _mm_movemask_epi8(fits) == 0xffff;
+#else
+  const int service =
+      codeNumber({line + kServiceCode.column - 1, kServiceCode.width}, kServiceCode.width);
+  if (service < 0) return false;
+  numbers.service = static_cast<unsigned>(service);
+  for (std::size_t k = 0; k < kSlots.size(); ++k) {
+    const int number = codeNumber({line + kSlots[k].column - 1, kSlots[k].width}, kSlots[k].width);
+    if (number < 0) return false;
+    numbers.codes[k] = static_cast<unsigned>(number);
+  }
+  for (const Field gap : kGaps) {
+    if (line[gap.column - 1] != ' ') return false;
+  }
+  return std::memcmp(line + kTag.column - 1, kTariffRefTag.data(), kTag.width) == 0;
+#endif
 }
 
 }  // namespace ona::data

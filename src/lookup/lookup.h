@@ -58,12 +58,11 @@ class CodeMap {
     return slot;
   }
   std::uint32_t find(std::string_view key) const {
-    return find(key, data::codeNumber(key, Digits));
+    const int n = data::codeNumber(key, Digits);
+    return n < 0 ? others_.find(key) : findNumber(static_cast<std::size_t>(n));
   }
-  // The same for a key whose number (data::codeNumber) is known.
-  std::uint32_t find(std::string_view key, int number) const {
-    return number < 0 ? others_.find(key) : digits_[static_cast<std::size_t>(number)];
-  }
+  // The same for a key of `Digits` digits, by its number (data::codeNumber's).
+  std::uint32_t findNumber(std::size_t number) const { return digits_[number]; }
 
  private:
   static constexpr std::size_t kNumbers = Digits == 3 ? 1000 : Digits == 4 ? 10000 : 0;
