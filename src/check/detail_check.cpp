@@ -61,6 +61,9 @@ class SlotMemo {
   }
   // A new block, perhaps of another state: the codes of three digits are looked up anew.
   void newBlock() { ++block_; }
+  // What the lookup of a code of three digits (its number, not 0) in this block gives,
+  // known beforehand: the state's own tariff.
+  void knownOwn(std::size_t number) { digits_[number] = {block_, 0}; }
   struct Digits {
     std::uint32_t block = 0;
     std::uint32_t text = 0;
@@ -199,6 +202,7 @@ class DetailCheck {
     if (known && *text == 0) return;
     resolveFurther(record, slot, code, text, known);
   }
+  void resolveOwnCodes();
   void resolveFurther(const Record& record, std::size_t slot, std::string_view code,
                       std::uint32_t* text, bool known);
   std::string tariffText(std::string_view code, std::size_t position) const;
@@ -306,6 +310,7 @@ void DetailCheck::area(const Record& record) {
   blockOpen_ = true;
   state_ = state;
   memo_.newBlock();
+  if (masters_.tariffsLoaded) resolveOwnCodes();
   const auto next = static_cast<std::uint32_t>(areaLines_.size() + 1);
   const std::uint32_t id = areaIds_.insertFirst(state, next);
   firstBlock_ = id == next;
@@ -469,6 +474,24 @@ void DetailCheck::slotsAfterEnd(const Record& record, const data::TariffRefRecor
                       std::to_string(k + 1) +
                       " is never shown: the reports end this line's tariffs at slot " +
                       std::to_string(end + 1));
+  }
+}
+
+// At the start of a block: the codes of the state's first run of tariffs resolve to the
+// state's own, for the lookup finds the first entry with the code from the state's first
+// one on, and meets the run's first with it. Known beforehand, so that the block's
+// references that name them are plain from its first line on. (A code that reads as 0
+// is never looked up.)
+void DetailCheck::resolveOwnCodes() {
+  const auto& table = masters_.data.tariffs;
+  const std::uint32_t first = lookups_.firstOfState.find(state_);
+  if (first == 0) return;
+  for (std::size_t p = first; p <= table.size(); ++p) {
+    const data::TariffEntry entry = table[p - 1];
+    if (!data::sameText(entry.stateCode, state_)) break;
+    if (const int number = data::codeNumber(entry.tariffCode, 3); number > 0) {
+      memo_.knownOwn(static_cast<std::size_t>(number));
+    }
   }
 }
 

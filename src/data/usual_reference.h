@@ -38,37 +38,40 @@ __attribute__((always_inline)) inline bool usualReference(const char* line,
                 kSlots[3].column == kGaps[4].column + 1);
   static_assert(kSlots[0].width == 3 && kSlots[1].width == 3 && kSlots[2].width == 3 &&
                 kSlots[3].width == 3);
-  if (line[0] != kTariffRefTag[0]) return false;
-  // Lanes of four bytes, each byte less what it must be: the rest of the tag and its gap
-  // (all 0), the service code (0-9 each); then four times a gap and a code (0, then
-  // 0-9: the gap is the leading 0 of a number of four digits).
-  std::uint32_t rest = 0;
-  for (std::size_t i = 1; i < kTag.width; ++i) {
-    rest |= std::uint32_t{static_cast<unsigned char>(kTariffRefTag[i])} << (8 * (i - 1));
+  // The tag and its gap: a word.
+  std::uint64_t tag = 0;
+  for (std::size_t i = 0; i < kTag.width; ++i) {
+    tag |= std::uint64_t{static_cast<unsigned char>(kTariffRefTag[i])} << (8 * i);
   }
-  rest |= std::uint32_t{' '} << (8 * (kTag.width - 1));
-  const __m128i head = _mm_xor_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + 1)),
-                                     _mm_set_epi32(0, 0, 0x3030'3030, static_cast<int>(rest)));
+  tag |= std::uint64_t{' '} << (8 * kTag.width);
+  std::uint64_t first;
+  std::memcpy(&first, line, sizeof first);
+  if ((first & 0xff'ffff'ffff) != tag) return false;
+  // Then lanes of four bytes: the service code, and four times a gap and a tariff code.
+  // Each byte less what it must be is 0 for a gap, 0-9 for a digit (a gap is then the
+  // leading 0 of a number of four digits); a lane's number is its first and third
+  // digits times 1000 and 10 plus its second and fourth times 100 and 1.
+  std::uint32_t serviceBytes;
+  std::memcpy(&serviceBytes, line + kServiceCode.column - 1, sizeof serviceBytes);
+  const __m128i service = _mm_cvtsi32_si128(static_cast<int>(serviceBytes ^ 0x3030'3030u));
   const __m128i slots =
       _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + kGaps[1].column - 1)),
                     _mm_set1_epi32(0x3030'3020));
-  const __m128i headMost = _mm_set_epi32(0, 0, 0x0909'0909, 0);
+  const __m128i serviceMost = _mm_set_epi32(0, 0, 0, 0x0909'0909);
   const __m128i slotsMost = _mm_set1_epi32(0x0909'0900);
-  const __m128i fits = _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(head, headMost), headMost),
-                                     _mm_cmpeq_epi8(_mm_max_epu8(slots, slotsMost), slotsMost));
-  // Each lane's number: its digits two by two (10 x + y in each pair of bytes), then the
-  // two pairs.
+  const __m128i fits =
+      _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(service, serviceMost), serviceMost),
+                    _mm_cmpeq_epi8(_mm_max_epu8(slots, slotsMost), slotsMost));
   const auto lanes = [](__m128i values) __attribute__((always_inline)) {
-    const __m128i tens = _mm_add_epi16(
-        _mm_mullo_epi16(_mm_and_si128(values, _mm_set1_epi16(0x00ff)), _mm_set1_epi16(10)),
-        _mm_srli_epi16(values, 8));
-    return _mm_madd_epi16(tens, _mm_set1_epi32(0x0001'0064));
+    const __m128i odd = _mm_and_si128(values, _mm_set1_epi16(0x00ff));
+    const __m128i even = _mm_srli_epi16(values, 8);
+    return _mm_add_epi32(_mm_madd_epi16(odd, _mm_set1_epi32(0x000a'03e8)),
+                         _mm_madd_epi16(even, _mm_set1_epi32(0x0001'0064)));
   };
+  numbers.service = static_cast<unsigned>(_mm_cvtsi128_si32(lanes(service)));
   const __m128i codes = lanes(slots);
   const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(codes));
   const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(codes, codes)));
-  numbers.service =
-      static_cast<unsigned>(static_cast<std::uint64_t>(_mm_cvtsi128_si64(lanes(head))) >> 32);
   numbers.codes = {static_cast<unsigned>(low), static_cast<unsigned>(low >> 32),
                    static_cast<unsigned>(high), static_cast<unsigned>(high >> 32)};
   return _mm_movemask_epi8(fits) == 0xffff;
