@@ -22,8 +22,8 @@ void reportGap(const Record& record, data::Field gap, FileFindings& findings) {
                where + inQuotes(held) + " is never shown");
 }
 
-void checkMissing(const Record& record, std::initializer_list<NamedField> fields,
-                  FileFindings& findings) {
+void reportMissing(const Record& record, std::initializer_list<NamedField> fields,
+                   FileFindings& findings) {
   std::vector<const char*> missing;
   for (const NamedField& f : fields) {
     if (f.field.column > record.text.size()) missing.push_back(f.name);

@@ -26,8 +26,16 @@ inline void checkGap(const Record& record, data::Field gap, FileFindings& findin
 }
 
 // Fields that lie wholly beyond the end of the line: one warning naming them.
-void checkMissing(const Record& record, std::initializer_list<NamedField> fields,
-                  FileFindings& findings);
+void reportMissing(const Record& record, std::initializer_list<NamedField> fields,
+                   FileFindings& findings);
+// Run for every line of every file: a line that reaches the last field (the fields are
+// in order of column) is decided here.
+inline void checkMissing(const Record& record, std::initializer_list<NamedField> fields,
+                         FileFindings& findings) {
+  if (fields.begin()[fields.size() - 1].field.column > record.text.size()) {
+    reportMissing(record, fields, findings);
+  }
+}
 
 // A code field that the line ends inside or before: a warning whose text goes on with
 // `effect`. True when the code is whole.

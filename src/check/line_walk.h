@@ -4,8 +4,10 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -136,22 +138,32 @@ class LineWalk {
 
  private:
   enum class LineEnd { kNone, kCrLf, kCr, kLf };
+  // The bytes CR LF as memcpy reads them into a word.
+  static constexpr std::uint16_t kCrLfWord =
+      std::endian::native == std::endian::little ? 0x0a0d : 0x0d0a;
 
   template <bool kCrLf, typename Plain>
   __attribute__((always_inline)) std::size_t takeLinesEnding(std::size_t length, Plain plain) {
     const std::size_t width = length + (kCrLf ? 2 : 1);
     const char* const from = cursor_.restData();
-    const std::size_t size = cursor_.remaining();
-    std::size_t taken = 0;
+    if (cursor_.remaining() < width) return 0;
     // Every line and its line end are in the piece in hand; the plain line holds no line
-    // end of its own, so its line end is the one after its characters.
-    while (size - taken >= width) {
-      const char* const text = from + taken;
-      const bool ends =
-          kCrLf ? text[length] == '\r' && text[length + 1] == '\n' : text[length] == '\n';
+    // end of its own, so its line end is the one after its characters (a CR LF compared as
+    // one word).
+    const char* const last = from + (cursor_.remaining() - width);
+    const char* text = from;
+    for (; text <= last; text += width) {
+      bool ends;
+      if constexpr (kCrLf) {
+        std::uint16_t end;
+        std::memcpy(&end, text + length, sizeof end);
+        ends = end == kCrLfWord;
+      } else {
+        ends = text[length] == '\n';
+      }
       if (!ends || !plain(text)) break;
-      taken += width;
     }
+    const auto taken = static_cast<std::size_t>(text - from);
     if (taken == 0) return 0;
     cursor_.advance(taken);
     const std::size_t lines = taken / width;
