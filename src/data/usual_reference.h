@@ -38,15 +38,14 @@ __attribute__((always_inline)) inline bool usualReference(const char* line,
                 kSlots[3].column == kGaps[4].column + 1);
   static_assert(kSlots[0].width == 3 && kSlots[1].width == 3 && kSlots[2].width == 3 &&
                 kSlots[3].width == 3);
-  // The tag and its gap: a word.
-  std::uint64_t tag = 0;
+  // The tag (a word) and its gap.
+  std::uint32_t tag = 0;
   for (std::size_t i = 0; i < kTag.width; ++i) {
-    tag |= std::uint64_t{static_cast<unsigned char>(kTariffRefTag[i])} << (8 * i);
+    tag |= std::uint32_t{static_cast<unsigned char>(kTariffRefTag[i])} << (8 * i);
   }
-  tag |= std::uint64_t{' '} << (8 * kTag.width);
-  std::uint64_t first;
+  std::uint32_t first;
   std::memcpy(&first, line, sizeof first);
-  if ((first & 0xff'ffff'ffff) != tag) return false;
+  if (first != tag || line[kGaps[0].column - 1] != ' ') return false;
   // Then lanes of four bytes: the service code, and four times a gap and a tariff code.
   // Each byte less what it must be is 0 for a gap, 0-9 for a digit (a gap is then the
   // leading 0 of a number of four digits); a lane's number is its first and third
@@ -69,11 +68,8 @@ __attribute__((always_inline)) inline bool usualReference(const char* line,
                          _mm_madd_epi16(even, _mm_set1_epi32(0x0001'0064)));
   };
   numbers.service = static_cast<unsigned>(_mm_cvtsi128_si32(lanes(service)));
-  const __m128i codes = lanes(slots);
-  const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(codes));
-  const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(codes, codes)));
-  numbers.codes = {static_cast<unsigned>(low), static_cast<unsigned>(low >> 32),
-                   static_cast<unsigned>(high), static_cast<unsigned>(high >> 32)};
+  static_assert(sizeof numbers.codes == sizeof(__m128i));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(numbers.codes.data()), lanes(slots));
   return _mm_movemask_epi8(fits) == 0xffff;
 #else
   const int service =
