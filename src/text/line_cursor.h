@@ -78,43 +78,6 @@ class LineCursor {
     at_.mask &= ~std::uint64_t{0} << (to - at_.base);
   }
 
-  // Reads on over the lines from here that hold `length` characters and end with the
-  // bytes of `lineEnd` (a CR LF or an LF; the whole line at most 64 bytes), while
-  // `accept(text)` takes the line from its first character; how many. The lines next()
-  // would give: each line's first break is its line end, the rest of its line end is
-  // the bytes it must be, and the next line starts after it. The loop of a pass over a
-  // file's usual lines.
-  template <typename Accept>
-  __attribute__((always_inline)) std::size_t takeLines(std::size_t length, std::string_view lineEnd,
-                                                       Accept accept) {
-    const std::size_t width = length + lineEnd.size();
-    if ((lineEnd != "\r\n" && lineEnd != "\n") || width > kBlock || size_ - at_.pos < width) {
-      return 0;
-    }
-    const char first = lineEnd[0];
-    const char last = lineEnd.back();
-    // In registers, which `accept` cannot be taken to change.
-    Position at = at_;
-    const std::size_t from = at.pos;
-    const std::size_t lastStart = size_ - width;
-    for (;;) {
-      while (at.mask == 0 && at.base + kBlock < size_) {
-        at.base += kBlock;
-        at.mask = breaksAt(at.base);
-      }
-      const char* const text = data_ + at.pos;
-      if (at.mask == 0 ||
-          at.base + static_cast<std::size_t>(__builtin_ctzll(at.mask)) != at.pos + length ||
-          text[length] != first || text[width - 1] != last || !accept(text)) {
-        break;
-      }
-      moveTo(at, at.pos + width);
-      if (at.pos > lastStart) break;
-    }
-    at_ = at;
-    return (at.pos - from) / width;
-  }
-
  private:
   static constexpr std::size_t kBlock = kScanBlock;
   static constexpr std::size_t kWindow = 16;  // blocks a call of the scanner scans

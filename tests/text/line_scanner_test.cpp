@@ -182,58 +182,5 @@ TEST(LineScanner, BlocksGiveTheLineStarts) {
   });
 }
 
-// From any line, takeLines passes over the lines of one length and line end that follow,
-// as long as `accept` takes them, and the cursor reads on from the first other line as
-// the reference does.
-TEST(LineScanner, TakeLinesPassesOverTheLinesAlike) {
-  onEachKernel([] {
-    std::mt19937 random(31);
-    const std::vector<std::string> ends = {"\r\n", "\r\n", "\n", "\r", ""};
-    for (int round = 0; round < 200; ++round) {
-      std::string text;
-      const std::size_t lengths[] = {5, 25, 25, 25, 62, 63, 300};
-      const std::size_t usual = lengths[random() % 7];
-      for (int i = 0, n = static_cast<int>(random() % 80); i < n; ++i) {
-        const std::size_t length = random() % 4 == 0 ? lengths[random() % 7] : usual;
-        text += std::string(length, static_cast<char>('a' + random() % 26));
-        text += random() % 8 == 0 ? ends[random() % ends.size()] : "\r\n";
-      }
-      if (random() % 6 == 0) text.insert(random() % (text.size() + 1), "\x1a");
-      const std::vector<ReferenceLine> reference = referenceLines(text);
-      for (std::size_t i = 0; i < reference.size(); ++i) {
-        const ReferenceLine& line = reference[i];
-        if (line.lineEnd != "\r\n" && line.lineEnd != "\n") continue;
-        if (line.text.size() + line.lineEnd.size() > 64) continue;
-        const std::size_t most = random() % 3 == 0 ? random() % 5 : reference.size();
-        std::size_t alike = 0;
-        while (i + alike < reference.size() && alike < most &&
-               reference[i + alike].text.size() == line.text.size() &&
-               reference[i + alike].lineEnd == line.lineEnd) {
-          ++alike;
-        }
-        // At the line by next() or by advance(), which leave the cursor differently.
-        text::LineCursor cursor(text);
-        if (i % 2 == 0) {
-          cursor.advance(line.start);
-        } else {
-          for (std::size_t k = 0; k < i; ++k) cursor.next();
-        }
-        std::size_t accepted = 0;
-        const std::size_t taken =
-            cursor.takeLines(line.text.size(), line.lineEnd, [&](const char* at) {
-              if (accepted == most) return false;
-              EXPECT_EQ(static_cast<std::size_t>(at - text.data()), reference[i + accepted].start);
-              ++accepted;
-              return true;
-            });
-        ASSERT_EQ(taken, alike) << "round " << round << ", line " << i;
-        const std::vector<ReferenceLine> rest(reference.begin() + static_cast<long>(i + alike),
-                                              reference.end());
-        ASSERT_EQ(cursorLines(text, cursor), rest) << "round " << round << ", line " << i;
-      }
-    }
-  });
-}
-
 }  // namespace
 }  // namespace ona::platform
