@@ -97,6 +97,14 @@ class Files {
   // open(2) for reading; a symbolic link is followed.
   virtual int openForReading(const std::filesystem::path& path,
                              std::unique_ptr<ReadableFile>& file) = 0;
+  // open(2) for reading with O_NONBLOCK, so that a FIFO or a device is not waited for;
+  // for a reader that takes regular files only, and looks at the open file's status
+  // before it reads (a FIFO's or a device's reads may give EAGAIN). The default is
+  // openForReading, for a Files whose opens never wait.
+  virtual int openWithoutWaiting(const std::filesystem::path& path,
+                                 std::unique_ptr<ReadableFile>& file) {
+    return openForReading(path, file);
+  }
   // open(2) with O_CREAT | O_EXCL for writing: a new file, never one that is there
   // already, nor through a link (EEXIST); its permission bits are these less the umask.
   virtual int createNew(const std::filesystem::path& path, mode_t permissions,

@@ -128,6 +128,14 @@ class PosixFiles : public Files {
     return 0;
   }
 
+  int openWithoutWaiting(const std::filesystem::path& path,
+                         std::unique_ptr<ReadableFile>& file) override {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid()) return errno;
+    file = std::make_unique<PosixReadableFile>(std::move(fd));
+    return 0;
+  }
+
   int createNew(const std::filesystem::path& path, mode_t permissions,
                 std::unique_ptr<WritableFile>& file) override {
     UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions));

@@ -308,18 +308,27 @@ done
 e2e_pass "a tariff name with <script>, \" and &, a product with <, > and &, escaped on every page"
 
 e2e_case "data changed under the running server"
+# served_within <text>: the home page holds the text within 10 s (a change is read once
+# the files have stood for 2 s).
+home_holds() {
+  count_fetch / home
+  grep -qF "$1" "$E2E_TMP/home.body"
+}
+served_within() { wait_until 10 home_holds "$1" || web_fail "'$1' not served within 10 s"; }
 byte_for_byte "$damaged" /report/state/PA state PA
 cp "$E2E_TMP/form.body" "$E2E_TMP/before.json"
 printf '%s\r\n' 'COMP Meridian Holdings   Lakeshore Bell         REV 04.3  10/31/91' \
   'AREA PA Pennsylvania' 'TREF 2020 001' 'TREF 1010 001 003' >"$damaged/DETAIL.TR.new"
 mv "$damaged/DETAIL.TR.new" "$damaged/DETAIL.TR"
+served_within '<dd>10/31/91</dd>'
 byte_for_byte "$damaged" /report/state/PA state PA
 cp "$E2E_TMP/form.body" "$E2E_TMP/released.json"
 cmp -s "$E2E_TMP/before.json" "$E2E_TMP/released.json" && web_fail "the new DETAIL.TR was not served"
 count_fetch / home
 grep -qF '<dd>10/31/91</dd>' "$E2E_TMP/home.body" || web_fail "the new status date is not shown"
 printf '%s\r\n' 'AREA PA Pennsylvania' 'TREF 2020 001' >"$damaged/DETAIL.TR"
-notice='<p class="notice" role="alert">The data files were changed and cannot be used, so these pages show the data as it was before. DETAIL.TR:1:1: error: '
+notice='<p class="notice" role="alert">Serving the release of 10/31/91; the new DETAIL.TR cannot be used at line 1, column 1: line 1 begins with &quot;AREA&quot;, not &quot;COMP&quot;.</p>'
+served_within "$notice"
 for target in / /states /report/state/PA /report/all /nothing; do
   count_fetch "$target" stale
   grep -qF "$notice" "$E2E_TMP/stale.body" || web_fail "$target does not show the notice"
@@ -328,11 +337,12 @@ count_fetch /report/state/PA.json stale
 expect_bytes "$E2E_TMP/stale.body" "$E2E_TMP/released.json" "the last good data after the damage"
 printf '%s\r\n' 'COMP Meridian Holdings   Lakeshore Bell         REV 04.4  11/30/91' \
   'AREA PA Pennsylvania' 'TREF 2020 001' >"$damaged/DETAIL.TR"
+served_within '<dd>11/30/91</dd>'
 byte_for_byte "$damaged" /report/state/PA state PA
 count_fetch / mended
 ! grep -qF 'class="notice"' "$E2E_TMP/mended.body" || web_fail "the notice stays after the mend"
 grep -qF '<dd>11/30/91</dd>' "$E2E_TMP/mended.body" || web_fail "the mended data is not served"
-e2e_pass "a new DETAIL.TR served at once; a damaged one leaves the last good data and the notice; mended, the notice goes"
+e2e_pass "a new DETAIL.TR served once it has settled; a damaged one leaves the last good data and the notice; mended, the notice goes"
 
 e2e_case "SIGINT"
 web_stop INT

@@ -1,7 +1,7 @@
 // The pages of the web view, made in process from data on disk: every other form of a
 // report is what the command line writes for it, byte for byte, as it is streamed; the
 // statuses of choices, addresses and methods; data bytes escaped; a release of the files
-// taken on the next request, a damaged one left aside with a notice.
+// taken once the files are looked at, a damaged one left aside with a notice.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -387,9 +387,9 @@ TEST(WebPages, ServiceAndStateReportsLeadToEachOther) {
   EXPECT_EQ(service.find("/report/state/"), std::string::npos);
 }
 
-// A new release of the files is served on the next request; one that fails the start-up
-// checks leaves the last good data, with a notice naming the finding on every page,
-// until the files are mended.
+// A new release of the files is served once they are looked at; one that fails the
+// start-up checks leaves the last good data, with a notice naming the finding on every
+// page, until the files are mended.
 TEST(WebData, ChangedFilesAreReadAgainAndDamagedOnesKeptAside) {
   WebData web(DataSet::kDamaged);
   const std::string before = web.get("/report/state/PA.csv").body;
@@ -398,15 +398,18 @@ TEST(WebData, ChangedFilesAreReadAgainAndDamagedOnesKeptAside) {
 
   web.dir.writeLines("DETAIL.TR", {headerLine("Meridian Holdings", " Lakeshore Bell", "10/31/91"),
                                    "AREA PA Pennsylvania", "TREF 2020 001"});
+  web.reload();
   const std::string released = web.command({"report", "state", "PA", "--format", "csv"}).out;
   EXPECT_EQ(web.get("/report/state/PA.csv").body, released);
   EXPECT_NE(released, before);
   EXPECT_NE(web.get("/").body.find("10/31/91"), std::string::npos);
 
   web.dir.write("DETAIL.TR", "AREA PA Pennsylvania\r\nTREF 1010 001\r\n");
+  web.reload();
   const std::string notice =
-      "<p class=\"notice\" role=\"alert\">The data files were changed and cannot be used, so "
-      "these pages show the data as it was before. DETAIL.TR:1:1: error: ";
+      "<p class=\"notice\" role=\"alert\">Serving the release of 10/31/91; the new DETAIL.TR "
+      "cannot be used at line 1, column 1: line 1 begins with &quot;AREA&quot;, not "
+      "&quot;COMP&quot;.</p>\n";
   for (const std::string target : {"/", "/states", "/report/state/PA", "/nothing"}) {
     EXPECT_NE(web.get(target).body.find(notice), std::string::npos) << target;
   }
@@ -414,11 +417,13 @@ TEST(WebData, ChangedFilesAreReadAgainAndDamagedOnesKeptAside) {
   EXPECT_NE(web.get("/states").body.find("Pennsylvania"), std::string::npos);
 
   web.dir.write("DETAIL.TR", detail);
+  web.reload();
   EXPECT_EQ(web.get("/").body.find("class=\"notice\""), std::string::npos);
   EXPECT_EQ(web.get("/report/state/PA.csv").body, before);
 
   // A file gone is a release that cannot be used too.
   web.dir.remove("MASTER.SVC");
+  web.reload();
   EXPECT_NE(web.get("/").body.find("class=\"notice\""), std::string::npos);
   EXPECT_EQ(web.get("/report/state/PA.csv").body, before);
 }

@@ -2,6 +2,7 @@
 // from that view as the server would send it.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -64,6 +65,9 @@ inline std::string bodyAsSent(std::function<void(platform::ReportOutput&)> write
   }
 }
 
+// Files watched only when the test says, a change read as soon as it is seen.
+inline constexpr web::DataStore::Watch kManual{std::chrono::milliseconds(250), {}, false};
+
 struct WebData {
   explicit WebData(DataSet data) { writeDataSet(dir, data); }
 
@@ -77,10 +81,15 @@ struct WebData {
     }
     return response;
   }
+  // The store, watching the files only when reload() is called.
   web::DataStore& store() {
-    if (!store_) store_ = std::make_unique<web::DataStore>(platform::systemFiles(), dir.path());
+    if (!store_) {
+      store_ = std::make_unique<web::DataStore>(platform::systemFiles(), dir.path(), kManual);
+    }
     return *store_;
   }
+  // The files looked at once, a change read at once.
+  void reload() { store().look(web::DataStore::Clock::now()); }
   // The command line on the same files, with -C.
   CommandRun command(const std::vector<std::string>& args) const {
     return runCommandLine(platform::systemFiles(),
