@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# End to end: releases of the data published under a running `ona-tariff serve` while
+# clients ask for pages without pause. Two releases of the sample, each with its marker
+# (ALPHA, BRAVO) in its company header, its tariff names, its product names and INTRO:
+# the files copied over one at a time, half a second apart, in place and by rename; then
+# a data directory that is a symbolic link, swapped to the other release. No response
+# holds both markers, and each release is served whole once it is in.
+#
+#   bash web_releases.sh <path-to-ona-tariff> <path-to-sample-dir>
+source "$(dirname "${BASH_SOURCE[0]}")/lib/web.bash"
+e2e_init "$@"
+command -v curl >/dev/null || e2e_fail "curl is not installed (scripts/install-deps installs it)"
+
+# make_release <dir> <marker> <status date>: the sample with the marker in every name.
+make_release() {
+  mkdir -p "$1"
+  python3 - "$E2E_SAMPLE" "$1" "$2" "$3" <<'EOF'
+import sys
+sample, out, marker, date = sys.argv[1:]
+def lines(name):
+    return open(f"{sample}/{name}", "rb").read().decode("latin-1").split("\r\n")
+def write(name, rows):
+    open(f"{out}/{name}", "wb").write("\r\n".join(rows).encode("latin-1"))
+# MASTER.TR: the name in columns 8 to 72; MASTER.SVC: the product name in 37 to 60.
+write("MASTER.TR", [l[:7] + (marker + " " + l[7:])[:65] if l else l for l in lines("MASTER.TR")])
+write("MASTER.SVC", [l[:36] + (marker + " " + l[36:])[:24] if l else l for l in lines("MASTER.SVC")])
+detail = lines("DETAIL.TR")
+header = detail[0]
+detail[0] = (header[:5] + (marker + " Holdings").ljust(19) + " " + (marker + " Bell").ljust(19)
+             + header[44:58] + date)
+write("DETAIL.TR", detail)
+write("INTRO", [marker] + lines("INTRO"))
+EOF
+}
+
+make_release "$E2E_TMP/releases/alpha" ALPHA 09/30/91
+make_release "$E2E_TMP/releases/bravo" BRAVO 10/31/91
+for marker in alpha bravo; do
+  "$E2E_BIN" -C "$E2E_TMP/releases/$marker" check >/dev/null 2>&1 ||
+    [[ $? == 1 ]] || e2e_fail "the $marker release does not load"
+done
+
+# The clients: four threads that ask for the pages again and again, each response's
+# markers written to $E2E_TMP/<name>.seen, one line a response, until the file
+# $E2E_TMP/stop is there.
+start_clients() {
+  rm -f "$E2E_TMP/stop"
+  python3 - "${WEB_URL##*:}" "$E2E_TMP/stop" >"$E2E_TMP/$1.seen" 2>"$E2E_TMP/$1.err" <<'EOF' &
+import http.client, os, sys, threading
+port, stop = int(sys.argv[1]), sys.argv[2]
+targets = ["/report/all", "/intro", "/services", "/report/state/NY", "/report/all.csv", "/"]
+out, lock = [], threading.Lock()
+def client(first):
+    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=20)
+    i = first
+    while not os.path.exists(stop):
+        target = targets[i % len(targets)]
+        i += 1
+        conn.request("GET", target)
+        response = conn.getresponse()
+        body = response.read().decode("utf-8")
+        markers = " ".join(m for m in ("ALPHA", "BRAVO") if m in body) or "none"
+        with lock:
+            out.append(f"{response.status} {target} {markers}")
+threads = [threading.Thread(target=client, args=(n,)) for n in range(4)]
+for t in threads: t.start()
+for t in threads: t.join()
+print("\n".join(out))
+EOF
+  CLIENTS=$!
+}
+
+# stop_clients <name> <last marker>: every response whole, of one release, and those at
+# the end of the last.
+stop_clients() {
+  touch "$E2E_TMP/stop"
+  wait "$CLIENTS" || web_fail "a client failed: $(tail -n 5 "$E2E_TMP/$1.err")"
+  local seen=$E2E_TMP/$1.seen
+  ! grep -v '^200 ' "$seen" | head -n 3 | grep . || web_fail "not every response was 200"
+  ! grep -E 'ALPHA BRAVO|none' "$seen" | head -n 3 | grep . || web_fail "a response mixes releases"
+  [[ $(tail -n 20 "$seen" | grep -c " $2\$") == 20 ]] || web_fail "the last responses are not all of $2"
+  RESPONSES="$(grep -c ' ALPHA$' "$seen") of ALPHA, $(grep -c ' BRAVO$' "$seen") of BRAVO"
+}
+
+# serving <marker>: the home page is of that release.
+serving() {
+  fetch / home
+  grep -qF "<dd>$1 Holdings</dd>" "$E2E_TMP/home.body"
+}
+
+e2e_case "files copied in one at a time, half a second apart"
+data=$E2E_TMP/data
+cp -R "$E2E_TMP/releases/alpha" "$data"
+web_start "$data" server
+start_clients copied
+sleep 1
+for name in MASTER.TR MASTER.SVC DETAIL.TR INTRO; do
+  cp "$E2E_TMP/releases/bravo/$name" "$data/$name"
+  sleep 0.5
+done
+wait_until 10 serving BRAVO || web_fail "the new release was not served"
+sleep 1
+stop_clients copied BRAVO
+e2e_pass "responses $RESPONSES, none of both"
+
+e2e_case "files renamed into place one at a time, half a second apart"
+start_clients renamed
+for name in DETAIL.TR INTRO MASTER.SVC MASTER.TR; do
+  cp "$E2E_TMP/releases/alpha/$name" "$data/$name.new"
+  mv "$data/$name.new" "$data/$name"
+  sleep 0.5
+done
+wait_until 10 serving ALPHA || web_fail "the new release was not served"
+sleep 1
+stop_clients renamed ALPHA
+web_stop
+e2e_pass "responses $RESPONSES, none of both"
+
+e2e_case "a data directory that is a link, swapped to the other release"
+ln -s releases/alpha "$E2E_TMP/current"
+web_start "$E2E_TMP/current" linked
+start_clients swapped
+sleep 1
+ln -sfn releases/bravo "$E2E_TMP/current.new"
+mv -T "$E2E_TMP/current.new" "$E2E_TMP/current"
+swapped=$(now_ms)
+wait_until 5 serving BRAVO || web_fail "the release behind the new link was not served"
+took=$(($(now_ms) - swapped))
+((took < 1500)) || web_fail "the new link was followed after $took ms"
+sleep 1
+stop_clients swapped BRAVO
+web_stop
+e2e_pass "responses $RESPONSES, none of both; the new directory served after $took ms"
