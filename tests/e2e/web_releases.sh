@@ -4,7 +4,9 @@
 # (ALPHA, BRAVO) in its company header, its tariff names, its product names and INTRO:
 # the files copied over one at a time, half a second apart, in place and by rename; then
 # a data directory that is a symbolic link, swapped to the other release. No response
-# holds both markers, and each release is served whole once it is in.
+# holds both markers, and each release is served whole once it is in. Then a FIFO named
+# INTRO and a DETAIL.TR linked to /dev/zero: pages served on, the notice naming each,
+# SIGTERM ending the server; and at start, status 2 at once.
 #
 #   bash web_releases.sh <path-to-ona-tariff> <path-to-sample-dir>
 source "$(dirname "${BASH_SOURCE[0]}")/lib/web.bash"
@@ -82,6 +84,12 @@ stop_clients() {
   RESPONSES="$(grep -c ' ALPHA$' "$seen") of ALPHA, $(grep -c ' BRAVO$' "$seen") of BRAVO"
 }
 
+# home_holds <text>: the home page holds the text.
+home_holds() {
+  fetch / home
+  grep -qF "$1" "$E2E_TMP/home.body"
+}
+
 # serving <marker>: the home page is of that release.
 serving() {
   fetch / home
@@ -131,3 +139,22 @@ sleep 1
 stop_clients swapped BRAVO
 web_stop
 e2e_pass "responses $RESPONSES, none of both; the new directory served after $took ms"
+
+e2e_case "a FIFO named INTRO, a DETAIL.TR linked to /dev/zero"
+web_start "$data" odd
+rm "$data/INTRO"
+mkfifo "$data/INTRO"
+stale='<p class="notice" role="alert">Serving the release of 09/30/91; the new INTRO is not a regular file.</p>'
+wait_until 10 home_holds "$stale" || web_fail "no notice of the FIFO"
+ln -sf /dev/zero "$data/DETAIL.TR"
+wait_until 10 home_holds "${stale/INTRO/DETAIL.TR}" || web_fail "no notice of /dev/zero"
+fetch /report/all all
+[[ $STATUS == 200 ]] || web_fail "/report/all: status $STATUS"
+grep -qF "${stale/INTRO/DETAIL.TR}" "$E2E_TMP/all.body" || web_fail "/report/all has no notice"
+web_stop TERM
+status=0
+timeout 10 "$E2E_BIN" -C "$data" serve --listen 127.0.0.1:0 </dev/null 2>"$E2E_TMP/odd.err" ||
+  status=$?
+[[ $status == 2 ]] || web_fail "serve on a FIFO named INTRO: status $status"
+expect_file_content "$E2E_TMP/odd.err" $'ona-tariff: DETAIL.TR is not a regular file\n' "standard error"
+e2e_pass "pages served with the notice of each; status 0 after SIGTERM; at start, status 2"
