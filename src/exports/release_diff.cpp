@@ -102,6 +102,11 @@ void walkUnmatched(const Lines& older, const Lines& newer, OldUnmatched oldUnmat
       const std::size_t mid = low + (high - low) / 2;
       (within(mid) ? low : high) = mid;
     }
+    // The older side's last line ends where its text does, without a line end: within
+    // the same bytes, it may be only the start of the newer side's line.
+    if (low > 0 && i + low == n && (j + low > m || older.line(n - 1) != newer.line(j + low - 1))) {
+      --low;
+    }
     if (low > 0) {
       i += low;
       j += low;

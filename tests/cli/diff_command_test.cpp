@@ -174,6 +174,23 @@ TEST(Diff, EachPairGivesItsRecordsAndItsLines) {
         "service 1010 classification changed: \"BSA\" -> \"BSX\"",
         "service 1010 scope changed: \"N\" -> \"R\"",
         "service 1010 productName changed: \"ShoreLine Basic\" -> \"ShoreLine Plus\""}},
+      {"the last line of each master lengthened",
+       kSame,
+       [](Release& r) {
+         lineOf(r.tariffs, "PA:001") = "PA:001 PA Tariff One Sec. 1a";
+         lineOf(r.services, "2020") =
+             serviceLine("2020", "Call Forwarding BSE", "BSE", "R", "ShoreForward Plus");
+       },
+       {record("service-changed", {{"service", "2020"},
+                                   {"field", "productName"},
+                                   {"before", "ShoreForward"},
+                                   {"after", "ShoreForward Plus"}}),
+        record("tariff-changed", {{"state", "PA"},
+                                  {"tariff", "001"},
+                                  {"before", "PA Tariff One Sec. 1"},
+                                  {"after", "PA Tariff One Sec. 1a"}})},
+       {"service 2020 productName changed: \"ShoreForward\" -> \"ShoreForward Plus\"",
+        "tariff PA 001 changed: \"PA Tariff One Sec. 1\" -> \"PA Tariff One Sec. 1a\""}},
       {"a tariff added",
        kSame,
        [](Release& r) { insertAfter(r.tariffs, "NY:002", "NY:003 NY Tariff Three Sec. 3"); },
