@@ -44,6 +44,7 @@ struct Command {
   std::optional<std::string> outputFile;  // -o, as typed
   bool utf8 = false;                      // --utf8
   std::string listen;                     // serve --listen ADDR:PORT
+  std::optional<std::string> previous;    // serve --previous DIR, as typed
   bool strict = false;                    // check --strict
 };
 

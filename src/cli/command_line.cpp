@@ -76,6 +76,8 @@ class Parser {
   bool utf8_ = false;
   bool strict_ = false;
   std::string listen_ = web::kDefaultListen;
+  std::string previous_;
+  CLI::Option* previousOption_ = nullptr;
   std::string older_;
 };
 
@@ -146,12 +148,17 @@ Parser::Parser() {
   // The web view (web/server.h).
   CLI::App* serve =
       addCommand(app_, "serve", "Serve the reports, lists and search as read-only web pages",
-                 CommandKind::kServe, {form("serve [--listen ADDR:PORT]")});
+                 CommandKind::kServe, {form("serve [--listen ADDR:PORT] [--previous DIR]")});
   serve
       ->add_option("--listen", listen_,
                    std::string("The address and port to listen on (default ") +
                        web::kDefaultListen + "; port 0: any free port)")
       ->type_name("ADDR:PORT");
+  previousOption_ =
+      serve
+          ->add_option("--previous", previous_,
+                       "Compare every release with the one in DIR, not with the one it replaced")
+          ->type_name("DIR");
 
   // What changed between two releases (exports/release_diff.h).
   CLI::App* diff =
@@ -291,6 +298,7 @@ std::variant<Invocation, int> Parser::parse(std::span<const char* const> argumen
   }
   parsed.utf8 = utf8_;
   parsed.listen = listen_;
+  if (previousOption_->count() > 0) parsed.previous = previous_;
   parsed.strict = strict_;
   if (utf8_ && parsed.format != Format::kText) {
     return usageError("--utf8 goes with --format text only", err);
@@ -354,7 +362,11 @@ int runCaught(platform::Files& files, const std::filesystem::path& directory,
       case CommandKind::kListTariffs:
         return runList(files, directory, command, out);
       case CommandKind::kServe:
-        return web::serve(directory, command.listen, err);
+        // --previous DIR, when relative, is taken from the data directory, as every name
+        // is under -C.
+        return web::serve(
+            directory, command.listen, err,
+            command.previous ? std::optional(directory / *command.previous) : std::nullopt);
       case CommandKind::kDiff:
         return runDiff(files, directory, command, out);
       default:

@@ -25,22 +25,37 @@ std::string staleNotice(const Snapshot& serving, const ReleaseFault& fault) {
   return notice;
 }
 
+// The release in the directory, read and loaded as at start; throws exports::Failure
+// (status 2) with the program's message, after `named` when given, when it cannot be.
+std::shared_ptr<const Snapshot> readAtStart(platform::Files& files,
+                                            const std::filesystem::path& directory,
+                                            const std::string& named) {
+  constexpr int kReadTries = 10;
+  constexpr std::string_view kPrefix = "ona-tariff: ";
+  for (int tries = 1;; ++tries) {
+    std::optional<ReleaseFault> fault;
+    std::shared_ptr<const Snapshot> snapshot =
+        readRelease(files, directory, stampRelease(files, directory), fault);
+    if (snapshot) return snapshot;
+    std::string message =
+        fault ? fault->message : "ona-tariff: the data files kept changing while they were read";
+    if (!fault && tries < kReadTries) continue;
+    if (!named.empty()) message.insert(kPrefix.size(), named + ": ");
+    throw exports::Failure{exports::kStatusTrouble, message};
+  }
+}
+
 }  // namespace
 
-DataStore::DataStore(platform::Files& files, std::filesystem::path directory, Watch watch)
+DataStore::DataStore(platform::Files& files, std::filesystem::path directory, Watch watch,
+                     const std::optional<std::filesystem::path>& previous)
     : files_(files), directory_(std::move(directory)), watch_(watch) {
-  std::shared_ptr<const Snapshot> snapshot;
-  for (int tries = 1; !snapshot; ++tries) {
-    std::optional<ReleaseFault> fault;
-    snapshot = readRelease(files_, directory_, stampRelease(files_, directory_), fault);
-    if (fault) throw exports::Failure{exports::kStatusTrouble, fault->message};
-    if (!snapshot && tries == kReadTries) {
-      throw exports::Failure{exports::kStatusTrouble,
-                             "ona-tariff: the data files kept changing while they were read"};
-    }
-  }
+  std::shared_ptr<const Snapshot> snapshot = readAtStart(files_, directory_, "");
+  if (previous) previous_ = readAtStart(files_, *previous, "--previous " + previous->string());
   lookedIn_ = snapshot->stamp.directory;
-  view_ = std::make_shared<const View>(View{std::move(snapshot), "", 1});
+  std::shared_ptr<const ReleaseChanges> changes =
+      previous_ ? changesFrom(*previous_, *snapshot) : nullptr;
+  view_ = std::make_shared<const View>(View{std::move(snapshot), "", 1, std::move(changes)});
   if (watch_.thread) {
     // The watcher takes no signal: those that end the server are waited for by the
     // thread that serves (server.h), whatever the mask of the thread that makes the store.
@@ -72,17 +87,43 @@ std::shared_ptr<const View> DataStore::current() const {
   return view_;
 }
 
-void DataStore::setView(std::shared_ptr<const Snapshot> snapshot, std::string notice) {
+void DataStore::setView(std::shared_ptr<const Snapshot> snapshot, std::string notice,
+                        std::shared_ptr<const ReleaseChanges> changes) {
   std::lock_guard lock(viewMutex_);
   view_ = std::make_shared<const View>(
-      View{std::move(snapshot), std::move(notice), view_->generation + 1});
+      View{std::move(snapshot), std::move(notice), view_->generation + 1, std::move(changes)});
+}
+
+std::shared_ptr<const ReleaseChanges> DataStore::changesFrom(const Snapshot& earlier,
+                                                             const Snapshot& later) const {
+  auto changes = std::make_shared<ReleaseChanges>();
+  changes->given = previous_ != nullptr;
+  const auto release = [](const Snapshot& snapshot) {
+    return exports::Release{snapshot.files, snapshot.files.directory(),
+                            *snapshot.loaded->program().catalog};
+  };
+  try {
+    changes->diff = exports::diffReleases(release(earlier), release(later));
+  } catch (const exports::Failure& failure) {
+    constexpr std::string_view kPrefix = "ona-tariff: ";
+    changes->failure = failure.message.rfind(kPrefix, 0) == 0
+                           ? failure.message.substr(kPrefix.size())
+                           : failure.message;
+  } catch (const std::bad_alloc&) {
+    changes->failure = "there is not enough memory to compare the releases";
+  }
+  return changes;
 }
 
 void DataStore::watchFiles() {
   std::unique_lock lock(stopMutex_);
   while (!stopWake_.wait_for(lock, watch_.interval, [this] { return stopping_; })) {
     lock.unlock();
-    look(Clock::now());
+    try {
+      look(Clock::now());
+    } catch (const std::exception&) {
+      // Nothing taken: the next look tries again.
+    }
     lock.lock();
   }
 }
@@ -98,7 +139,7 @@ bool DataStore::look(Clock::time_point now) {
     seen_.reset();
     failed_.reset();
     if (view->notice.empty()) return false;
-    setView(view->snapshot, "");
+    setView(view->snapshot, "", view->changes);
     return true;
   }
   if (failed_ && stamp == *failed_) return false;
@@ -120,13 +161,15 @@ bool DataStore::look(Clock::time_point now) {
   }
   if (snapshot) {
     failed_.reset();
-    setView(std::move(snapshot), "");
+    std::shared_ptr<const ReleaseChanges> changes =
+        changesFrom(previous_ ? *previous_ : *view->snapshot, *snapshot);
+    setView(std::move(snapshot), "", std::move(changes));
     return true;
   }
   // Changed while read: the release is looked at anew, and settles again.
   if (!fault) return false;
   failed_ = stamp;
-  setView(view->snapshot, staleNotice(*view->snapshot, *fault));
+  setView(view->snapshot, staleNotice(*view->snapshot, *fault), view->changes);
   return true;
 }
 

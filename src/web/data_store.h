@@ -27,18 +27,29 @@
 #include <string>
 #include <thread>
 
+#include "exports/release_diff.h"
 #include "platform/files.h"
 #include "web/snapshot.h"
 
 namespace ona::web {
 
-// What a page is made from: the snapshot, and the notice of a later release that could
-// not be used (UTF-8; empty when there is none). `generation` changes whenever either
-// does.
+// What the release served changed from an earlier one: the one it replaced, or the one
+// given at start (`given`). `failure` says why they could not be compared (the
+// program's message without its name), when `diff` is none.
+struct ReleaseChanges {
+  bool given = false;
+  std::optional<exports::ReleaseDiff> diff;
+  std::string failure;
+};
+
+// What a page is made from: the snapshot, the notice of a later release that could not
+// be used (UTF-8; empty when there is none), and what the snapshot changed (none before
+// any other release has been read). `generation` changes whenever any of them does.
 struct View {
   std::shared_ptr<const Snapshot> snapshot;
   std::string notice;
   std::uint64_t generation = 0;
+  std::shared_ptr<const ReleaseChanges> changes;
 };
 
 class DataStore {
@@ -57,8 +68,11 @@ class DataStore {
 
   // Reads and loads the files of the directory through `files`, which must outlive the
   // store (and be safe to call from the watching thread); throws exports::Failure
-  // (status 2) with the program's message when they cannot be used.
-  DataStore(platform::Files& files, std::filesystem::path directory, Watch watch = kServing);
+  // (status 2) with the program's message when they cannot be used. With `previous`,
+  // every release is compared with the one in that directory, read once, here, by the
+  // same rules; without it, with the release it replaced.
+  DataStore(platform::Files& files, std::filesystem::path directory, Watch watch = kServing,
+            const std::optional<std::filesystem::path>& previous = std::nullopt);
   ~DataStore();
   DataStore(const DataStore&) = delete;
   DataStore& operator=(const DataStore&) = delete;
@@ -73,14 +87,18 @@ class DataStore {
   const std::filesystem::path& directory() const { return directory_; }
 
  private:
-  static constexpr int kReadTries = 10;
-
   void watchFiles();
-  void setView(std::shared_ptr<const Snapshot> snapshot, std::string notice);
+  // The view of `snapshot`, with what it changed from the release `earlier` or the one
+  // given at start.
+  void setView(std::shared_ptr<const Snapshot> snapshot, std::string notice,
+               std::shared_ptr<const ReleaseChanges> changes);
+  std::shared_ptr<const ReleaseChanges> changesFrom(const Snapshot& earlier,
+                                                    const Snapshot& later) const;
 
   platform::Files& files_;
   std::filesystem::path directory_;
   Watch watch_;
+  std::shared_ptr<const Snapshot> previous_;  // the release given at start, if one was
 
   mutable std::mutex viewMutex_;  // guards view_
   std::shared_ptr<const View> view_;

@@ -545,7 +545,8 @@ int listenOn(const Address& address, Socket& socket, std::string& bound) {
 
 }  // namespace
 
-int serve(const std::filesystem::path& directory, const std::string& listen, std::ostream& err) {
+int serve(const std::filesystem::path& directory, const std::string& listen, std::ostream& err,
+          const std::optional<std::filesystem::path>& previous) {
   const std::optional<Address> address = parseListen(listen);
   if (!address) {
     err << "ona-tariff: --listen " << listen
@@ -556,7 +557,7 @@ int serve(const std::filesystem::path& directory, const std::string& listen, std
   }
   std::optional<DataStore> store;
   try {
-    store.emplace(platform::systemFiles(), directory);
+    store.emplace(platform::systemFiles(), directory, DataStore::kServing, previous);
   } catch (const exports::Failure& failure) {
     err << failure.message << '\n';
     err.flush();

@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -43,6 +44,9 @@ inline constexpr std::size_t kStreamBytes = std::size_t{256} << 10;
 // with: 0 after such a signal, 2 when the address or the data files cannot be used. The
 // address served is written to `err` first ("ona-tariff: serving DIR on
 // http://ADDR:PORT/"), then the request lines.
-int serve(const std::filesystem::path& directory, const std::string& listen, std::ostream& err);
+// With `previous`, the changes pages compare every release with the one there
+// (data_store.h).
+int serve(const std::filesystem::path& directory, const std::string& listen, std::ostream& err,
+          const std::optional<std::filesystem::path>& previous = std::nullopt);
 
 }  // namespace ona::web

@@ -13,6 +13,7 @@
 #include "intro/intro_file.h"
 #include "text/cp437.h"
 #include "text/utf8.h"
+#include "web/changes_page.h"
 #include "web/code_address.h"
 #include "web/http_text.h"
 #include "web/report_page.h"
@@ -134,6 +135,7 @@ std::string homeMain(const View& view) {
       "state, then the service in its report</li>\n"
       "<li><a href=\"/report/all\">References for all states and all services</a></li>\n"
       "</ol>\n";
+  out += releaseParagraph(view);
   return out;
 }
 
@@ -391,6 +393,17 @@ Response route(const View& view, const Target& target) {
     if (name == "services") return servicesPage(view, queryValue(target, "q"));
     if (name == "states") return statesPage(view);
     if (name == "intro") return introPage(view);
+    if (name == "changes") {
+      return {200, "text/html; charset=utf-8", page(view, "Changes", changesMain(view)), {}, {}};
+    }
+    if (name == "changes.csv" || name == "changes.json") {
+      const bool csv = name == "changes.csv";
+      ChangesForm form = changesForm(view, csv ? exports::Format::kCsv : exports::Format::kJson);
+      const char* type = form.status != 200 ? "text/plain; charset=utf-8"
+                         : csv              ? "text/csv; charset=utf-8"
+                                            : "application/json";
+      return {form.status, type, std::move(form.body), {}, {}};
+    }
     if (name == "style.css")
       return {200, "text/css; charset=utf-8", std::string(kStylesheet), {}, {}};
   }

@@ -12,6 +12,7 @@
 //   /report/all/ST                            index of the parts, one a state,
 //   /report/all/whole                         and the whole report is one page here
 //   /intro                                    INTRO
+//   /changes, /changes.csv, /changes.json     what the release changed (changes_page.h)
 //   /style.css                                the stylesheet
 //
 // A code is named as typed or, after "=", exactly (code_address.h).

@@ -4,7 +4,8 @@
 # (ALPHA, BRAVO) in its company header, its tariff names, its product names and INTRO:
 # the files copied over one at a time, half a second apart, in place and by rename; then
 # a data directory that is a symbolic link, swapped to the other release. No response
-# holds both markers, and each release is served whole once it is in. Then a FIFO named
+# holds both markers, and each release is served whole once it is in; /changes is what
+# `diff` writes, from the release replaced or from --previous. Then a FIFO named
 # INTRO and a DETAIL.TR linked to /dev/zero: pages served on, the notice naming each,
 # SIGTERM ending the server; and at start, status 2 at once.
 #
@@ -90,6 +91,20 @@ home_holds() {
   grep -qF "$1" "$E2E_TMP/home.body"
 }
 
+# same_changes <new> <old>: /changes.csv and /changes.json are what `diff` writes.
+same_changes() {
+  local format status
+  for format in csv json; do
+    fetch "/changes.$format" changes
+    [[ $STATUS == 200 ]] || web_fail "/changes.$format: status $STATUS"
+    status=0
+    "$E2E_BIN" -C "$E2E_TMP/releases/$1" diff "$E2E_TMP/releases/$2" --format "$format" \
+      </dev/null >"$E2E_TMP/diff.out" 2>"$E2E_TMP/diff.err" || status=$?
+    ((status < 2)) || web_fail "diff: status $status: $(cat "$E2E_TMP/diff.err")"
+    expect_bytes "$E2E_TMP/changes.body" "$E2E_TMP/diff.out" "/changes.$format"
+  done
+}
+
 # serving <marker>: the home page is of that release.
 serving() {
   fetch / home
@@ -111,6 +126,13 @@ sleep 1
 stop_clients copied BRAVO
 e2e_pass "responses $RESPONSES, none of both"
 
+e2e_case "/changes: what the new release changed from the one it replaced"
+same_changes bravo alpha
+fetch / home
+grep -qF '<p class="release">The release of 10/31/91: <a href="/changes">' "$E2E_TMP/home.body" ||
+  web_fail "the home page does not link the changes"
+e2e_pass "/changes.csv and /changes.json as diff writes them; the home page links them"
+
 e2e_case "files renamed into place one at a time, half a second apart"
 start_clients renamed
 for name in DETAIL.TR INTRO MASTER.SVC MASTER.TR; do
@@ -126,7 +148,8 @@ e2e_pass "responses $RESPONSES, none of both"
 
 e2e_case "a data directory that is a link, swapped to the other release"
 ln -s releases/alpha "$E2E_TMP/current"
-web_start "$E2E_TMP/current" linked
+web_start "$E2E_TMP/current" linked --previous "$E2E_TMP/releases/alpha"
+same_changes alpha alpha
 start_clients swapped
 sleep 1
 ln -sfn releases/bravo "$E2E_TMP/current.new"
@@ -137,8 +160,9 @@ took=$(($(now_ms) - swapped))
 ((took < 1500)) || web_fail "the new link was followed after $took ms"
 sleep 1
 stop_clients swapped BRAVO
+same_changes bravo alpha
 web_stop
-e2e_pass "responses $RESPONSES, none of both; the new directory served after $took ms"
+e2e_pass "responses $RESPONSES, none of both; the new directory served after $took ms; /changes from --previous"
 
 e2e_case "a FIFO named INTRO, a DETAIL.TR linked to /dev/zero"
 web_start "$data" odd
