@@ -101,8 +101,14 @@ fetch /report/all.txt before
 fetch /report/all.txt after
 [[ $STATUS == 200 ]] || web_fail "/report/all.txt after the truncation: status $STATUS"
 expect_bytes "$E2E_TMP/after.body" "$E2E_TMP/before.body" "the last good all-states report"
-fetch / home
-grep -qF '<p class="notice" role="alert">The data files were changed and cannot be used' \
-  "$E2E_TMP/home.body" || web_fail "the home page does not show the notice"
+# A change is read once the files have stood for 2 s: the notice comes within 10 s.
+notice='<p class="notice" role="alert">Serving the release of 09/30/91; the new MASTER.TR cannot be used at line 1, column 1: MASTER.TR holds no lines.</p>'
+home_holds_notice() {
+  fetch / home
+  grep -qF "$notice" "$E2E_TMP/home.body"
+}
+wait_until 10 home_holds_notice || web_fail "the home page does not show the notice"
+fetch /report/all.txt later
+expect_bytes "$E2E_TMP/later.body" "$E2E_TMP/before.body" "the last good all-states report"
 web_stop
 e2e_pass "the last good data and the notice; the server ends on SIGTERM with status 0"
