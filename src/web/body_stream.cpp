@@ -82,6 +82,17 @@ BodyStream::Start BodyStream::waitForStart() {
   return Start::kStreaming;
 }
 
+std::optional<BodyStream::Start> BodyStream::pollStart() {
+  std::lock_guard lock(mutex_);
+  if (cancelled_) return Start::kCancelled;
+  if (failure_) return Start::kFailed;
+  if (ended_) return Start::kWhole;
+  if (full_) return Start::kStreaming;
+  startWanted_ = true;
+  pause_ = Pause::kPausing;
+  return std::nullopt;
+}
+
 std::string BodyStream::takeWhole() {
   std::lock_guard lock(mutex_);
   std::string whole;
@@ -138,6 +149,7 @@ void BodyStream::cancel() {
   std::unique_lock lock(mutex_);
   if (cancelled_) return;
   cancelled_ = true;
+  startWanted_ = false;
   // Nothing more is read: the buffer goes now, not when the last holder lets go.
   ring_.reset();
   size_ = 0;
@@ -156,7 +168,9 @@ void BodyStream::write(std::string_view bytes) {
   while (!bytes.empty()) {
     if (!cancelled_ && size_ == capacity_) {
       full_ = true;
+      startWanted_ = false;
       started_.notify_all();
+      if (wakeReader()) callWake(lock);
       space_.wait(lock, [&] { return cancelled_ || size_ < capacity_; });
     }
     if (cancelled_) throw BodyCancelled();
@@ -167,13 +181,14 @@ void BodyStream::write(std::string_view bytes) {
     std::memcpy(ring_.get(), bytes.data() + first, n - first);
     size_ += n;
     bytes.remove_prefix(n);
-    if (wakeReader()) callWake(lock);
+    if (!startWanted_ && wakeReader()) callWake(lock);
   }
 }
 
 void BodyStream::end() {
   std::unique_lock lock(mutex_);
   ended_ = true;
+  startWanted_ = false;
   started_.notify_all();
   if (wakeReader()) callWake(lock);
 }
@@ -181,6 +196,7 @@ void BodyStream::end() {
 void BodyStream::fail(std::exception_ptr error) {
   std::unique_lock lock(mutex_);
   failure_ = std::move(error);
+  startWanted_ = false;
   started_.notify_all();
   if (wakeReader()) callWake(lock);
 }

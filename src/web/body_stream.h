@@ -23,6 +23,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -49,6 +50,10 @@ class BodyStream {
   // with more to come (kStreaming), the maker has failed (kFailed: failure()) or the
   // body was cancelled before it started.
   Start waitForStart();
+  // What waitForStart() would give, without blocking: none while it would block, and
+  // the reader is then pausing as after a read() of kWait (paused(), the wake function),
+  // woken once the start is known, not by each write before it.
+  std::optional<Start> pollStart();
   // The whole body, after kWhole.
   std::string takeWhole();
   // What the maker threw, after kFailed.
@@ -97,7 +102,8 @@ class BodyStream {
   std::size_t head_ = 0;  // where the next read starts
   std::size_t size_ = 0;  // bytes held
   std::uint64_t sent_ = 0;
-  bool full_ = false;  // the maker has waited for room at least once
+  bool full_ = false;         // the maker has waited for room at least once
+  bool startWanted_ = false;  // the reader waits for the start, not for bytes
   bool ended_ = false;
   bool cancelled_ = false;
   std::exception_ptr failure_;

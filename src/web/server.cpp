@@ -2,27 +2,35 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/tcp.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <pthread.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
+#include <vector>
 
 #include "exports/failure.h"
 #include "web/body_stream.h"
 #include "web/data_store.h"
+#include "web/request_log.h"
+#include "web/response_cache.h"
 #include "web/site.h"
 
 namespace ona::web {
@@ -130,27 +138,53 @@ std::string logTime() {
 // One request as the log line tells it; made when its request line has come.
 struct RequestRecord {
   std::string target;
+  // The library's own text of the target, which ends at a NUL in it.
+  const char* uri = nullptr;
   std::string method;
   std::string version;
   unsigned status = 0;
-  std::size_t bytes = 0;
-  std::shared_ptr<const BodyStream> stream;  // a body sent as it is made: its bytes sent
+  std::size_t bytes = 0;  // of a body sent whole
+  // A report's body being made: first until it is known whether it fits the buffer
+  // (with `made`, its status and headers, and `view`), then as it is sent.
+  std::shared_ptr<BodyStream> stream;
+  bool streamed = false;  // sent as it is made
+  Response made;
+  std::shared_ptr<const View> view;
 };
 
 // --- responses ---------------------------------------------------------------------------
 
+// The headers every response carries, the server's own answers included.
+constexpr std::array<std::pair<const char*, const char*>, 5> kSafetyHeaders = {{
+    {"Content-Security-Policy", "default-src 'self'"},
+    {"X-Content-Type-Options", "nosniff"},
+    {"X-Frame-Options", "DENY"},
+    {"Referrer-Policy", "no-referrer"},
+    {"Cache-Control", "no-cache"},
+}};
+
 // The content type, the headers every response carries and the response's own.
 void addHeaders(MHD_Response* to, const Response& response) {
-  const auto add = [to](const std::string& name, const std::string& value) {
+  MHD_add_response_header(to, "Content-Type", response.contentType.c_str());
+  for (const auto& [name, value] : kSafetyHeaders) MHD_add_response_header(to, name, value);
+  for (const auto& [name, value] : response.headers) {
     MHD_add_response_header(to, name.c_str(), value.c_str());
-  };
-  add("Content-Type", response.contentType);
-  add("Content-Security-Policy", "default-src 'self'");
-  add("X-Content-Type-Options", "nosniff");
-  add("X-Frame-Options", "DENY");
-  add("Referrer-Policy", "no-referrer");
-  add("Cache-Control", "no-cache");
-  for (const auto& [name, value] : response.headers) add(name, value);
+  }
+}
+
+// The header that tells a client of any form that the release served is not the one
+// in the data directory: "stale; reason=..." with the notice's text in ASCII.
+std::string staleHeader(std::string_view notice) {
+  static constexpr std::size_t kLongest = 300;
+  std::string value = "stale; reason=\"";
+  for (const char c : notice.substr(0, kLongest)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') value += '\\';
+    value += byte < 0x20 || byte >= 0x7f ? '?' : c;
+  }
+  if (notice.size() > kLongest) value += "...";
+  value += '"';
+  return value;
 }
 
 // A response of libmicrohttpd with its body whole, which may be queued on many
@@ -194,50 +228,127 @@ struct StreamedBody {
   Server* server;
 };
 
-// The responses made from one view of the data, by request target, up to kCacheBytes of
-// bodies, none larger than a quarter of that; when full it starts again empty. A new view
-// empties it.
-class ResponseCache {
- public:
-  std::shared_ptr<const SharedResponse> find(std::uint64_t generation, const std::string& key) {
-    std::lock_guard lock(mutex_);
-    if (generation != generation_) return nullptr;
-    const auto found = entries_.find(key);
-    return found == entries_.end() ? nullptr : found->second;
-  }
+// --- the request's head --------------------------------------------------------------------
 
-  void keep(std::uint64_t generation, const std::string& key,
-            std::shared_ptr<const SharedResponse> response, std::size_t size) {
-    std::lock_guard lock(mutex_);
-    if (generation < generation_) return;
-    if (size > kCacheBytes / 4) return;
-    if (generation > generation_ || bytes_ + size > kCacheBytes) {
-      entries_.clear();
-      bytes_ = 0;
-      generation_ = generation;
-    }
-    if (entries_.emplace(key, std::move(response)).second) bytes_ += size;
-  }
-
- private:
-  std::mutex mutex_;
-  std::uint64_t generation_ = 0;
-  std::unordered_map<std::string, std::shared_ptr<const SharedResponse>> entries_;
-  std::size_t bytes_ = 0;
+// What RFC 9112 asks a server to refuse of a request's head that the library takes: the
+// reason for a 400, or nothing.
+struct HeadFields {
+  int hosts = 0;
+  std::vector<std::string> lengths;
 };
+
+MHD_Result countField(void* cls, MHD_ValueKind, const char* key, const char* value) {
+  auto* fields = static_cast<HeadFields*>(cls);
+  if (::strcasecmp(key, MHD_HTTP_HEADER_HOST) == 0) ++fields->hosts;
+  if (::strcasecmp(key, MHD_HTTP_HEADER_CONTENT_LENGTH) == 0) {
+    fields->lengths.emplace_back(value == nullptr ? "" : value);
+  }
+  return MHD_YES;
+}
+
+std::string headFault(MHD_Connection* connection, const RequestRecord& record,
+                      const char* version) {
+  // The library ends the target at a NUL, and takes a space in it: the version's text
+  // starts right after the target's end unless either was there.
+  const std::string_view target = record.target;
+  if (record.uri == nullptr || version != record.uri + target.size() + 1 ||
+      target.find_first_of(std::string_view(" \t\x7f", 3)) != std::string_view::npos ||
+      std::any_of(target.begin(), target.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+    return "The request line is malformed: its target holds a space, a NUL or another control "
+           "character.";
+  }
+  HeadFields fields;
+  MHD_get_connection_values(connection, MHD_HEADER_KIND, &countField, &fields);
+  if (fields.hosts > 1) return "The request has more than one Host header field.";
+  if (fields.hosts == 0 && record.version == MHD_HTTP_VERSION_1_1) {
+    return "An HTTP/1.1 request must have a Host header field.";
+  }
+  for (const std::string& length : fields.lengths) {
+    if (length != fields.lengths.front()) {
+      return "The request has Content-Length header fields that differ.";
+    }
+  }
+  return {};
+}
+
+// The path of a target in the absolute form ("http://HOST/PATH"), which a server must
+// take as it takes "/PATH"; any other target as it is.
+std::string_view originForm(std::string_view target) {
+  for (const std::string_view scheme : {"http://", "https://"}) {
+    if (target.size() >= scheme.size() &&
+        ::strncasecmp(target.data(), scheme.data(), scheme.size()) == 0) {
+      const std::size_t path = target.find_first_of("/?", scheme.size());
+      if (path == std::string_view::npos) return "/";
+      return target.substr(path);
+    }
+  }
+  return target;
+}
 
 // --- connections -------------------------------------------------------------------------
 
-// A connection as the watchdog sees it: a descriptor of its own for the socket, and when
-// the head of its next request is due (none while a request is being answered).
+// The bytes a connection has received, and those of its own that the client has
+// acknowledged, as the system counts them.
+struct Traffic {
+  std::uint64_t received = 0;
+  std::uint64_t acknowledged = 0;
+};
+
+Traffic traffic(int socket) {
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  if (socket < 0 || ::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return {};
+  return {info.tcpi_bytes_received, info.tcpi_bytes_acked};
+}
+
+// The library's own answer to a head it refuses (a malformed or too long request line,
+// header fields past the bound, a bad Content-Length), which it makes without the
+// server: it tells of it in its error log, on the connection's thread, just before it
+// sends it. Its status and the length of its body, taken once.
+struct LibraryAnswer {
+  unsigned status = 0;
+  std::uint64_t bytes = 0;
+};
+thread_local std::optional<LibraryAnswer> libraryAnswer;
+
+void libraryLog(void*, const char* format, va_list arguments) {
+  std::array<char, 1024> text{};
+  std::vsnprintf(text.data(), text.size(), format, arguments);
+  const std::string_view message(text.data());
+  static constexpr std::string_view kCode = "HTTP response code is ";
+  const std::size_t code = message.find(kCode);
+  if (code == std::string_view::npos) return;
+  LibraryAnswer answer;
+  const char* digits = message.data() + code + kCode.size();
+  answer.status = static_cast<unsigned>(std::strtoul(digits, nullptr, 10));
+  const std::size_t body = message.find("('", code);
+  const std::size_t end = message.rfind("'))");
+  if (body != std::string_view::npos && end != std::string_view::npos && end > body) {
+    answer.bytes = end - body - 2;
+  }
+  if (answer.status != 0) libraryAnswer = answer;
+}
+
+std::optional<LibraryAnswer> takeLibraryAnswer() { return std::exchange(libraryAnswer, {}); }
+
+// A connection as the watchdog sees it: a descriptor of its own for the socket, and where
+// it stands. Idle (between requests) until a byte of the next request's head comes, then
+// the head is due within kHeadSeconds; answering once the head is in.
 struct Watched {
+  enum class Phase { kIdle, kHead, kAnswering, kClosed };
   int socket = -1;
-  std::optional<Clock::time_point> headDue;
+  std::string host;  // for the log
+  Phase phase = Phase::kIdle;
+  Clock::time_point headDue;
+  std::uint64_t receivedBefore = 0;      // bytes received when the last request ended
+  std::uint64_t acknowledgedBefore = 0;  // bytes acknowledged when this request began
+  bool logged = true;                    // the last request's line is in the log
 };
 
 class Server {
  public:
-  Server(DataStore& store, std::ostream& err) : store_(store), err_(err) {}
+  Server(DataStore& store, std::ostream& err) : store_(store), log_(err, kLogLines) {}
 
   static void* requestStarted(void* cls, const char* uri, MHD_Connection* connection);
   static MHD_Result answer(void* cls, MHD_Connection* connection, const char* url,
@@ -247,42 +358,54 @@ class Server {
                            MHD_RequestTerminationCode code);
   static void connectionChanged(void* cls, MHD_Connection* connection, void** socketContext,
                                 MHD_ConnectionNotificationCode code);
+  void watch(MHD_Connection* connection, void** socketContext, MHD_ConnectionNotificationCode code);
   static std::size_t leaveEscaped(void* cls, MHD_Connection* connection, char* text);
   static ssize_t readBody(void* cls, std::uint64_t position, char* out, std::size_t max);
   static void bodyDone(void* cls);
 
-  // Closes, with a 408, every connection whose request head is overdue.
+  // Starts the head's time on connections where a head has begun to come, and closes,
+  // with a 408, every one whose head is overdue.
   void sweep();
   void stopWatching();
   // Cancels the bodies being made and waits for their makers; answers no more with one.
   void stopStreams() { makers_.stop(); }
-  void message(const std::string& line);
+  void message(const std::string& line) { log_.write(line); }
+  // Writes what the log holds, waiting at most `wait` for the error stream.
+  void endLog(std::chrono::milliseconds wait) { log_.stop(wait); }
 
  private:
   MHD_Result answer(MHD_Connection* connection, RequestRecord& record);
-  MHD_Result queueStream(MHD_Connection* connection, RequestRecord& record,
-                         const Response& response, std::shared_ptr<BodyStream> stream);
-  void logRequest(MHD_Connection* connection, const RequestRecord& record);
+  MHD_Result queueWhole(MHD_Connection* connection, RequestRecord& record, const View& view,
+                        Response made, bool keep);
+  MHD_Result startedStream(MHD_Connection* connection, RequestRecord& record);
+  MHD_Result queueStream(MHD_Connection* connection, RequestRecord& record);
+  void logLine(const std::string& host, const RequestRecord* record, unsigned status,
+               std::optional<std::uint64_t> bytes);
   Watched* watched(MHD_Connection* connection);
 
   DataStore& store_;
-  std::ostream& err_;
-  std::mutex errMutex_;
-  ResponseCache cache_;
+  RequestLog log_;
+  ResponseCache<SharedResponse> cache_{kCacheBytes};
   BodyMakers makers_;
   std::mutex watchMutex_;
   std::list<Watched> connections_;
 };
 
-void Server::message(const std::string& line) {
-  std::lock_guard lock(errMutex_);
-  err_ << line << '\n';
-  err_.flush();
-}
-
-void* Server::requestStarted(void*, const char* uri, MHD_Connection*) {
+void* Server::requestStarted(void* cls, const char* uri, MHD_Connection* connection) {
+  auto* server = static_cast<Server*>(cls);
   auto* record = new RequestRecord;
   record->target = uri;
+  record->uri = uri;
+  std::lock_guard lock(server->watchMutex_);
+  if (Watched* watched = server->watched(connection)) {
+    // The head came before the watchdog saw its first byte.
+    if (watched->phase == Watched::Phase::kIdle) {
+      watched->phase = Watched::Phase::kHead;
+      watched->headDue = Clock::now() + std::chrono::seconds(kHeadSeconds);
+    }
+    watched->acknowledgedBefore = traffic(watched->socket).acknowledged;
+    watched->logged = false;
+  }
   return record;
 }
 
@@ -305,7 +428,20 @@ MHD_Result Server::answer(void* cls, MHD_Connection* connection, const char*, co
     record->version = version;
     {
       std::lock_guard lock(server->watchMutex_);
-      if (Watched* watched = server->watched(connection)) watched->headDue.reset();
+      if (Watched* watched = server->watched(connection)) {
+        if (watched->phase != Watched::Phase::kClosed) watched->phase = Watched::Phase::kAnswering;
+      }
+    }
+    if (const std::string fault = headFault(connection, *record, version); !fault.empty()) {
+      // Answered now, unread; the library closes the connection after the answer.
+      try {
+        const std::shared_ptr<const View> view = server->store_.current();
+        return server->queueWhole(connection, *record, *view,
+                                  errorResponse(*view, 400, "Bad request", fault), false);
+      } catch (const std::exception& error) {
+        server->message(std::string("ona-tariff: internal error: ") + error.what());
+        return MHD_NO;
+      }
     }
     // A GET or HEAD without a body is answered on the next call, once the request is all
     // in, so that the connection is kept for the next request. Anything else is answered
@@ -326,62 +462,98 @@ MHD_Result Server::answer(void* cls, MHD_Connection* connection, const char*, co
 }
 
 MHD_Result Server::answer(MHD_Connection* connection, RequestRecord& record) {
-  std::shared_ptr<const SharedResponse> response;
-  const bool head = record.method == "HEAD";
-  const bool cached = record.method == "GET" || head;
   try {
+    // Called again once a suspended connection is resumed: the body has started.
+    if (record.stream) return startedStream(connection, record);
+    const bool cached = record.method == "GET" || record.method == "HEAD";
+    const std::string_view target = originForm(record.target);
     const std::shared_ptr<const View> view = store_.current();
-    if (cached) response = cache_.find(view->generation, record.target);
-    if (!response) {
-      Response made = respond(*view, record.method, record.target);
-      if (made.write) {
-        // Made into a buffer of kStreamBytes: a body that fits is sent whole, as any
-        // other; a larger one as it is made.
-        std::shared_ptr<BodyStream> stream = makers_.start(std::move(made.write), kStreamBytes);
-        switch (stream->waitForStart()) {
-          case BodyStream::Start::kWhole:
-            made.body = stream->takeWhole();
-            break;
-          case BodyStream::Start::kFailed:
-            made = failedResponse(*view, stream->failure());
-            break;
-          case BodyStream::Start::kCancelled:
-            return MHD_NO;  // the server is stopping
-          case BodyStream::Start::kStreaming:
-            return queueStream(connection, record, made, std::move(stream));
-        }
+    if (cached) {
+      if (auto response = cache_.find(view->generation, std::string(target))) {
+        record.status = response->status();
+        record.bytes = record.method == "HEAD" ? 0 : response->bytes();
+        return MHD_queue_response(connection, response->status(), response->get());
       }
-      const std::size_t size = made.body.size();
-      response = std::make_shared<const SharedResponse>(std::move(made));
-      if (cached) cache_.keep(view->generation, record.target, response, size);
     }
+    Response made = respond(*view, record.method, target);
+    if (!view->notice.empty())
+      made.headers.emplace_back("X-Ona-Release", staleHeader(view->notice));
+    if (!made.write) {
+      // Only the answer of a page that exists is kept: an error page would let any
+      // number of targets fill the cache, and a failure would outlast its cause.
+      const bool keep = cached && made.status == 200;
+      return queueWhole(connection, record, *view, std::move(made), keep);
+    }
+    // Made into a buffer of kStreamBytes on a thread of its own: a body that fits is
+    // sent whole, as any other; a larger one as it is made. Until the maker knows which,
+    // the connection is suspended, and the thread goes on with the others.
+    record.stream = makers_.start(std::move(made.write), kStreamBytes);
+    record.stream->setWake([connection] { MHD_resume_connection(connection); });
+    record.made = std::move(made);
+    record.view = view;
+    return startedStream(connection, record);
   } catch (const std::exception& error) {
     message(std::string("ona-tariff: internal error: ") + error.what());
     return MHD_NO;
   }
+}
+
+MHD_Result Server::queueWhole(MHD_Connection* connection, RequestRecord& record, const View& view,
+                              Response made, bool keep) {
+  const std::size_t size = made.body.size();
+  const auto response = std::make_shared<const SharedResponse>(std::move(made));
+  if (keep) cache_.keep(view.generation, std::string(originForm(record.target)), response, size);
   record.status = response->status();
-  record.bytes = head ? 0 : response->bytes();
+  record.bytes = record.method == "HEAD" ? 0 : response->bytes();
   return MHD_queue_response(connection, response->status(), response->get());
 }
 
-MHD_Result Server::queueStream(MHD_Connection* connection, RequestRecord& record,
-                               const Response& response, std::shared_ptr<BodyStream> stream) {
-  auto* body = new StreamedBody{stream, connection, this};
+MHD_Result Server::startedStream(MHD_Connection* connection, RequestRecord& record) {
+  const std::optional<BodyStream::Start> start = record.stream->pollStart();
+  if (!start) {
+    // Only a suspended connection is ever resumed (body_stream.h), and a suspended one
+    // is not closed until it is resumed.
+    MHD_suspend_connection(connection);
+    if (record.stream->paused()) MHD_resume_connection(connection);
+    return MHD_YES;
+  }
+  const std::shared_ptr<const View> view = std::move(record.view);
+  Response made = std::move(record.made);
+  switch (*start) {
+    case BodyStream::Start::kWhole: {
+      made.body = record.stream->takeWhole();
+      record.stream.reset();
+      const bool keep = (record.method == "GET" || record.method == "HEAD") && made.status == 200;
+      return queueWhole(connection, record, *view, std::move(made), keep);
+    }
+    case BodyStream::Start::kFailed: {
+      Response failed = failedResponse(*view, record.stream->failure());
+      record.stream.reset();
+      return queueWhole(connection, record, *view, std::move(failed), false);
+    }
+    case BodyStream::Start::kCancelled:
+      record.stream.reset();
+      return MHD_NO;  // the server is stopping
+    case BodyStream::Start::kStreaming:
+      record.made = std::move(made);
+      return queueStream(connection, record);
+  }
+  return MHD_NO;
+}
+
+MHD_Result Server::queueStream(MHD_Connection* connection, RequestRecord& record) {
+  auto* body = new StreamedBody{record.stream, connection, this};
   MHD_Response* streamed = MHD_create_response_from_callback(
       MHD_SIZE_UNKNOWN, kBodyPiece, &Server::readBody, body, &Server::bodyDone);
   if (streamed == nullptr) {
     delete body;
-    stream->cancel();
+    record.stream->cancel();
     throw std::bad_alloc();
   }
-  // Only a suspended connection is ever resumed (body_stream.h), and a suspended one is
-  // not closed until it is resumed.
-  stream->setWake([connection] { MHD_resume_connection(connection); });
-  addHeaders(streamed, response);
-  record.status = static_cast<unsigned>(response.status);
-  if (record.method != "HEAD") record.stream = stream;
-  const MHD_Result queued =
-      MHD_queue_response(connection, static_cast<unsigned>(response.status), streamed);
+  addHeaders(streamed, record.made);
+  record.status = static_cast<unsigned>(record.made.status);
+  record.streamed = record.method != "HEAD";
+  const MHD_Result queued = MHD_queue_response(connection, record.status, streamed);
   // The connection holds the response from here on; without it, this frees it.
   MHD_destroy_response(streamed);
   return queued;
@@ -424,76 +596,149 @@ void Server::bodyDone(void* cls) {
 }
 
 void Server::requestEnded(void* cls, MHD_Connection* connection, void** request,
-                          MHD_RequestTerminationCode) {
+                          MHD_RequestTerminationCode code) {
   auto* server = static_cast<Server*>(cls);
   std::unique_ptr<RequestRecord> record(static_cast<RequestRecord*>(*request));
   *request = nullptr;
+  if (record && record->stream) record->stream->cancel();  // still starting
+  std::string host;
+  std::optional<std::uint64_t> acknowledged;
   {
     std::lock_guard lock(server->watchMutex_);
     if (Watched* watched = server->watched(connection)) {
-      watched->headDue = Clock::now() + std::chrono::seconds(kHeadSeconds);
+      const Traffic now = traffic(watched->socket);
+      acknowledged = now.acknowledged - watched->acknowledgedBefore;
+      host = watched->host;
+      watched->logged = true;
+      if (watched->phase != Watched::Phase::kClosed) {
+        watched->phase = Watched::Phase::kIdle;
+        watched->receivedBefore = now.received;
+      }
     }
   }
-  if (record && record->stream) record->bytes = record->stream->sent();
-  if (record && record->status != 0) server->logRequest(connection, *record);
+  if (!record) return;
+  unsigned status = record->status;
+  std::optional<std::uint64_t> bytes;
+  if (status == 0) {
+    // The library's own answer (header fields too large, a bad Content-Length), if it
+    // gave one.
+    const std::optional<LibraryAnswer> library = takeLibraryAnswer();
+    if (!library) return;
+    status = library->status;
+    bytes = library->bytes;
+  } else {
+    bytes = record->streamed ? record->stream->sent() : record->bytes;
+    // A transfer cut short: what the client took, at most.
+    if (code != MHD_REQUEST_TERMINATED_COMPLETED_OK && acknowledged) {
+      bytes = std::min(*bytes, *acknowledged);
+    }
+  }
+  server->logLine(host, record.get(), status, bytes);
 }
 
-void Server::logRequest(MHD_Connection* connection, const RequestRecord& record) {
-  const MHD_ConnectionInfo* info =
-      MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-  std::string line = hostText(info == nullptr ? nullptr : info->client_addr);
+void Server::logLine(const std::string& host, const RequestRecord* record, unsigned status,
+                     std::optional<std::uint64_t> bytes) {
+  std::string line = host.empty() ? "-" : host;
   line += " - - " + logTime() + " \"";
-  appendLogText(line, record.method);
-  line += ' ';
-  // A target past the longest the pages take is cut; the log shows that it was.
-  appendLogText(line, std::string_view(record.target).substr(0, kMaxTarget));
-  if (record.target.size() > kMaxTarget) line += "...";
-  line += ' ';
-  appendLogText(line, record.version);
-  line += "\" " + std::to_string(record.status) + " ";
-  line += record.bytes == 0 ? "-" : std::to_string(record.bytes);
+  if (record == nullptr || record->method.empty()) {
+    // No request line as the log shows one: the head did not come whole, or the library
+    // refused it before the server saw its method.
+    line += '-';
+    if (record != nullptr) {
+      line += ' ';
+      appendLogText(line, std::string_view(record->target).substr(0, kMaxTarget));
+      if (record->target.size() > kMaxTarget) line += "...";
+      line += " -";
+    }
+  } else {
+    appendLogText(line, record->method);
+    line += ' ';
+    // A target past the longest the pages take is cut; the log shows that it was.
+    appendLogText(line, std::string_view(record->target).substr(0, kMaxTarget));
+    if (record->target.size() > kMaxTarget) line += "...";
+    line += ' ';
+    appendLogText(line, record->version);
+  }
+  line += "\" " + std::to_string(status) + " ";
+  line += !bytes || *bytes == 0 ? "-" : std::to_string(*bytes);
   message(line);
 }
 
 void Server::connectionChanged(void* cls, MHD_Connection* connection, void** socketContext,
                                MHD_ConnectionNotificationCode code) {
-  auto* server = static_cast<Server*>(cls);
-  std::lock_guard lock(server->watchMutex_);
+  static_cast<Server*>(cls)->watch(connection, socketContext, code);
+}
+
+void Server::watch(MHD_Connection* connection, void** socketContext,
+                   MHD_ConnectionNotificationCode code) {
+  std::lock_guard lock(watchMutex_);
   if (code == MHD_CONNECTION_NOTIFY_STARTED) {
     const MHD_ConnectionInfo* info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
     // A descriptor of the watchdog's own: the socket stays the same one until it is
     // closed here, whatever number the library's descriptor had.
     const int socket = info == nullptr ? -1 : ::fcntl(info->connect_fd, F_DUPFD_CLOEXEC, 0);
-    server->connections_.push_back({socket, Clock::now() + std::chrono::seconds(kHeadSeconds)});
-    *socketContext = &server->connections_.back();
+    const MHD_ConnectionInfo* client =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    Watched& watched = connections_.emplace_back();
+    watched.socket = socket;
+    watched.host = hostText(client == nullptr ? nullptr : client->client_addr);
+    *socketContext = &watched;
     return;
   }
   auto* watched = static_cast<Watched*>(*socketContext);
   if (watched == nullptr) return;
+  // The library's own answer to a head it refused before the server saw a request in
+  // it (a request line it cannot take, or too long): the log's line for it.
+  const std::optional<LibraryAnswer> library = takeLibraryAnswer();
+  if (library && watched->phase != Watched::Phase::kClosed && watched->logged) {
+    logLine(watched->host, nullptr, library->status, library->bytes);
+  }
   if (watched->socket >= 0) ::close(watched->socket);
-  server->connections_.remove_if([watched](const Watched& w) { return &w == watched; });
+  connections_.remove_if([watched](const Watched& w) { return &w == watched; });
   *socketContext = nullptr;
 }
 
 void Server::sweep() {
-  static constexpr std::string_view kTimeout =
-      "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+  static const std::string kTimeout = [] {
+    const std::string body =
+        "The request's head did not come within " + std::to_string(kHeadSeconds) + " seconds.\n";
+    std::string head =
+        "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Type: text/plain; "
+        "charset=utf-8\r\n";
+    for (const auto& [name, value] : kSafetyHeaders) {
+      head += std::string(name) + ": " + value + "\r\n";
+    }
+    return head + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  }();
   const Clock::time_point now = Clock::now();
-  std::lock_guard lock(watchMutex_);
-  for (Watched& watched : connections_) {
-    if (watched.socket < 0 || !watched.headDue || *watched.headDue > now) continue;
-    watched.headDue.reset();
-    // Nothing of a response has been written on it: the head is not complete.
-    [[maybe_unused]] const ssize_t sent =
-        ::send(watched.socket, kTimeout.data(), kTimeout.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    ::shutdown(watched.socket, SHUT_RDWR);
+  std::vector<std::string> timedOut;
+  {
+    std::lock_guard lock(watchMutex_);
+    for (Watched& watched : connections_) {
+      if (watched.socket < 0) continue;
+      if (watched.phase == Watched::Phase::kIdle &&
+          traffic(watched.socket).received > watched.receivedBefore) {
+        // The next head has begun to come.
+        watched.phase = Watched::Phase::kHead;
+        watched.headDue = now + std::chrono::seconds(kHeadSeconds);
+      }
+      if (watched.phase != Watched::Phase::kHead || watched.headDue > now) continue;
+      watched.phase = Watched::Phase::kClosed;
+      // Nothing of a response has been written on it: the head is not complete.
+      [[maybe_unused]] const ssize_t sent =
+          ::send(watched.socket, kTimeout.data(), kTimeout.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      ::shutdown(watched.socket, SHUT_RDWR);
+      timedOut.push_back(watched.host);
+    }
   }
+  static const std::uint64_t kBodyBytes = kTimeout.size() - kTimeout.find("\r\n\r\n") - 4;
+  for (const std::string& host : timedOut) logLine(host, nullptr, 408, kBodyBytes);
 }
 
 void Server::stopWatching() {
   std::lock_guard lock(watchMutex_);
-  for (Watched& watched : connections_) watched.headDue.reset();
+  for (Watched& watched : connections_) watched.phase = Watched::Phase::kClosed;
 }
 
 std::size_t Server::leaveEscaped(void*, MHD_Connection*, char* text) {
@@ -549,8 +794,8 @@ int serve(const std::filesystem::path& directory, const std::string& listen, std
           const std::optional<std::filesystem::path>& previous) {
   const std::optional<Address> address = parseListen(listen);
   if (!address) {
-    err << "ona-tariff: --listen " << listen
-        << ": not ADDR:PORT (an IPv4 address, or an IPv6 address in brackets, and a port "
+    err << "ona-tariff: --listen '" << listen
+        << "': not ADDR:PORT (an IPv4 address, or an IPv6 address in brackets, and a port "
            "from 0 to 65535)\n";
     err.flush();
     return exports::kStatusTrouble;
@@ -584,14 +829,15 @@ int serve(const std::filesystem::path& directory, const std::string& listen, std
 
   Server server(*store, err);
   MHD_Daemon* daemon = MHD_start_daemon(
-      MHD_USE_AUTO | MHD_USE_INTERNAL_POLLING_THREAD | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr,
-      nullptr, &Server::answer, &server, MHD_OPTION_LISTEN_SOCKET, socket.get(),
+      MHD_USE_AUTO | MHD_USE_INTERNAL_POLLING_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG,
+      0, nullptr, nullptr, &Server::answer, &server, MHD_OPTION_LISTEN_SOCKET, socket.get(),
       MHD_OPTION_THREAD_POOL_SIZE, kThreads, MHD_OPTION_CONNECTION_LIMIT, kConnectionLimit,
-      MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-      kConnectionMemory, MHD_OPTION_URI_LOG_CALLBACK, &Server::requestStarted, &server,
-      MHD_OPTION_NOTIFY_COMPLETED, &Server::requestEnded, &server, MHD_OPTION_NOTIFY_CONNECTION,
-      &Server::connectionChanged, &server, MHD_OPTION_UNESCAPE_CALLBACK, &Server::leaveEscaped,
-      &server, MHD_OPTION_END);
+      MHD_OPTION_PER_IP_CONNECTION_LIMIT, kConnectionsPerAddress, MHD_OPTION_EXTERNAL_LOGGER,
+      &libraryLog, nullptr, MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds,
+      MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_URI_LOG_CALLBACK,
+      &Server::requestStarted, &server, MHD_OPTION_NOTIFY_COMPLETED, &Server::requestEnded, &server,
+      MHD_OPTION_NOTIFY_CONNECTION, &Server::connectionChanged, &server,
+      MHD_OPTION_UNESCAPE_CALLBACK, &Server::leaveEscaped, &server, MHD_OPTION_END);
   if (daemon == nullptr) {
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     err << "ona-tariff: cannot start the server on " << bound << '\n';
@@ -613,8 +859,10 @@ int serve(const std::filesystem::path& directory, const std::string& listen, std
   server.stopStreams();
   MHD_stop_daemon(daemon);
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  err << "ona-tariff: " << (signal == SIGINT ? "SIGINT" : "SIGTERM") << ": stopped\n";
-  err.flush();
+  server.message(std::string("ona-tariff: ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") +
+                 ": stopped");
+  // An error stream that takes nothing does not keep the server from ending.
+  server.endLog(std::chrono::seconds(1));
   return exports::kStatusFine;
 }
 

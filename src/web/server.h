@@ -32,6 +32,7 @@ namespace ona::web {
 inline constexpr const char* kDefaultListen = "127.0.0.1:8080";
 inline constexpr unsigned kThreads = 4;
 inline constexpr unsigned kConnectionLimit = 256;
+inline constexpr unsigned kConnectionsPerAddress = 32;
 inline constexpr int kBacklog = 128;
 inline constexpr std::size_t kConnectionMemory = 32 * 1024;
 inline constexpr unsigned kHeadSeconds = 10;

@@ -438,13 +438,21 @@ Response respond(const View& view, std::string_view method, std::string_view tar
   }
 }
 
+Response errorResponse(const View& view, int status, std::string_view title,
+                       std::string_view message) {
+  return errorPage(view, status, title, message);
+}
+
 Response failedResponse(const View& view, std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const exports::Failure& failure) {
     return errorPage(view, 503, "The data cannot be used", ownMessage(failure.message));
-  } catch (const std::exception& failure) {
-    return errorPage(view, 500, "Internal error", failure.what());
+  } catch (const std::bad_alloc&) {
+    return errorPage(view, 500, "Internal error",
+                     "The server had not the memory to make this page. Try again later.");
+  } catch (...) {
+    return errorPage(view, 500, "Internal error", "The server could not make this page.");
   }
 }
 

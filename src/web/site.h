@@ -53,6 +53,11 @@ struct Response {
 // server sends without it.
 Response respond(const View& view, std::string_view method, std::string_view target);
 
+// An error page: the status, its title and the message, as the site's own errors are
+// shown; for the errors the server finds in a request before the site sees it.
+Response errorResponse(const View& view, int status, std::string_view title,
+                       std::string_view message);
+
 // The response for a body whose writing failed (with `error`) before any of it was sent:
 // what respond() answers for the same failure.
 Response failedResponse(const View& view, std::exception_ptr error);

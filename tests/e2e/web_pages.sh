@@ -51,7 +51,9 @@ count_fetch() {
 # expect_log: one line in the common log format for every request, and nothing else but
 # the server's first and last lines.
 expect_log() {
-  local clf='^127\.0\.0\.1 - - \[[0-9]{2}/[A-Z][a-z]{2}/[0-9]{4}:[0-9]{2}:[0-9]{2}:[0-9]{2} [+-][0-9]{4}\] "[A-Z]+ /[^ ]* HTTP/1\.1" [0-9]{3} ([0-9]+|-)$'
+  # A head that did not come whole, or that the library refused before its method was
+  # known, has "-" for its request line, with the target when it came.
+  local clf='^127\.0\.0\.[0-9]+ - - \[[0-9]{2}/[A-Z][a-z]{2}/[0-9]{4}:[0-9]{2}:[0-9]{2}:[0-9]{2} [+-][0-9]{4}\] "([A-Z]+ /[^ ]* HTTP/1\.1|-|- /[^ ]* -)" [0-9]{3} ([0-9]+|-)$'
   local lines
   lines=$(grep -cE "$clf" "$WEB_LOG") || true
   [[ $lines == "$1" ]] || web_fail "the log has $lines request lines, wanted $1"
@@ -185,8 +187,8 @@ done <<'EOF'
 405 PUT /report/all
 405 DELETE /states
 EOF
-# Header fields past the bound of a request: the library's own 431, which no line logs.
-fetch /states big -H "X-Big: $(head -c 40000 /dev/zero | tr '\0' b)"
+# Header fields past the bound of a request: the library's own 431, logged as any answer.
+count_fetch /states big -H "X-Big: $(head -c 40000 /dev/zero | tr '\0' b)"
 [[ $STATUS == 431 ]] || web_fail "40,000 bytes of header fields: status $STATUS, wanted 431"
 count_fetch / post -X POST --data-binary 'q=1&r=2'
 [[ $STATUS == 405 && $(header post Allow) == "GET, HEAD" ]] ||
@@ -237,27 +239,47 @@ for i in $(seq 1 20); do
   sleep 0.3
 done
 wait "$slow" || web_fail "the slow client failed: $(cat "$E2E_TMP/slow.out")"
+FETCHES=$((FETCHES + 1))
 read -r seconds line <"$E2E_TMP/slow.out"
 [[ $line == "HTTP/1.1 408 Request Timeout" ]] || web_fail "the slow client got: $(cat "$E2E_TMP/slow.out")"
 awk -v s="$seconds" -v k="$E2E_TIME_SCALE" 'BEGIN { exit !(s >= 9.5 && s <= 11 + 2 * k) }' ||
   web_fail "the slow client was closed after $seconds s, not 10"
 e2e_pass "408 after $seconds s; 20 requests answered meanwhile"
 
-e2e_case "more connections than the limit: the next one waits for a free place"
+e2e_case "more connections than the limits: of one address refused, of all the next waits"
+# Loopback takes any source address of 127/8: 32 connections (the limit of one address)
+# from each of 127.0.0.2 to 127.0.0.9 make the 256 of the limit of all.
 python3 - "${WEB_URL##*:}" >"$E2E_TMP/limit.out" 2>&1 <<'EOF' || web_fail "$(cat "$E2E_TMP/limit.out")"
 import socket, sys, time
 port = int(sys.argv[1])
-held = [socket.create_connection(("127.0.0.1", port)) for _ in range(256)]
+def connect(source):
+    s = socket.socket()
+    s.bind((source, 0))
+    s.connect(("127.0.0.1", port))
+    return s
+def ask(s, wait):
+    s.settimeout(wait)
+    try:
+        s.sendall(b"GET /states HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n")
+        return s.recv(4096)
+    except socket.timeout:
+        return None
+    except (ConnectionResetError, BrokenPipeError):
+        return b""
+held = [connect("127.0.0.2") for _ in range(32)]
+time.sleep(0.5)
+got = ask(connect("127.0.0.2"), 2)
+if got != b"":
+    sys.exit(f"connection 33 of one address was not refused: {got!r:.60}")
+other = ask(connect("127.0.0.3"), 5)
+if not other or not other.startswith(b"HTTP/1.1 200 OK"):
+    sys.exit(f"another address was not answered while one held its 32: {other!r:.60}")
+held += [connect(f"127.0.0.{n}") for n in range(3, 10) for _ in range(32)]
 time.sleep(1)
-extra = socket.create_connection(("127.0.0.1", port))
-extra.sendall(b"GET /states HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n")
-extra.settimeout(2)
-try:
-    early = extra.recv(4096)
-except socket.timeout:
-    early = b""
-if early:
-    sys.exit(f"connection 257 was answered while 256 were open: {early[:40]!r}")
+extra = connect("127.0.0.10")
+early = ask(extra, 2)
+if early is not None:
+    sys.exit(f"connection 257 was answered while 256 were open: {early!r:.60}")
 for s in held:
     s.close()
 extra.settimeout(5)
@@ -266,10 +288,10 @@ if not answer.startswith(b"HTTP/1.1 200 OK"):
     sys.exit(f"connection 257 got {answer[:40]!r} once the others had closed")
 print("waited")
 EOF
-FETCHES=$((FETCHES + 1))
+FETCHES=$((FETCHES + 2))
 count_fetch /states after
 [[ $STATUS == 200 ]] || web_fail "the server does not answer once the connections are closed"
-e2e_pass "256 connections held, the 257th not answered until they close, then answered"
+e2e_pass "the 33rd connection of one address refused, another address served; 256 held, the 257th not answered until they close, then answered"
 
 e2e_case "the log and SIGTERM"
 web_stop TERM
@@ -481,10 +503,11 @@ while read -r listen message; do
   grep -qF "ona-tariff: $message" "$E2E_TMP/bad.err" ||
     web_fail "--listen $listen: '$(cat "$E2E_TMP/bad.err")'"
 done <<'EOF'
-127.0.0.1 --listen 127.0.0.1: not ADDR:PORT
-localhost:80 --listen localhost:80: not ADDR:PORT
-127.0.0.1:65536 --listen 127.0.0.1:65536: not ADDR:PORT
-[::1 --listen [::1: not ADDR:PORT
+127.0.0.1 --listen '127.0.0.1': not ADDR:PORT
+127.0.0.1: --listen '127.0.0.1:': not ADDR:PORT
+localhost:80 --listen 'localhost:80': not ADDR:PORT
+127.0.0.1:65536 --listen '127.0.0.1:65536': not ADDR:PORT
+[::1 --listen '[::1': not ADDR:PORT
 EOF
 web_start "$data" busy
 port=${WEB_URL##*:}

@@ -7,9 +7,11 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "web/body_stream.h"
@@ -140,6 +142,47 @@ TEST(BodyStream, APausedReaderIsWokenOnceForWhatComesNext) {
     finish(other);
     EXPECT_EQ(woken, 1);
     EXPECT_NE(other.read(buffer, sizeof buffer).kind, BodyStream::Read::kWait);
+  }
+}
+
+// A server waiting for the start (whole or streaming) without blocking its thread is
+// woken once, when the start is known, not by the writes before it.
+TEST(BodyStream, AReaderWaitingForTheStartIsWokenOnceWhenItIsKnown) {
+  BodyStream stream(8);
+  int wakes = 0;
+  stream.setWake([&] { ++wakes; });
+  EXPECT_EQ(stream.pollStart(), std::nullopt);
+  EXPECT_FALSE(stream.paused());
+  stream.write("abc");
+  stream.write("def");
+  EXPECT_EQ(wakes, 0) << "woken before the start is known";
+  std::thread maker([&] { stream.write("ghijk"); });  // fills the buffer, then waits
+  while (stream.pollStart() == std::nullopt) {
+    // Not known yet: it pauses as before, and a wake may come meanwhile.
+    if (!stream.paused()) std::this_thread::yield();
+  }
+  EXPECT_EQ(stream.pollStart(), BodyStream::Start::kStreaming);
+  EXPECT_EQ(wakes, 1);
+  char buffer[16];
+  const BodyStream::Read got = stream.read(buffer, sizeof buffer);
+  ASSERT_EQ(got.kind, BodyStream::Read::kBytes);
+  EXPECT_EQ(std::string(buffer, got.bytes), "abcdefgh");
+  maker.join();
+
+  for (const auto& [finish, start] :
+       {std::pair{+[](BodyStream& s) { s.end(); }, BodyStream::Start::kWhole},
+        std::pair{+[](BodyStream& s) { s.fail(std::make_exception_ptr(std::runtime_error("no"))); },
+                  BodyStream::Start::kFailed},
+        std::pair{+[](BodyStream& s) { s.cancel(); }, BodyStream::Start::kCancelled}}) {
+    BodyStream other(64);
+    int woken = 0;
+    other.setWake([&] { ++woken; });
+    EXPECT_EQ(other.pollStart(), std::nullopt);
+    EXPECT_FALSE(other.paused());
+    other.write("x");
+    finish(other);
+    EXPECT_EQ(woken, 1);
+    EXPECT_EQ(other.pollStart(), start);
   }
 }
 
