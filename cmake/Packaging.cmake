@@ -96,7 +96,8 @@ find_program(ONA_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(ONA_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libncursesw6, libstdc++6, libtinfo6")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+      "libc6, libgcc-s1, libmicrohttpd12, libncursesw6, libstdc++6, libtinfo6, zlib1g")
 endif()
 
 include(CPack)

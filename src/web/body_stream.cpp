@@ -1,7 +1,10 @@
 #include "web/body_stream.h"
 
+#include "web/gzip.h"
+
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -12,12 +15,14 @@ namespace {
 // whole. Line ends are CR LF, as on every output of a report.
 class BodyOutput : public platform::ReportOutput {
  public:
-  explicit BodyOutput(BodyStream& stream) : stream_(stream) { piece_.reserve(kBodyPiece); }
+  BodyOutput(BodyStream& stream, GzipStream* gzip) : stream_(stream), gzip_(gzip) {
+    piece_.reserve(kBodyPiece);
+  }
 
   void write(std::string_view text) override {
     if (piece_.size() + text.size() > kBodyPiece) {
       flush();
-      if (text.size() >= kBodyPiece) return stream_.write(text);
+      if (text.size() >= kBodyPiece) return put(text);
     }
     piece_ += text;
   }
@@ -26,20 +31,34 @@ class BodyOutput : public platform::ReportOutput {
 
   void flush() {
     if (piece_.empty()) return;
-    stream_.write(piece_);
+    put(piece_);
     piece_.clear();
   }
 
  private:
+  void put(std::string_view text) {
+    if (gzip_ != nullptr) {
+      gzip_->write(text);
+    } else {
+      stream_.write(text);
+    }
+  }
+
   BodyStream& stream_;
+  GzipStream* gzip_;
   std::string piece_;
 };
 
-void make(BodyStream& stream, const std::function<void(platform::ReportOutput&)>& writer) {
+void make(BodyStream& stream, const std::function<void(platform::ReportOutput&)>& writer,
+          bool gzipped) {
   try {
-    BodyOutput output(stream);
+    // The fastest level: a body made as it is sent is compressed as fast as it is made.
+    std::optional<GzipStream> gzip;
+    if (gzipped) gzip.emplace(1, [&stream](std::string_view bytes) { stream.write(bytes); });
+    BodyOutput output(stream, gzip ? &*gzip : nullptr);
     writer(output);
     output.flush();
+    if (gzip) gzip->finish();
     stream.end();
   } catch (const BodyCancelled&) {
     // The reader has gone: nothing is waiting for the rest.
@@ -202,7 +221,7 @@ void BodyStream::fail(std::exception_ptr error) {
 }
 
 std::shared_ptr<BodyStream> BodyMakers::start(std::function<void(platform::ReportOutput&)> writer,
-                                              std::size_t capacity) {
+                                              std::size_t capacity, bool gzip) {
   auto stream = std::make_shared<BodyStream>(capacity);
   std::lock_guard lock(mutex_);
   joinDone();
@@ -213,8 +232,8 @@ std::shared_ptr<BodyStream> BodyMakers::start(std::function<void(platform::Repor
   Maker& maker = makers_.emplace_back();
   maker.stream = stream;
   try {
-    maker.thread = std::thread([this, &maker, stream, writer = std::move(writer)]() mutable {
-      make(*stream, writer);
+    maker.thread = std::thread([this, &maker, stream, gzip, writer = std::move(writer)]() mutable {
+      make(*stream, writer, gzip);
       // The body's sources (the report's session, its view of the data) go with the
       // writer, before the thread counts as done.
       writer = nullptr;

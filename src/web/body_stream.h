@@ -122,9 +122,10 @@ class BodyMakers {
 
   // The body that `writer` writes, made on a thread of its own into a stream of
   // `capacity` bytes; the output's writes are gathered in pieces of up to
-  // kBodyPiece bytes. After stop() the stream comes back cancelled.
+  // kBodyPiece bytes, and gzipped (gzip.h) into the stream when `gzip` is set. After
+  // stop() the stream comes back cancelled.
   std::shared_ptr<BodyStream> start(std::function<void(platform::ReportOutput&)> writer,
-                                    std::size_t capacity);
+                                    std::size_t capacity, bool gzip = false);
   // Cancels every body being made (waking its paused reader) and waits for the makers
   // to end; start() makes no more.
   void stop();

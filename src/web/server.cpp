@@ -29,9 +29,11 @@
 #include "exports/failure.h"
 #include "web/body_stream.h"
 #include "web/data_store.h"
+#include "web/gzip.h"
 #include "web/request_log.h"
 #include "web/response_cache.h"
 #include "web/site.h"
+#include "web/validators.h"
 
 namespace ona::web {
 namespace {
@@ -150,6 +152,7 @@ struct RequestRecord {
   bool streamed = false;  // sent as it is made
   Response made;
   std::shared_ptr<const View> view;
+  std::string key;  // in the response cache: the target, and the coding
 };
 
 // --- responses ---------------------------------------------------------------------------
@@ -227,6 +230,46 @@ struct StreamedBody {
   MHD_Connection* connection;
   Server* server;
 };
+
+// --- validators and codings --------------------------------------------------------------
+
+// What tells one release's pages from another's: an entity tag made of what the data
+// store looks at of the files (their size, times and inode) and the notice, and the
+// files' latest modification time. A page's gzipped form has a tag of its own.
+struct Validators {
+  std::string tag;
+  std::time_t modified = 0;
+};
+
+Validators validatorsOf(const View& view, bool gzip) {
+  std::uint64_t hash = 14695981039346656037ull;
+  const auto mix = [&hash](std::uint64_t value) {
+    for (int i = 0; i < 8; ++i) {
+      hash ^= (value >> (8 * i)) & 0xff;
+      hash *= 1099511628211ull;
+    }
+  };
+  Validators validators;
+  for (const FileStamp& stamp : view.snapshot->stamps) {
+    for (const std::uint64_t field :
+         {static_cast<std::uint64_t>(stamp.error), stamp.device, stamp.inode, stamp.size,
+          static_cast<std::uint64_t>(stamp.modified), static_cast<std::uint64_t>(stamp.changed)}) {
+      mix(field);
+    }
+    validators.modified =
+        std::max(validators.modified, static_cast<std::time_t>(stamp.modified / 1'000'000'000));
+  }
+  for (const char c : view.notice) mix(static_cast<unsigned char>(c));
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "\"%016llx%s\"", static_cast<unsigned long long>(hash),
+                gzip ? "-gzip" : "");
+  validators.tag = text.data();
+  return validators;
+}
+
+const char* requestField(MHD_Connection* connection, const char* name) {
+  return MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
+}
 
 // --- the request's head --------------------------------------------------------------------
 
@@ -377,6 +420,8 @@ class Server {
   MHD_Result answer(MHD_Connection* connection, RequestRecord& record);
   MHD_Result queueWhole(MHD_Connection* connection, RequestRecord& record, const View& view,
                         Response made, bool keep);
+  MHD_Result queueNotModified(MHD_Connection* connection, RequestRecord& record, const View& view,
+                              const Validators& validators);
   MHD_Result startedStream(MHD_Connection* connection, RequestRecord& record);
   MHD_Result queueStream(MHD_Connection* connection, RequestRecord& record);
   void logLine(const std::string& host, const RequestRecord* record, unsigned status,
@@ -468,26 +513,44 @@ MHD_Result Server::answer(MHD_Connection* connection, RequestRecord& record) {
     const bool cached = record.method == "GET" || record.method == "HEAD";
     const std::string_view target = originForm(record.target);
     const std::shared_ptr<const View> view = store_.current();
+    const char* encodings = requestField(connection, MHD_HTTP_HEADER_ACCEPT_ENCODING);
+    const bool gzip = cached && encodings != nullptr && acceptsGzip(encodings);
+    const Validators validators = validatorsOf(*view, gzip);
+    if (cached && notModified(requestField(connection, MHD_HTTP_HEADER_IF_NONE_MATCH),
+                              requestField(connection, MHD_HTTP_HEADER_IF_MODIFIED_SINCE),
+                              validators.tag, validators.modified)) {
+      return queueNotModified(connection, record, *view, validators);
+    }
+    // A target holds no control character (headFault): "\x01" parts the coding off.
+    record.key = std::string(target) + (gzip ? "\x01gzip" : "");
     if (cached) {
-      if (auto response = cache_.find(view->generation, std::string(target))) {
+      if (auto response = cache_.find(view->generation, record.key)) {
         record.status = response->status();
         record.bytes = record.method == "HEAD" ? 0 : response->bytes();
         return MHD_queue_response(connection, response->status(), response->get());
       }
     }
     Response made = respond(*view, record.method, target);
-    if (!view->notice.empty())
+    if (!view->notice.empty()) {
       made.headers.emplace_back("X-Ona-Release", staleHeader(view->notice));
+    }
+    const bool page = cached && made.status == 200;
+    if (page) {
+      made.headers.emplace_back("ETag", validators.tag);
+      made.headers.emplace_back("Last-Modified", httpDate(validators.modified));
+      made.headers.emplace_back("Vary", "Accept-Encoding");
+      if (gzip) made.headers.emplace_back("Content-Encoding", "gzip");
+    }
     if (!made.write) {
+      if (page && gzip) made.body = gzipWhole(made.body, 6);
       // Only the answer of a page that exists is kept: an error page would let any
       // number of targets fill the cache, and a failure would outlast its cause.
-      const bool keep = cached && made.status == 200;
-      return queueWhole(connection, record, *view, std::move(made), keep);
+      return queueWhole(connection, record, *view, std::move(made), page);
     }
     // Made into a buffer of kStreamBytes on a thread of its own: a body that fits is
     // sent whole, as any other; a larger one as it is made. Until the maker knows which,
     // the connection is suspended, and the thread goes on with the others.
-    record.stream = makers_.start(std::move(made.write), kStreamBytes);
+    record.stream = makers_.start(std::move(made.write), kStreamBytes, page && gzip);
     record.stream->setWake([connection] { MHD_resume_connection(connection); });
     record.made = std::move(made);
     record.view = view;
@@ -502,10 +565,27 @@ MHD_Result Server::queueWhole(MHD_Connection* connection, RequestRecord& record,
                               Response made, bool keep) {
   const std::size_t size = made.body.size();
   const auto response = std::make_shared<const SharedResponse>(std::move(made));
-  if (keep) cache_.keep(view.generation, std::string(originForm(record.target)), response, size);
+  if (keep) cache_.keep(view.generation, record.key, response, size);
   record.status = response->status();
   record.bytes = record.method == "HEAD" ? 0 : response->bytes();
   return MHD_queue_response(connection, response->status(), response->get());
+}
+
+MHD_Result Server::queueNotModified(MHD_Connection* connection, RequestRecord& record,
+                                    const View& view, const Validators& validators) {
+  MHD_Response* response = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
+  if (response == nullptr) throw std::bad_alloc();
+  for (const auto& [name, value] : kSafetyHeaders) MHD_add_response_header(response, name, value);
+  MHD_add_response_header(response, "ETag", validators.tag.c_str());
+  MHD_add_response_header(response, "Last-Modified", httpDate(validators.modified).c_str());
+  MHD_add_response_header(response, "Vary", "Accept-Encoding");
+  if (!view.notice.empty()) {
+    MHD_add_response_header(response, "X-Ona-Release", staleHeader(view.notice).c_str());
+  }
+  record.status = MHD_HTTP_NOT_MODIFIED;
+  const MHD_Result queued = MHD_queue_response(connection, MHD_HTTP_NOT_MODIFIED, response);
+  MHD_destroy_response(response);
+  return queued;
 }
 
 MHD_Result Server::startedStream(MHD_Connection* connection, RequestRecord& record) {

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # End to end: `ona-tariff serve` as a careless script and a busy office use it. Requests
 # sent as raw bytes, each with its answer (RFC 9112's refusals, the library's own) and
-# its line in the log; a kept-alive connection left idle, closed without a word; a
-# transfer cut short, logged with what was sent; an error stream nobody reads; the
-# release header of a stale release; the response cache under many bad targets; small
-# pages while large reports are made, and SIGTERM with requests queued; a damaged data
-# set at start.
+# its line in the log; a kept-alive connection left idle, closed without a word; ETag,
+# Last-Modified, 304 and gzip; the release header of a stale release; an error stream
+# nobody reads; the response cache under many bad targets; on a large data set, a
+# transfer cut short and logged with what was sent, HEAD and gzip of the largest page,
+# small pages while large reports are made, and SIGTERM with requests queued; a damaged
+# data set at start.
 #
 #   bash web_protocol.sh <path-to-ona-tariff> <path-to-sample-dir>
 source "$(dirname "${BASH_SOURCE[0]}")/lib/web.bash"
@@ -106,6 +107,40 @@ if got:
 print("closed")
 EOF
 e2e_pass "11 s idle: nothing sent and the next request answered; 17 s idle: closed with no bytes"
+
+e2e_case "validators, 304 and gzip"
+fetch /report/state/NY plain
+tag=$(header plain ETag)
+modified=$(header plain Last-Modified)
+[[ $tag =~ ^\"[0-9a-f]{16}\"$ ]] || web_fail "ETag '$tag'"
+newest=$(ls -t "$data"/{MASTER.TR,MASTER.SVC,DETAIL.TR,INTRO} | head -n 1)
+[[ $modified == "$(LC_ALL=C TZ=UTC date -r "$newest" '+%a, %d %b %Y %H:%M:%S GMT')" ]] ||
+  web_fail "Last-Modified '$modified', the newest file's time is $(date -r "$newest")"
+[[ $(header plain Vary) == Accept-Encoding ]] || web_fail "Vary '$(header plain Vary)'"
+for condition in "If-None-Match: $tag" "If-None-Match: \"other\", W/$tag" "If-Modified-Since: $modified"; do
+  fetch /report/state/NY conditional -H "$condition"
+  [[ $STATUS == 304 && ! -s $E2E_TMP/conditional.body && $(header conditional ETag) == "$tag" &&
+    $(header conditional X-Content-Type-Options) == nosniff ]] ||
+    web_fail "$condition: status $STATUS, ETag '$(header conditional ETag)', $(wc -c <"$E2E_TMP/conditional.body") bytes"
+done
+fetch /report/state/NY other -H 'If-None-Match: "0000000000000000"'
+[[ $STATUS == 200 ]] || web_fail "another tag: status $STATUS"
+fetch /report/state/NY zipped -H 'Accept-Encoding: gzip'
+[[ $(header zipped Content-Encoding) == gzip && $(header zipped ETag) == "${tag%\"}-gzip\"" ]] ||
+  web_fail "gzip: Content-Encoding '$(header zipped Content-Encoding)', ETag '$(header zipped ETag)'"
+gunzip -c <"$E2E_TMP/zipped.body" | cmp -s - "$E2E_TMP/plain.body" || web_fail "the gzipped page is not the page"
+((($(wc -c <"$E2E_TMP/zipped.body") * 3) < $(wc -c <"$E2E_TMP/plain.body"))) ||
+  web_fail "the gzipped page is $(wc -c <"$E2E_TMP/zipped.body") bytes of $(wc -c <"$E2E_TMP/plain.body")"
+fetch /report/state/NY unzipped -H 'Accept-Encoding: gzip;q=0, br'
+[[ -z $(header unzipped Content-Encoding) ]] && cmp -s "$E2E_TMP/unzipped.body" "$E2E_TMP/plain.body" ||
+  web_fail "gzip;q=0 was given gzip"
+touch -d '2001-02-03 04:05:06 UTC' "$data/INTRO"
+touch -d '2001-02-03 04:05:06 UTC' "$data/MASTER.TR" "$data/MASTER.SVC" "$data/DETAIL.TR"
+fetch /report/state/NY changed -H "If-None-Match: $tag"
+[[ $STATUS == 200 && $(header changed ETag) != "$tag" &&
+  $(header changed Last-Modified) == "Sat, 03 Feb 2001 04:05:06 GMT" ]] ||
+  web_fail "after the files changed: status $STATUS, ETag '$(header changed ETag)', Last-Modified '$(header changed Last-Modified)'"
+e2e_pass "ETag $tag and Last-Modified; If-None-Match and If-Modified-Since 304; gzip $(wc -c <"$E2E_TMP/zipped.body") bytes for $(wc -c <"$E2E_TMP/plain.body"); a new release a new tag"
 
 e2e_case "the release header: on every form of a stale release, and only then"
 fetch /report/state/NY.csv fresh
@@ -233,6 +268,18 @@ cut=$(grep -F '"GET /report/all.json HTTP/1.1" 200 ' "$WEB_LOG" | head -n 1 | aw
 [[ $cut != "-" ]] && ((cut < 128 << 10)) ||
   web_fail "a client that read 1 KB of $size bytes is logged with $cut"
 e2e_pass "read 1 KB of $size bytes: logged as $cut"
+
+e2e_case "the largest page: HEAD without its body made, gzip as it is made"
+begin=$(now_ms)
+curl -sS -I "$WEB_URL/report/all.json" | tr -d '\r' >"$E2E_TMP/large.head"
+took=$(($(now_ms) - begin))
+grep -qx 'HTTP/1.1 200 OK' "$E2E_TMP/large.head" || web_fail "HEAD: $(cat "$E2E_TMP/large.head")"
+((took < 500 * E2E_TIME_SCALE)) || web_fail "HEAD /report/all.json took $took ms"
+curl -sS -H 'Accept-Encoding: gzip' -D "$E2E_TMP/zipped.head" "$WEB_URL/report/all.json" >"$E2E_TMP/zipped.gz"
+grep -qix 'content-encoding: gzip' <(tr -d '\r' <"$E2E_TMP/zipped.head") || web_fail "not gzipped"
+[[ $(gunzip -c <"$E2E_TMP/zipped.gz" | sha256sum) == "$(curl -sS "$WEB_URL/report/all.json" | sha256sum)" ]] ||
+  web_fail "the gzipped /report/all.json is not the report"
+e2e_pass "HEAD in $took ms; gzip $(wc -c <"$E2E_TMP/zipped.gz") bytes for $size"
 
 e2e_case "small pages while large reports are made, then SIGTERM with requests queued"
 python3 - "${WEB_URL##*:}" >"$E2E_TMP/busy.out" 2>&1 <<'EOF' || web_fail "$(cat "$E2E_TMP/busy.out")"
