@@ -6,7 +6,9 @@ connection, Connection: close), 4 of them slowly (64 KB/s through a small receiv
 buffer); meanwhile one client asks for /states on a kept-alive connection every 50 ms.
 Prints the server's peak resident memory (its VmRSS looked at every 20 ms, and VmHWM),
 how far that is beyond the data files' size, the small page's p50 and p99 latency, the
-all-states forms' time to first byte, and every answer that was not a 200.
+all-states forms' time to first byte, and every answer that was not a 200. Then: 16
+clients on /report/all.json alone (requests/s, time to first byte, peak memory), HEAD of
+it, and a conditional GET of it that is answered 304.
 
     serve_stress.py PORT PID SECONDS DATA_BYTES
 """
@@ -117,3 +119,57 @@ print(f"/states while they ran: {len(small)} answers, p50 {ms(small, 0.5):.1f} m
 print(f"all-states forms: {len(ttfb)} requests, {bodies[0]} read to the end, time to first byte "
       f"p50 {ms(ttfb, 0.5):.1f} ms, p99 {ms(ttfb, 0.99):.1f} ms")
 print(f"answers other than 200: {len(bad)}", *bad[:5])
+
+
+# 16 clients on /report/all.json alone, each read as fast as it comes.
+def json_reader(times, firsts):
+    while time.monotonic() < json_end:
+        s = socket.create_connection(("127.0.0.1", port))
+        begin = time.monotonic()
+        s.sendall(b"GET /report/all.json HTTP/1.1\r\nHost: b\r\nConnection: close\r\n\r\n")
+        first = True
+        while chunk := s.recv(1 << 20):
+            if first:
+                firsts.append(time.monotonic() - begin)
+                first = False
+        s.close()
+        times.append(time.monotonic() - begin)
+
+
+json_seconds = max(5.0, seconds / 2)
+json_end = time.monotonic() + json_seconds
+before_json = status_kb("VmRSS")
+peak = [before_json]
+end = json_end
+times, firsts = [], []
+threads = [threading.Thread(target=json_reader, args=(times, firsts)) for _ in range(16)]
+threads.append(threading.Thread(target=sampler))
+for t in threads:
+    t.start()
+for t in threads:
+    t.join()
+print(f"/report/all.json, 16 clients for {json_seconds:.0f} s: {len(times) / json_seconds:.1f} requests/s, "
+      f"time to first byte p50 {ms(firsts, 0.5):.1f} ms, p99 {ms(firsts, 0.99):.1f} ms; "
+      f"peak {peak[0] / 1024:.1f} MB ({(peak[0] * 1024 - data_bytes) / 2**20:.1f} MB beyond the data)")
+
+
+# One client asking again and again on a kept-alive connection.
+def repeat(method, target, headers, count):
+    c = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+    spent, status = [], None
+    for _ in range(count):
+        begin = time.monotonic()
+        c.request(method, target, headers=headers)
+        r = c.getresponse()
+        r.read()
+        status = r.status
+        spent.append(time.monotonic() - begin)
+    return spent, status, r.getheader("ETag")
+
+
+spent, status, tag = repeat("HEAD", "/report/all.json", {}, 200)
+print(f"HEAD /report/all.json: {status}, p50 {ms(spent, 0.5):.2f} ms, p99 {ms(spent, 0.99):.2f} ms")
+_, _, tag = repeat("GET", "/states", {}, 1)  # every page of a release has the one tag
+spent, status, _ = repeat("GET", "/report/all.json", {"If-None-Match": tag or '"none"'}, 2000)
+print(f"conditional GET /report/all.json (If-None-Match): {status}, {len(spent) / sum(spent):.0f} requests/s "
+      f"on one connection, p50 {ms(spent, 0.5):.2f} ms")

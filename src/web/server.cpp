@@ -631,6 +631,12 @@ MHD_Result Server::queueStream(MHD_Connection* connection, RequestRecord& record
     throw std::bad_alloc();
   }
   addHeaders(streamed, record.made);
+  // The library ends a chunked answer to HEAD with the last chunk, which a client takes
+  // for the start of its next answer: a HEAD of a body sent as it is made is answered
+  // with the body's length left to the connection's end, and the connection closed.
+  if (record.method == "HEAD") {
+    MHD_set_response_options(streamed, MHD_RF_HTTP_1_0_COMPATIBLE_STRICT, MHD_RO_END);
+  }
   record.status = static_cast<unsigned>(record.made.status);
   record.streamed = record.method != "HEAD";
   const MHD_Result queued = MHD_queue_response(connection, record.status, streamed);

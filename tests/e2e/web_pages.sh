@@ -462,8 +462,10 @@ same_as_command /report/all.txt all --utf8
 FETCHES=$((FETCHES + 1))
 curl -sS -I "$WEB_URL/report/all.json" | tr -d '\r' >"$E2E_TMP/large.head"
 FETCHES=$((FETCHES + 1))
+# The length is not known before the body is made: the head has none, and no chunked
+# coding either (the library would end it with a last chunk), and the connection closes.
 if ! grep -qx 'HTTP/1.1 200 OK' "$E2E_TMP/large.head" ||
-  ! grep -qix 'transfer-encoding: chunked' "$E2E_TMP/large.head" ||
+  grep -qi '^transfer-encoding:' "$E2E_TMP/large.head" ||
   grep -qi '^content-length:' "$E2E_TMP/large.head"; then
   web_fail "HEAD /report/all.json: $(cat "$E2E_TMP/large.head")"
 fi
@@ -472,7 +474,7 @@ if check_memory; then
   ((peak - hwm < 64 * 1024)) ||
     web_fail "the server's peak grew from $((hwm / 1024)) MB to $((peak / 1024)) MB"
 fi
-e2e_pass ".json, .csv and .txt as the command line writes them, the page whole, HEAD chunked; peak memory $((hwm / 1024)) MB before, $((peak / 1024)) MB after"
+e2e_pass ".json, .csv and .txt as the command line writes them, the page whole, HEAD without a length; peak memory $((hwm / 1024)) MB before, $((peak / 1024)) MB after"
 
 e2e_case "SIGTERM while a large report is being read"
 python3 - "${WEB_URL##*:}" >"$E2E_TMP/cut.out" 2>&1 <<'EOF' &

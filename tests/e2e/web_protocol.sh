@@ -275,6 +275,17 @@ curl -sS -I "$WEB_URL/report/all.json" | tr -d '\r' >"$E2E_TMP/large.head"
 took=$(($(now_ms) - begin))
 grep -qx 'HTTP/1.1 200 OK' "$E2E_TMP/large.head" || web_fail "HEAD: $(cat "$E2E_TMP/large.head")"
 ((took < 500 * E2E_TIME_SCALE)) || web_fail "HEAD /report/all.json took $took ms"
+# Nothing after the head: a client that goes on on the same connection reads no stray
+# bytes as its next answer.
+python3 - "${WEB_URL##*:}" >"$E2E_TMP/heads.out" 2>&1 <<'EOF' || web_fail "$(cat "$E2E_TMP/heads.out")"
+import http.client, sys
+c = http.client.HTTPConnection("127.0.0.1", int(sys.argv[1]), timeout=10)
+for target in ["/report/all.json", "/report/all.json", "/states"]:
+    c.request("HEAD", target)
+    r = c.getresponse()
+    if r.status != 200 or r.read() != b"":
+        sys.exit(f"HEAD {target}: {r.status}")
+EOF
 curl -sS -H 'Accept-Encoding: gzip' -D "$E2E_TMP/zipped.head" "$WEB_URL/report/all.json" >"$E2E_TMP/zipped.gz"
 grep -qix 'content-encoding: gzip' <(tr -d '\r' <"$E2E_TMP/zipped.head") || web_fail "not gzipped"
 [[ $(gunzip -c <"$E2E_TMP/zipped.gz" | sha256sum) == "$(curl -sS "$WEB_URL/report/all.json" | sha256sum)" ]] ||
