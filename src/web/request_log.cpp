@@ -1,7 +1,11 @@
 #include "web/request_log.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
+#include <iostream>
 #include <mutex>
 #include <thread>
 
@@ -21,6 +25,21 @@ struct RequestLog::State {
   bool stopping = false;
   bool ended = false;
 
+  void put(const std::string& line) {
+    if (&out != &std::cerr) {
+      out << line;
+      out.flush();
+      return;
+    }
+    std::string_view rest = line;
+    while (!rest.empty()) {
+      const ssize_t written = ::write(STDERR_FILENO, rest.data(), rest.size());
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return;  // an error stream that fails loses the line
+      rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+  }
+
   void run() {
     std::unique_lock lock(mutex);
     for (;;) {
@@ -37,8 +56,8 @@ struct RequestLog::State {
       }
       writing = true;
       lock.unlock();
-      out << line << '\n';
-      out.flush();
+      line += '\n';
+      put(line);
       lock.lock();
       writing = false;
       if (lines.empty() && dropped == 0) drained.notify_all();
@@ -71,10 +90,10 @@ void RequestLog::write(std::string line) {
 
 void RequestLog::stop(std::chrono::milliseconds wait) {
   std::unique_lock lock(state_->mutex);
-  if (!state_->stopping) {
-    state_->stopping = true;
-    state_->wanted.notify_one();
-  }
+  // Once stopped, no more waiting: the stream had its time.
+  if (state_->stopping) return;
+  state_->stopping = true;
+  state_->wanted.notify_one();
   state_->drained.wait_for(lock, wait, [&] { return state_->ended; });
 }
 

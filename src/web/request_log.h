@@ -17,6 +17,9 @@ inline constexpr std::size_t kLogLines = 4096;
 
 class RequestLog {
  public:
+  // The lines go to `out`; std::cerr is written with write(2) on its descriptor, past
+  // the C library's lock of stderr, so that a write held by the pipe does not hold up
+  // the process's exit, which flushes stderr under that lock.
   RequestLog(std::ostream& out, std::size_t capacity);
   // stop() with a second's wait, if it has not been called.
   ~RequestLog();
@@ -27,7 +30,7 @@ class RequestLog {
   void write(std::string line);
   // Writes what is queued, waiting at most `wait` for the stream, and ends the writing
   // thread; a thread still held by the stream after that is left to end with the
-  // process. Lines written later are dropped.
+  // process. Lines written later are dropped; a second call returns at once.
   void stop(std::chrono::milliseconds wait);
 
  private:

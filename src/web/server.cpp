@@ -516,15 +516,17 @@ MHD_Result Server::answer(MHD_Connection* connection, RequestRecord& record) {
     const char* encodings = requestField(connection, MHD_HTTP_HEADER_ACCEPT_ENCODING);
     const bool gzip = cached && encodings != nullptr && acceptsGzip(encodings);
     const Validators validators = validatorsOf(*view, gzip);
-    if (cached && notModified(requestField(connection, MHD_HTTP_HEADER_IF_NONE_MATCH),
+    // A conditional GET or HEAD of a page that exists (one kept, or one whose answer is
+    // a 200: a report's is known before its body is made) that its validators satisfy.
+    const bool unchanged =
+        cached && notModified(requestField(connection, MHD_HTTP_HEADER_IF_NONE_MATCH),
                               requestField(connection, MHD_HTTP_HEADER_IF_MODIFIED_SINCE),
-                              validators.tag, validators.modified)) {
-      return queueNotModified(connection, record, *view, validators);
-    }
+                              validators.tag, validators.modified);
     // A target holds no control character (headFault): "\x01" parts the coding off.
     record.key = std::string(target) + (gzip ? "\x01gzip" : "");
     if (cached) {
       if (auto response = cache_.find(view->generation, record.key)) {
+        if (unchanged) return queueNotModified(connection, record, *view, validators);
         record.status = response->status();
         record.bytes = record.method == "HEAD" ? 0 : response->bytes();
         return MHD_queue_response(connection, response->status(), response->get());
@@ -535,6 +537,7 @@ MHD_Result Server::answer(MHD_Connection* connection, RequestRecord& record) {
       made.headers.emplace_back("X-Ona-Release", staleHeader(view->notice));
     }
     const bool page = cached && made.status == 200;
+    if (page && unchanged) return queueNotModified(connection, record, *view, validators);
     if (page) {
       made.headers.emplace_back("ETag", validators.tag);
       made.headers.emplace_back("Last-Modified", httpDate(validators.modified));

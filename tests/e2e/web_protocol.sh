@@ -125,6 +125,9 @@ for condition in "If-None-Match: $tag" "If-None-Match: \"other\", W/$tag" "If-Mo
 done
 fetch /report/state/NY other -H 'If-None-Match: "0000000000000000"'
 [[ $STATUS == 200 ]] || web_fail "another tag: status $STATUS"
+# A page that is not there is not "not modified".
+fetch /report/state/ZZ missing -H "If-None-Match: $tag"
+[[ $STATUS == 404 ]] || web_fail "If-None-Match on a page that is not there: status $STATUS"
 fetch /report/state/NY zipped -H 'Accept-Encoding: gzip'
 [[ $(header zipped Content-Encoding) == gzip && $(header zipped ETag) == "${tag%\"}-gzip\"" ]] ||
   web_fail "gzip: Content-Encoding '$(header zipped Content-Encoding)', ETag '$(header zipped ETag)'"
@@ -196,7 +199,29 @@ grep -qE '^ona-tariff: [0-9]+ lines of the log dropped: the error stream could n
   "$E2E_TMP/err.log" || web_fail "no count of the dropped lines: $(tail -n 3 "$E2E_TMP/err.log")"
 [[ $(tail -n 1 "$E2E_TMP/err.log") == "ona-tariff: SIGTERM: stopped" ]] ||
   web_fail "the last line: $(tail -n 1 "$E2E_TMP/err.log")"
-e2e_pass "8,000 requests answered in $took ms with the log's pipe full; $(grep -E 'lines of the log dropped' "$E2E_TMP/err.log" | cut -d' ' -f2) lines dropped and counted"
+# SIGTERM while the pipe is still full: the server ends all the same.
+exec {holder}<>"$E2E_TMP/err.fifo"
+"$E2E_BIN" -C "$data" serve --listen 127.0.0.1:0 </dev/null >/dev/null 2>"$E2E_TMP/err.fifo" &
+WEB_PID=$!
+first=$(timeout 10 head -n 1 <&"$holder") || web_fail "the server did not start"
+WEB_URL=$(sed -n 's|^ona-tariff: serving .* on \(http://127\.0\.0\.1:[0-9]*\)/$|\1|p' <<<"$first")
+python3 - "${WEB_URL##*:}" <<'EOF' || web_fail "the second server did not answer"
+import http.client, sys
+c = http.client.HTTPConnection("127.0.0.1", int(sys.argv[1]), timeout=5)
+for i in range(8000):
+    c.request("GET", "/nothing/%d" % i)
+    c.getresponse().read()
+EOF
+begin=$(now_ms)
+kill -s TERM "$WEB_PID"
+status=0
+wait "$WEB_PID" || status=$?
+WEB_PID=""
+stopped=$(($(now_ms) - begin))
+exec {holder}<&-
+[[ $status == 0 ]] || web_fail "with the log's pipe full the server ended with status $status"
+((stopped < 2000 * E2E_TIME_SCALE)) || web_fail "with the log's pipe full SIGTERM took $stopped ms"
+e2e_pass "8,000 requests answered in $took ms with the log's pipe full; $(grep -E 'lines of the log dropped' "$E2E_TMP/err.log" | cut -d' ' -f2) lines dropped and counted; SIGTERM with the pipe full ended in $stopped ms"
 
 e2e_case "the response cache: error pages are not kept"
 web_start "$data" cache
