@@ -138,6 +138,36 @@ std::string encodeSegment(std::string_view text) {
   return out;
 }
 
+std::string originForm(std::string_view target) {
+  for (const std::string_view scheme : {"http://", "https://"}) {
+    if (target.size() < scheme.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < scheme.size(); ++i) {
+      const char c = target[i];
+      same = same && (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == scheme[i];
+    }
+    if (!same) continue;
+    const std::size_t path = target.find_first_of("/?", scheme.size());
+    if (path == std::string_view::npos) return "/";
+    if (target[path] == '?') return "/" + std::string(target.substr(path));
+    return std::string(target.substr(path));
+  }
+  return std::string(target);
+}
+
+std::string releaseHeader(std::string_view notice) {
+  static constexpr std::size_t kLongest = 300;
+  std::string value = "stale; reason=\"";
+  for (const char c : notice.substr(0, kLongest)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') value += '\\';
+    value += byte < 0x20 || byte >= 0x7f ? '?' : c;
+  }
+  if (notice.size() > kLongest) value += "...";
+  value += '"';
+  return value;
+}
+
 bool isUtf8(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
     if (!text::decodeUtf8(text, pos)) return false;

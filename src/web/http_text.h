@@ -1,5 +1,6 @@
 // The texts of HTTP and HTML as the web view reads and writes them: request targets
-// taken apart and decoded, text escaped for HTML, path segments encoded for links.
+// taken apart and decoded (and their absolute form), text escaped for HTML, path segments
+// encoded for links, the header of a stale release.
 #pragma once
 
 #include <optional>
@@ -31,6 +32,16 @@ void appendEscapedHtml(std::string& out, std::string_view text);
 // A path segment for a link: every byte but the unreserved ones (RFC 3986: letters,
 // digits, "-", ".", "_", "~") as "%XX"; "." and ".." are encoded whole.
 std::string encodeSegment(std::string_view text);
+
+// The path and query of a target in the absolute form ("http://HOST/PATH?Q", any case of
+// the scheme), which a server takes as it takes "/PATH?Q" ("/" when it has no path); any
+// other target as it is.
+std::string originForm(std::string_view target);
+
+// The value of the X-Ona-Release header of a stale release: "stale; reason=" and the
+// notice as a quoted string in printable ASCII (any other byte as "?"), cut after 300
+// characters with "..." to show it.
+std::string releaseHeader(std::string_view notice);
 
 // Whether the bytes are well-formed UTF-8.
 bool isUtf8(std::string_view text);

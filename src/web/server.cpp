@@ -30,6 +30,7 @@
 #include "web/body_stream.h"
 #include "web/data_store.h"
 #include "web/gzip.h"
+#include "web/http_text.h"
 #include "web/request_log.h"
 #include "web/response_cache.h"
 #include "web/site.h"
@@ -175,21 +176,6 @@ void addHeaders(MHD_Response* to, const Response& response) {
   }
 }
 
-// The header that tells a client of any form that the release served is not the one
-// in the data directory: "stale; reason=..." with the notice's text in ASCII.
-std::string staleHeader(std::string_view notice) {
-  static constexpr std::size_t kLongest = 300;
-  std::string value = "stale; reason=\"";
-  for (const char c : notice.substr(0, kLongest)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') value += '\\';
-    value += byte < 0x20 || byte >= 0x7f ? '?' : c;
-  }
-  if (notice.size() > kLongest) value += "...";
-  value += '"';
-  return value;
-}
-
 // A response of libmicrohttpd with its body whole, which may be queued on many
 // connections at once; each queued one holds it until it is sent.
 class SharedResponse {
@@ -313,20 +299,6 @@ std::string headFault(MHD_Connection* connection, const RequestRecord& record,
     }
   }
   return {};
-}
-
-// The path of a target in the absolute form ("http://HOST/PATH"), which a server must
-// take as it takes "/PATH"; any other target as it is.
-std::string_view originForm(std::string_view target) {
-  for (const std::string_view scheme : {"http://", "https://"}) {
-    if (target.size() >= scheme.size() &&
-        ::strncasecmp(target.data(), scheme.data(), scheme.size()) == 0) {
-      const std::size_t path = target.find_first_of("/?", scheme.size());
-      if (path == std::string_view::npos) return "/";
-      return target.substr(path);
-    }
-  }
-  return target;
 }
 
 // --- connections -------------------------------------------------------------------------
@@ -511,7 +483,7 @@ MHD_Result Server::answer(MHD_Connection* connection, RequestRecord& record) {
     // Called again once a suspended connection is resumed: the body has started.
     if (record.stream) return startedStream(connection, record);
     const bool cached = record.method == "GET" || record.method == "HEAD";
-    const std::string_view target = originForm(record.target);
+    const std::string target = originForm(record.target);
     const std::shared_ptr<const View> view = store_.current();
     const char* encodings = requestField(connection, MHD_HTTP_HEADER_ACCEPT_ENCODING);
     const bool gzip = cached && encodings != nullptr && acceptsGzip(encodings);
@@ -523,7 +495,7 @@ MHD_Result Server::answer(MHD_Connection* connection, RequestRecord& record) {
                               requestField(connection, MHD_HTTP_HEADER_IF_MODIFIED_SINCE),
                               validators.tag, validators.modified);
     // A target holds no control character (headFault): "\x01" parts the coding off.
-    record.key = std::string(target) + (gzip ? "\x01gzip" : "");
+    record.key = target + (gzip ? "\x01gzip" : "");
     if (cached) {
       if (auto response = cache_.find(view->generation, record.key)) {
         if (unchanged) return queueNotModified(connection, record, *view, validators);
@@ -534,7 +506,7 @@ MHD_Result Server::answer(MHD_Connection* connection, RequestRecord& record) {
     }
     Response made = respond(*view, record.method, target);
     if (!view->notice.empty()) {
-      made.headers.emplace_back("X-Ona-Release", staleHeader(view->notice));
+      made.headers.emplace_back("X-Ona-Release", releaseHeader(view->notice));
     }
     const bool page = cached && made.status == 200;
     if (page && unchanged) return queueNotModified(connection, record, *view, validators);
@@ -583,7 +555,7 @@ MHD_Result Server::queueNotModified(MHD_Connection* connection, RequestRecord& r
   MHD_add_response_header(response, "Last-Modified", httpDate(validators.modified).c_str());
   MHD_add_response_header(response, "Vary", "Accept-Encoding");
   if (!view.notice.empty()) {
-    MHD_add_response_header(response, "X-Ona-Release", staleHeader(view.notice).c_str());
+    MHD_add_response_header(response, "X-Ona-Release", releaseHeader(view.notice).c_str());
   }
   record.status = MHD_HTTP_NOT_MODIFIED;
   const MHD_Result queued = MHD_queue_response(connection, MHD_HTTP_NOT_MODIFIED, response);

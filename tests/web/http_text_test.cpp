@@ -1,5 +1,9 @@
-// Request targets taken apart, and text escaped and encoded for pages.
+// Request targets taken apart, text escaped and encoded for pages, a target in the absolute
+// form, and the release header.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
 
 #include "web/http_text.h"
 
@@ -72,6 +76,37 @@ TEST(HttpText, EscapedAndEncoded) {
   for (const std::string text : {".", "..", "a/b"}) {
     EXPECT_FALSE(parseTarget("/" + encodeSegment(text))) << text;
   }
+}
+
+}  // namespace
+}  // namespace ona::web
+
+namespace ona::web {
+namespace {
+
+// A target in the absolute form is served as its path and query; any other as it came.
+TEST(HttpText, AbsoluteFormTargetsAreTakenAsTheirPath) {
+  for (const auto& [target, origin] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"http://127.0.0.1:8080/states", "/states"},
+           {"HTTP://localhost/report/state/NY.csv?x=1", "/report/state/NY.csv?x=1"},
+           {"https://example.org", "/"},
+           {"http://example.org?q=a", "/?q=a"},
+           {"/states", "/states"},
+           {"http:/states", "http:/states"},
+           {"ftp://example.org/states", "ftp://example.org/states"},
+       }) {
+    EXPECT_EQ(originForm(target), origin) << target;
+  }
+}
+
+// The release header tells of a stale release in printable ASCII, whatever the notice.
+TEST(HttpText, TheReleaseHeaderIsPrintableAscii) {
+  EXPECT_EQ(releaseHeader("DETAIL.TR:1:1: error: \"x\" \\ caf\u00e9\tend"),
+            "stale; reason=\"DETAIL.TR:1:1: error: \\\"x\\\" \\\\ caf??\?end\"");
+  EXPECT_EQ(releaseHeader(std::string(301, 'a')),
+            "stale; reason=\"" + std::string(300, 'a') + "...\"");
+  EXPECT_EQ(releaseHeader(std::string(300, 'a')),
+            "stale; reason=\"" + std::string(300, 'a') + "\"");
 }
 
 }  // namespace
