@@ -236,7 +236,9 @@ Validators validatorsOf(const View& view, bool gzip) {
     }
   };
   Validators validators;
-  for (const FileStamp& stamp : view.snapshot->stamps) {
+  // A release behind a swapped link has files of its own, and so stamps of its own.
+  for (const char c : view.snapshot->stamp.directory.native()) mix(static_cast<unsigned char>(c));
+  for (const FileStamp& stamp : view.snapshot->stamp.files) {
     for (const std::uint64_t field :
          {static_cast<std::uint64_t>(stamp.error), stamp.device, stamp.inode, stamp.size,
           static_cast<std::uint64_t>(stamp.modified), static_cast<std::uint64_t>(stamp.changed)}) {

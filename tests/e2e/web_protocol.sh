@@ -139,9 +139,13 @@ fetch /report/state/NY unzipped -H 'Accept-Encoding: gzip;q=0, br'
   web_fail "gzip;q=0 was given gzip"
 touch -d '2001-02-03 04:05:06 UTC' "$data/INTRO"
 touch -d '2001-02-03 04:05:06 UTC' "$data/MASTER.TR" "$data/MASTER.SVC" "$data/DETAIL.TR"
-fetch /report/state/NY changed -H "If-None-Match: $tag"
-[[ $STATUS == 200 && $(header changed ETag) != "$tag" &&
-  $(header changed Last-Modified) == "Sat, 03 Feb 2001 04:05:06 GMT" ]] ||
+# The release is read again once its files have stood for 2 s: within 10 s.
+changed_release_served() {
+  fetch /report/state/NY changed -H "If-None-Match: $tag"
+  [[ $STATUS == 200 && $(header changed ETag) != "$tag" &&
+    $(header changed Last-Modified) == "Sat, 03 Feb 2001 04:05:06 GMT" ]]
+}
+wait_until 10 changed_release_served ||
   web_fail "after the files changed: status $STATUS, ETag '$(header changed ETag)', Last-Modified '$(header changed Last-Modified)'"
 e2e_pass "ETag $tag and Last-Modified; If-None-Match and If-Modified-Since 304; gzip $(wc -c <"$E2E_TMP/zipped.body") bytes for $(wc -c <"$E2E_TMP/plain.body"); a new release a new tag"
 
@@ -149,6 +153,12 @@ e2e_case "the release header: on every form of a stale release, and only then"
 fetch /report/state/NY.csv fresh
 [[ -z $(header fresh X-Ona-Release) ]] || web_fail "a fresh release has X-Ona-Release: $(header fresh X-Ona-Release)"
 printf '%s\r\n' 'AREA PA Pennsylvania' 'TREF 2020 001' >"$data/DETAIL.TR"
+# The damaged file is read once it has stood for 2 s: within 10 s the release is stale.
+stale_release_served() {
+  fetch /states stale
+  [[ -n $(header stale X-Ona-Release) ]]
+}
+wait_until 10 stale_release_served || web_fail "the damaged DETAIL.TR was not read within 10 s"
 for target in /report/state/NY.csv /report/state/NY.json /report/all.txt /states /nothing; do
   fetch "$target" stale
   value=$(header stale X-Ona-Release)
