@@ -1,5 +1,8 @@
 #include "format/format_using.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace ona::format {
 namespace {
 
@@ -34,7 +37,7 @@ Template::Template(std::string_view text) : text_(text) {
   std::size_t pos = 0;
   leading_ = literalsFrom(text, pos);
   while (pos < text.size()) {
-    Field field{Kind::kText, 0, {}};
+    Field field{Kind::kText, 0, {}, 0};
     if (text[pos] == '!') {
       field.kind = Kind::kFirstCharacter;
       ++pos;
@@ -48,35 +51,94 @@ Template::Template(std::string_view text) : text_(text) {
     field.after = literalsFrom(text, pos);
     fields_.push_back(std::move(field));
   }
+  fixedWidth_ = !fields_.empty();
+  blank_ = leading_;
+  for (Field& field : fields_) {
+    if (field.kind == Kind::kWhole) fixedWidth_ = false;
+    field.at = blank_.size();
+    blank_.append(field.kind == Kind::kText ? field.width : 1, ' ');
+    blank_ += field.after;
+  }
 }
 
-void Template::renderInto(std::string& out, std::initializer_list<std::string_view> items) const {
-  if (fields_.empty()) {
-    // A template without any field takes no item: it is rendered once, items unused.
-    if (items.size() > 0) out += leading_;
-    return;
-  }
+std::size_t Template::renderedSize(std::initializer_list<std::string_view> items) const {
+  if (fillsBlank(items.size())) return blank_.size();
+  if (fields_.empty()) return items.size() > 0 ? leading_.size() : 0;
+  std::size_t size = 0;
   std::size_t next = 0;
   for (std::string_view item : items) {
-    if (next == 0) out += leading_;
+    if (next == 0) size += leading_.size();
     const Field& field = fields_[next];
     switch (field.kind) {
       case Kind::kFirstCharacter:
-        out.push_back(item.empty() ? ' ' : item.front());
+        size += 1;
         break;
       case Kind::kWhole:
-        out += item;
+        size += item.size();
+        break;
+      case Kind::kText:
+        size += field.width;
+        break;
+    }
+    size += field.after.size();
+    next = (next + 1) % fields_.size();
+  }
+  return size;
+}
+
+namespace {
+char* put(char* out, std::string_view text) {
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+}  // namespace
+
+char* Template::renderTo(char* out, std::initializer_list<std::string_view> items) const {
+  if (fillsBlank(items.size())) {
+    // The literals and the blanks of every field at once, then each item over its field.
+    std::memcpy(out, blank_.data(), blank_.size());
+    const Field* field = fields_.data();
+    for (std::string_view item : items) {
+      const std::size_t shown =
+          std::min(item.size(), field->kind == Kind::kText ? field->width : std::size_t{1});
+      if (shown > 0) std::memcpy(out + field->at, item.data(), shown);
+      ++field;
+    }
+    return out + blank_.size();
+  }
+  if (fields_.empty()) {
+    // A template without any field takes no item: it is rendered once, items unused.
+    return items.size() > 0 ? put(out, leading_) : out;
+  }
+  std::size_t next = 0;
+  for (std::string_view item : items) {
+    if (next == 0) out = put(out, leading_);
+    const Field& field = fields_[next];
+    switch (field.kind) {
+      case Kind::kFirstCharacter:
+        *out++ = item.empty() ? ' ' : item.front();
+        break;
+      case Kind::kWhole:
+        out = put(out, item);
         break;
       case Kind::kText: {
-        const std::string_view shown = item.substr(0, field.width);
-        out += shown;
-        out.append(field.width - shown.size(), ' ');
+        const std::size_t shown = std::min(item.size(), field.width);
+        if (shown > 0) std::memcpy(out, item.data(), shown);
+        std::memset(out + shown, ' ', field.width - shown);
+        out += field.width;
         break;
       }
     }
-    out += field.after;
+    out = put(out, field.after);
     next = (next + 1) % fields_.size();
   }
+  return out;
+}
+
+void Template::renderInto(std::string& out, std::initializer_list<std::string_view> items) const {
+  const std::size_t at = out.size();
+  out.resize(at + renderedSize(items));
+  renderTo(out.data() + at, items);
 }
 
 std::string formatUsing(std::string_view templ, std::initializer_list<std::string_view> items) {

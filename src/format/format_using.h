@@ -27,6 +27,10 @@ class Template {
   // Appends the rendering of the items to `out`, the caller's: a template is never
   // written once built, so one can be shared between threads.
   void renderInto(std::string& out, std::initializer_list<std::string_view> items) const;
+  // The same straight into memory of the caller's: the bytes the rendering takes, and the
+  // rendering written from `out`, which gives the end of what it wrote.
+  std::size_t renderedSize(std::initializer_list<std::string_view> items) const;
+  char* renderTo(char* out, std::initializer_list<std::string_view> items) const;
 
  private:
   enum class Kind { kText, kFirstCharacter, kWhole };
@@ -34,11 +38,18 @@ class Template {
     Kind kind;
     std::size_t width;  // kText
     std::string after;  // literal text up to the next field or the end
+    std::size_t at;     // where the field starts in blank_
   };
+
+  // Whether the items fill each field once and every field has a width of its own: the
+  // rendering is then blank_ with each item over its field.
+  bool fillsBlank(std::size_t items) const { return fixedWidth_ && items == fields_.size(); }
 
   std::string text_;
   std::string leading_;
   std::vector<Field> fields_;
+  bool fixedWidth_ = false;  // no "&" field, and at least one field
+  std::string blank_;        // one round of the template with blank fields
 };
 
 std::string formatUsing(std::string_view templ, std::initializer_list<std::string_view> items);

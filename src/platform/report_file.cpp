@@ -227,7 +227,7 @@ class ReportFile::Writer {
 
   // Takes `piece` to write once the one before is written, and gives back the empty
   // buffer of that one in its place: 0, or the error of a piece handed before.
-  int hand(Piece& piece) {
+  int hand(ByteBuffer& piece) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return !busy_ || error_ != 0; });
     if (error_ != 0) return error_;
@@ -269,21 +269,13 @@ class ReportFile::Writer {
   WritableFile& file_;
   std::mutex mutex_;
   std::condition_variable changed_;  // a piece handed or written, or the end
-  Piece writing_;                    // the piece the thread writes, or wrote last
+  ByteBuffer writing_;               // the piece the thread writes, or wrote last
   bool busy_ = false;                // writing_ is still to be written
   int error_ = 0;
   bool finishing_ = false;
   bool stopping_ = false;
   std::thread thread_;
 };
-
-void ReportFile::Piece::grow(std::size_t needed) {
-  const std::size_t capacity = std::max(needed, 2 * capacity_);
-  auto data = std::make_unique_for_overwrite<char[]>(capacity);
-  if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
-  data_ = std::move(data);
-  capacity_ = capacity;
-}
 
 ReportFile::~ReportFile() { removeTemporary(); }
 

@@ -16,7 +16,6 @@
 // files it reads), by any name or link, is refused before anything is made.
 #pragma once
 
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -24,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/byte_buffer.h"
 #include "platform/files.h"
 #include "platform/text_file.h"
 
@@ -58,6 +58,17 @@ class ReportFile {
     buffer_.appendLine(text);
     if (buffer_.size() >= pieceSize_) flush();
   }
+  // A line rendered straight into the file's buffer: room for up to `size` bytes, which
+  // the caller writes and then ends with endLineAt (as ByteBuffer's lineRoom and
+  // endLineAt), with no other call between.
+  char* lineRoom(std::size_t size) {
+    checkUsable();
+    return buffer_.lineRoom(size);
+  }
+  void endLineAt(char* end) {
+    buffer_.endLineAt(end);
+    if (buffer_.size() >= pieceSize_) flush();
+  }
   // Writes out everything, syncs it and puts the file in place of REPORT.OUT, or of the
   // file its links lead to. Throws FileError if that fails or if that file may no longer
   // be written.
@@ -85,42 +96,6 @@ class ReportFile {
   // without, or straight into a target that is not a regular file.
   enum class Mode { kNamed, kUnnamed, kDirect };
 
-  // Bytes gathered for the file, in a block of their own that grows as needed.
-  class Piece {
-   public:
-    void reserve(std::size_t capacity) {
-      if (capacity > capacity_) grow(capacity);
-    }
-    void append(std::string_view text) {
-      if (text.size() > capacity_ - size_) grow(size_ + text.size());
-      if (!text.empty()) std::memcpy(data_.get() + size_, text.data(), text.size());
-      size_ += text.size();
-    }
-    // The text and CR LF.
-    void appendLine(std::string_view text) {
-      if (text.size() + 2 > capacity_ - size_) grow(size_ + text.size() + 2);
-      if (!text.empty()) std::memcpy(data_.get() + size_, text.data(), text.size());
-      size_ += text.size();
-      data_[size_++] = '\r';
-      data_[size_++] = '\n';
-    }
-    std::size_t size() const { return size_; }
-    std::string_view view() const { return {data_.get(), size_}; }
-    void clear() { size_ = 0; }
-    void swap(Piece& other) {
-      std::swap(data_, other.data_);
-      std::swap(size_, other.size_);
-      std::swap(capacity_, other.capacity_);
-    }
-
-   private:
-    void grow(std::size_t needed);
-
-    std::unique_ptr<char[]> data_;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
-  };
-
   void createTemporary(const std::optional<FileStatus>& existing);
   void nameTemporary();
   void flush();
@@ -141,7 +116,7 @@ class ReportFile {
   std::unique_ptr<Writer> writer_;  // once the report is long
   std::size_t pieces_ = 0;          // written so far
   std::size_t pieceSize_ = kBufferSize;
-  Piece buffer_;
+  ByteBuffer buffer_;
   std::optional<FileError> failure_;
   bool committed_ = false;
 };

@@ -3,12 +3,14 @@
 // endLine(); once commit() has returned, the output holds the whole report.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "platform/byte_buffer.h"
 #include "platform/files.h"
 #include "platform/report_file.h"
 
@@ -32,10 +34,25 @@ class ReportOutput {
     write(text);
     endLine();
   }
+  // A line rendered straight into the output's own buffer, where it has one: room for up
+  // to `size` bytes, which the caller writes from the pointer given, and then ends the
+  // line with endLineAt(one past the last byte written), with no other call between. An
+  // output without a buffer of its own gives room in a scratch buffer and takes the line
+  // from there as writeLine does.
+  virtual char* lineRoom(std::size_t size) {
+    scratch_.resize(size);
+    return scratch_.data();
+  }
+  virtual void endLineAt(char* end) {
+    writeLine({scratch_.data(), static_cast<std::size_t>(end - scratch_.data())});
+  }
   // The report is complete: everything out and in place. Throws FileError.
   virtual void commit() = 0;
   // True for an output that keeps nothing: a report need not make its text for it.
   virtual bool discards() const { return false; }
+
+ private:
+  std::string scratch_;  // the room lineRoom gives, for an output without a buffer
 };
 
 // A file written as REPORT.OUT is (report_file.h): aside, then put in place by commit();
@@ -51,6 +68,8 @@ class FileOutput final : public ReportOutput {
   void write(std::string_view text) override { file_.write(text); }
   void endLine() override { file_.endLine(); }
   void writeLine(std::string_view text) override { file_.writeLine(text); }
+  char* lineRoom(std::size_t size) override { return file_.lineRoom(size); }
+  void endLineAt(char* end) override { file_.endLineAt(end); }
   void commit() override { file_.commit(); }
   bool committed() const { return file_.committed(); }
   // True when the report goes straight into a terminal.
@@ -65,18 +84,33 @@ class FileOutput final : public ReportOutput {
 // FileError ("standard output").
 class StreamOutput : public ReportOutput {
  public:
-  StreamOutput(std::ostream& stream, std::string name) : stream_(stream), name_(std::move(name)) {}
+  StreamOutput(std::ostream& stream, std::string name) : stream_(stream), name_(std::move(name)) {
+    buffer_.reserve(kPieceSize + 512);  // a line more than the buffer flushes at
+  }
 
-  void write(std::string_view text) override;
+  void write(std::string_view text) override {
+    buffer_.append(text);
+    if (buffer_.size() >= kPieceSize) flush();
+  }
   void endLine() override { write("\r\n"); }
+  void writeLine(std::string_view text) override {
+    buffer_.appendLine(text);
+    if (buffer_.size() >= kPieceSize) flush();
+  }
+  char* lineRoom(std::size_t size) override { return buffer_.lineRoom(size); }
+  void endLineAt(char* end) override {
+    buffer_.endLineAt(end);
+    if (buffer_.size() >= kPieceSize) flush();
+  }
   void commit() override;
 
  private:
+  static constexpr std::size_t kPieceSize = std::size_t{1} << 16;
   void flush();
 
   std::ostream& stream_;
   std::string name_;
-  std::string buffer_;
+  ByteBuffer buffer_;
 };
 
 // The same lines in UTF-8 with LF line ends, for a terminal or a pager, given on to

@@ -107,9 +107,10 @@ class ReportDevice {
     write(text);
     endLine();
   }
-  // A template rendered with the items, as a line: into the device's own buffer, so the
-  // shared templates are never written.
+  // A template rendered with the items, as a line: straight into the file form's output,
+  // elsewhere into the device's own buffer, so the shared templates are never written.
   void writeLine(const format::Template& templ, std::initializer_list<std::string_view> items) {
+    if (choice_ == program::OutputChoice::kFile) return writeFileLine(templ, items);
     writeLine(rendered(templ, items));
   }
   // The form feed of a printer page break; the caller ends the line. Only the printer
@@ -136,6 +137,7 @@ class ReportDevice {
   }
   void writeCountedLine(const format::Template& templ,
                         std::initializer_list<std::string_view> items) {
+    if (choice_ == program::OutputChoice::kFile) return writeFileLine(templ, items);
     writeCountedLine(rendered(templ, items));
   }
   // A record of the state or all-states report starts here; `emptyLineFirst` writes the
@@ -184,6 +186,20 @@ class ReportDevice {
         fileOutput_->writeLine(text);
       } else {
         output_->writeLine(text);
+      }
+    } catch (const platform::FileError& error) {
+      fileFailed(error);
+    }
+  }
+  // The same, rendered straight into the output's buffer.
+  void writeFileLine(const format::Template& templ, std::initializer_list<std::string_view> items) {
+    if (!output_) return;
+    const std::size_t size = templ.renderedSize(items);
+    try {
+      if (fileOutput_) {
+        fileOutput_->endLineAt(templ.renderTo(fileOutput_->lineRoom(size), items));
+      } else {
+        output_->endLineAt(templ.renderTo(output_->lineRoom(size), items));
       }
     } catch (const platform::FileError& error) {
       fileFailed(error);
