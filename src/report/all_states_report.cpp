@@ -99,16 +99,16 @@ void AllStatesPass::tariffRef(const data::TariffRefRecord& ref) {
   // A group right under the state's heading needs no empty line above it.
   writeGroupedRecord(program_, device_, names_, ref, newGroup, newGroup && recordsSinceArea_ > 1,
                      product);
-  state_.previousServiceCode = ref.serviceCode;
+  if (newGroup) state_.previousServiceCode = ref.serviceCode;
 }
 
-// The references of a record, for a pass whose text goes nowhere.
+// The references of a record, for a pass whose text goes nowhere (and whose groups no
+// line shows).
 void AllStatesPass::noteOnly(const data::TariffRefRecord& ref) {
   const auto& slots = ref.tariffCodeSlot;
   for (std::size_t k = 0; k < slots.size() && data::slotFilled(slots[k]); ++k) {
     device_.noteReference(ref, k + 1);
   }
-  state_.previousServiceCode = ref.serviceCode;
 }
 
 // Only columns 30 to 60 are blanked first, so a longer name before leaves its tail.

@@ -7,22 +7,27 @@ void writeGroupedRecord(const program::Program& program, ReportDevice& device, G
                         std::string_view product) {
   const auto& slots = ref.tariffCodeSlot;
   const std::string& stateCode = device.pass().area->stateCode;
-  // A continuation line: the template with the tariff's name alone.
+  // A continuation line: the template with the tariff's name alone, made once for each
+  // code of the state.
   const auto continuation = [&](std::string_view slot) {
-    const std::size_t at = names.resolver.tariffAt(stateCode, slot);
-    return names.continuations.line(at, at <= names.tariffs,
-                                    names.resolver.nameAt(at, stateCode, slot));
+    const auto name = [&] { return names.resolver.tariffName(stateCode, slot); };
+    if (const std::string* line = names.continuations.line(slot, name)) {
+      device.writeCountedLine(*line);
+    } else {
+      device.writeCountedLine(names.continuations.templ(), {name()});
+    }
   };
+  names.continuations.enterState(stateCode);
   device.startRecord(emptyLineFirst);
   if (newGroup) {
     device.writeCountedLine(program.templates.productTariffRow,
                             {product, names.resolver.tariffName(stateCode, slots[0])});
   } else {
-    device.writeCountedLine(continuation(slots[0]));
+    continuation(slots[0]);
   }
   device.noteReference(ref, 1);
   for (std::size_t k = 1; k < slots.size() && data::slotFilled(slots[k]); ++k) {
-    device.writeCountedLine(continuation(slots[k]));
+    continuation(slots[k]);
     device.noteReference(ref, k + 1);
   }
 }

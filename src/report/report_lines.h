@@ -15,15 +15,14 @@
 
 namespace ona::report {
 
-// The names of a pass and the continuation lines it makes once per tariff.
+// The names of a pass and the continuation lines it makes once for each tariff code of
+// a state.
 struct GroupNames {
   GroupNames(const program::Program& program)
       : resolver(program.data, program.lookups),
-        continuations(program.templates.tariffContinuation),
-        tariffs(program.data.tariffs.size()) {}
+        continuations(program.templates.tariffContinuation) {}
   lookup::NameResolver resolver;
   TariffLines continuations;
-  std::size_t tariffs;
 };
 
 // A record of a grouped report, slot 1 filled: its first tariff on a new group's line

@@ -1,13 +1,17 @@
-// The line a one-item template gives for a tariff name, rendered once and then reused: a
-// pass writes the same few names of a state again and again. A name is known by its
-// position in the tariff table; the notice of an unknown tariff is rendered every time.
+// The lines a one-item template gives for the tariffs of a state, each rendered once and
+// then reused: a pass writes the same few tariffs of a state again and again, and the
+// name a tariff code shows (or the notice of an unknown tariff) depends on the state and
+// the code alone. Lines are kept by three-digit code, the codes of the detail file; a
+// code of another form has no line here, and its caller renders it every time.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "data/fixed_columns.h"
 #include "format/format_using.h"
 
 namespace ona::report {
@@ -16,33 +20,47 @@ class TariffLines {
  public:
   explicit TariffLines(const format::Template& templ) : templ_(templ) {}
 
-  // The template rendered with `name`, the name of the tariff at `position` (from 1), or
-  // with a notice when `known` is false. Valid until the next call.
-  std::string_view line(std::size_t position, bool known, std::string_view name) {
-    if (!known) {
-      unknown_.clear();
-      templ_.renderInto(unknown_, {name});
-      return unknown_;
+  // The state of the slots that follow: the lines of another state are forgotten.
+  void enterState(std::string_view stateCode) {
+    if (entries_ && data::sameText(stateCode, state_)) return;
+    if (!entries_) entries_ = std::make_unique<Entry[]>(kCodes);
+    state_.assign(stateCode);
+    if (++round_ == 0) {
+      // Once in four billion states: every line forgotten, so no round comes back.
+      for (std::size_t i = 0; i < kCodes; ++i) entries_[i].round = 0;
+      round_ = 1;
     }
-    if (entries_.empty()) entries_.resize(kEntries);
-    Entry& entry = entries_[position % kEntries];
-    if (entry.position != position) {
-      entry.position = position;
-      entry.text.clear();
-      templ_.renderInto(entry.text, {name});
-    }
-    return entry.text;
   }
+  // The template rendered with the name for `slot` in the state entered, which `name()`
+  // gives when the line is not made yet; nothing for a slot that is not three digits.
+  // Valid until the next call.
+  template <typename Name>
+  const std::string* line(std::string_view slot, Name name) {
+    if (slot.size() != 3) return nullptr;
+    const unsigned a = static_cast<unsigned char>(slot[0]) - unsigned{'0'};
+    const unsigned b = static_cast<unsigned char>(slot[1]) - unsigned{'0'};
+    const unsigned c = static_cast<unsigned char>(slot[2]) - unsigned{'0'};
+    if (a > 9 || b > 9 || c > 9) return nullptr;
+    Entry& entry = entries_[a * 100 + b * 10 + c];
+    if (entry.round != round_) {
+      entry.round = round_;
+      entry.text.clear();
+      templ_.renderInto(entry.text, {name()});
+    }
+    return &entry.text;
+  }
+  const format::Template& templ() const { return templ_; }
 
  private:
-  static constexpr std::size_t kEntries = 1024;
+  static constexpr std::size_t kCodes = 1000;
   struct Entry {
-    std::size_t position = 0;  // 0: none yet
+    std::uint32_t round = 0;  // the state's round it was made in; 0: none yet
     std::string text;
   };
   const format::Template& templ_;
-  std::vector<Entry> entries_;
-  std::string unknown_;  // the last notice of an unknown tariff
+  std::unique_ptr<Entry[]> entries_;  // by the code's number, once a state is entered
+  std::string state_;
+  std::uint32_t round_ = 0;
 };
 
 }  // namespace ona::report

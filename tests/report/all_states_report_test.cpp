@@ -146,6 +146,48 @@ TEST(AllStatesReport, FileHoldsEveryStateWithItsServiceGroups) {
                                 kEndPrompt}));
 }
 
+// A tariff code names the tariff of the state it is under: its line is made again in the
+// next state, and again when a state comes back; a code that is not three digits, and an
+// unknown one, give the notice of their own state.
+TEST(AllStatesReport, FileNamesEachCodeByTheStateItIsUnder) {
+  ScriptedRun r;
+  writeData(r, {
+                   "AREA NY New York",
+                   "TREF 1010 002 001",
+                   "TREF 1010 005  01",
+                   "AREA PA Pennsylvania",
+                   "TREF 1010 005 001 005",
+                   "AREA NY New York",
+                   "TREF 1010 002 001",
+               });
+  r.face.keys("5");
+  r.face.keys("3");
+  r.face.keys("q");
+  EXPECT_EQ(r.run().status, 0);
+  const auto state = [](const std::string& name) {
+    return std::vector<std::string>{"", "  " + name, kStateRule};
+  };
+  const auto expected = heading("-") + state("New York") +
+                        std::vector<std::string>{
+                            productLine("ShoreLine Basic", "NY Tariff Two Sec. 2"),
+                            tariffLine("NY Tariff One Sec. 1"),
+                            tariffLine("*UNKNOWN TARIFF 005 FOR NY*"),
+                            tariffLine("*UNKNOWN TARIFF  01 FOR NY*"),
+                        } +
+                        state("Pennsylvania") +
+                        std::vector<std::string>{
+                            productLine("ShoreLine Basic", "*UNKNOWN TARIFF 005 FOR PA*"),
+                            tariffLine("PA Tariff One Sec. 1"),
+                            tariffLine("*UNKNOWN TARIFF 005 FOR PA*"),
+                        } +
+                        state("New York") +
+                        std::vector<std::string>{
+                            productLine("ShoreLine Basic", "NY Tariff Two Sec. 2"),
+                            tariffLine("NY Tariff One Sec. 1"),
+                        };
+  EXPECT_EQ(r.dir.read("REPORT.OUT"), crlf(expected));
+}
+
 // A scripted face that also keeps every distinct screen the program shows between the
 // waits, so the progress line of the file form can be followed.
 class WatchingFace : public ScriptedFace {
