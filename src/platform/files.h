@@ -79,6 +79,10 @@ class WritableFile {
   virtual int setPermissions(mode_t permissions) = 0;
   // fsync(2).
   virtual int sync() = 0;
+  // sync_file_range(2) with SYNC_FILE_RANGE_WRITE over the whole file: starts writing
+  // what is written so far to the disk and returns, so that a sync() to come finds less
+  // to wait for. A file that cannot ignores it.
+  virtual void startWriting() {}
   // close(2); the file is closed even when it fails, and then only once.
   virtual int close() = 0;
   // linkat(2): gives a file made by createUnnamed the name `path` (EEXIST if it is taken).

@@ -98,6 +98,11 @@ class PosixWritableFile : public WritableFile {
 
   int sync() override { return ::fsync(fd_.get()) == 0 ? 0 : errno; }
 
+  void startWriting() override {
+    // Only a start: the fsync at the end gives any error.
+    ::sync_file_range(fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+  }
+
   int close() override {
     if (!fd_.valid()) return EBADF;
     return ::close(fd_.release()) == 0 ? 0 : errno;

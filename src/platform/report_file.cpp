@@ -194,15 +194,16 @@ void ReportFile::nameTemporary() {
 }
 
 // The thread that writes a long report's pieces, in the order they are handed to it, so
-// that the report's next lines are made while the system copies the last ones: two
-// buffers, one filled while the other is written. It takes no signal but SIGXFSZ: the
-// others go to the program's own thread, as in a program of one thread. The first write
-// that fails ends the writing; the error is given at the next hand or at finish, and
-// nothing handed after it is written.
+// that the report's next lines are made while the system copies the last ones: a few
+// pieces wait their turn, so that neither side waits for the other at every piece (each
+// wait costs both a wake-up). It takes no signal but SIGXFSZ: the others go to the
+// program's own thread, as in a program of one thread. The first write that fails ends
+// the writing; the error is given at the next hand or at finish, and nothing handed
+// after it is written.
 class ReportFile::Writer {
  public:
   explicit Writer(WritableFile& file) : file_(file) {
-    writing_.reserve(kThreadPieceSize + 512);
+    for (ByteBuffer& piece : pieces_) piece.reserve(kThreadPieceSize + 512);
     sigset_t all;
     sigset_t previous;
     sigfillset(&all);
@@ -225,17 +226,24 @@ class ReportFile::Writer {
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
 
-  // Takes `piece` to write once the one before is written, and gives back the empty
-  // buffer of that one in its place: 0, or the error of a piece handed before.
+  // Takes `piece` to write after those handed before, once one of the places for the
+  // waiting pieces is free, and gives back the empty buffer of a piece written in its
+  // place: 0, or the error of a piece handed before.
   int hand(ByteBuffer& piece) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !busy_ || error_ != 0; });
+    if (error_ == 0 && waiting_ == kWaitingPieces) {
+      handWaits_ = true;
+      changed_.wait(lock, [this] { return waiting_ < kWaitingPieces || error_ != 0; });
+      handWaits_ = false;
+    }
     if (error_ != 0) return error_;
-    piece.swap(writing_);
+    ByteBuffer& place = pieces_[(first_ + waiting_) % kWaitingPieces];
+    piece.swap(place);
     piece.clear();
-    busy_ = true;
+    ++waiting_;
+    const bool wake = writerWaits_;
     lock.unlock();
-    changed_.notify_all();
+    if (wake) changed_.notify_all();
     return 0;
   }
 
@@ -251,26 +259,46 @@ class ReportFile::Writer {
   }
 
  private:
+  // The pieces that may wait for the thread besides the one being made.
+  static constexpr std::size_t kWaitingPieces = 3;
+
   void run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      changed_.wait(lock, [this] { return busy_ || finishing_ || stopping_; });
-      if (stopping_ || !busy_) return;
+      if (waiting_ == 0 && !finishing_ && !stopping_) {
+        writerWaits_ = true;
+        changed_.wait(lock, [this] { return waiting_ > 0 || finishing_ || stopping_; });
+        writerWaits_ = false;
+      }
+      if (stopping_ || waiting_ == 0) return;
+      // The first piece waiting is the thread's alone until it is written: hand()
+      // fills only places after the waiting ones.
+      ByteBuffer& piece = pieces_[first_];
       lock.unlock();
-      const int error = file_.write(writing_.view());
+      const int error = file_.write(piece.view());
+      if (error == 0) file_.startWriting();
+      piece.clear();
       lock.lock();
-      busy_ = false;
+      first_ = (first_ + 1) % kWaitingPieces;
+      --waiting_;
       if (error != 0) error_ = error;
-      changed_.notify_all();
+      if (handWaits_) {
+        lock.unlock();
+        changed_.notify_all();
+        lock.lock();
+      }
       if (error != 0) return;
     }
   }
 
   WritableFile& file_;
   std::mutex mutex_;
-  std::condition_variable changed_;  // a piece handed or written, or the end
-  ByteBuffer writing_;               // the piece the thread writes, or wrote last
-  bool busy_ = false;                // writing_ is still to be written
+  std::condition_variable changed_;    // a piece handed or written, or the end
+  ByteBuffer pieces_[kWaitingPieces];  // waiting from first_, in the order handed
+  std::size_t first_ = 0;
+  std::size_t waiting_ = 0;
+  bool handWaits_ = false;    // hand() waits for a place
+  bool writerWaits_ = false;  // the thread waits for a piece
   int error_ = 0;
   bool finishing_ = false;
   bool stopping_ = false;

@@ -7,21 +7,27 @@ void writeGroupedRecord(const program::Program& program, ReportDevice& device, G
                         std::string_view product) {
   const auto& slots = ref.tariffCodeSlot;
   const std::string& stateCode = device.pass().area->stateCode;
-  // A continuation line: the template with the tariff's name alone, made once for each
-  // code of the state.
-  const auto continuation = [&](std::string_view slot) {
-    const auto name = [&] { return names.resolver.tariffName(stateCode, slot); };
-    if (const std::string* line = names.continuations.line(slot, name)) {
-      device.writeCountedLine(*line);
+  // The name of a slot's tariff, and its continuation line (the template with the name
+  // alone), kept once made for each code of the state.
+  const auto made = [&](std::string_view slot) __attribute__((always_inline)) {
+    return names.continuations.find(slot,
+                                    [&] { return names.resolver.tariffName(stateCode, slot); });
+  };
+  const auto continuation = [&](std::string_view slot) __attribute__((always_inline)) {
+    if (const TariffLines::Made* kept = made(slot)) {
+      device.writeCountedLine(kept->line);
     } else {
-      device.writeCountedLine(names.continuations.templ(), {name()});
+      device.writeCountedLine(names.continuations.templ(),
+                              {names.resolver.tariffName(stateCode, slot)});
     }
   };
   names.continuations.enterState(stateCode);
   device.startRecord(emptyLineFirst);
   if (newGroup) {
+    const TariffLines::Made* kept = made(slots[0]);
     device.writeCountedLine(program.templates.productTariffRow,
-                            {product, names.resolver.tariffName(stateCode, slots[0])});
+                            {product, kept ? std::string_view(kept->name)
+                                           : names.resolver.tariffName(stateCode, slots[0])});
   } else {
     continuation(slots[0]);
   }

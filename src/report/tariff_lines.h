@@ -31,23 +31,26 @@ class TariffLines {
       round_ = 1;
     }
   }
-  // The template rendered with the name for `slot` in the state entered, which `name()`
-  // gives when the line is not made yet; nothing for a slot that is not three digits.
-  // Valid until the next call.
+  // What is kept for a code: its tariff's name (or the notice) and the template rendered
+  // with it.
+  struct Made {
+    std::string name;
+    std::string line;
+  };
+  // What is kept for `slot` in the state entered, made with the name `name()` gives when
+  // the code is new to the state; nothing for a slot that is not three digits. Valid
+  // until the next call.
   template <typename Name>
-  const std::string* line(std::string_view slot, Name name) {
+  const Made* find(std::string_view slot, Name name) {
     if (slot.size() != 3) return nullptr;
     const unsigned a = static_cast<unsigned char>(slot[0]) - unsigned{'0'};
     const unsigned b = static_cast<unsigned char>(slot[1]) - unsigned{'0'};
     const unsigned c = static_cast<unsigned char>(slot[2]) - unsigned{'0'};
     if (a > 9 || b > 9 || c > 9) return nullptr;
     Entry& entry = entries_[a * 100 + b * 10 + c];
-    if (entry.round != round_) {
-      entry.round = round_;
-      entry.text.clear();
-      templ_.renderInto(entry.text, {name()});
-    }
-    return &entry.text;
+    if (entry.round != round_) [[unlikely]]
+      make(entry, name());
+    return &entry.made;
   }
   const format::Template& templ() const { return templ_; }
 
@@ -55,8 +58,15 @@ class TariffLines {
   static constexpr std::size_t kCodes = 1000;
   struct Entry {
     std::uint32_t round = 0;  // the state's round it was made in; 0: none yet
-    std::string text;
+    Made made;
   };
+  __attribute__((noinline)) void make(Entry& entry, std::string_view name) {
+    entry.round = round_;
+    entry.made.name.assign(name);
+    entry.made.line.clear();
+    templ_.renderInto(entry.made.line, {name});
+  }
+
   const format::Template& templ_;
   std::unique_ptr<Entry[]> entries_;  // by the code's number, once a state is entered
   std::string state_;

@@ -162,6 +162,37 @@ TEST(ReportFile, CommitPutsTheExactBytesInPlace) {
   }
 }
 
+// The three ways a line goes in (write and endLine, writeLine, a line rendered straight
+// into the buffer with room to spare) give the same bytes in order, in a report short
+// enough for one piece and in one long enough for the thread of its own.
+TEST(ReportFile, LinesGoInInOrderWhicheverWayTheyAreWritten) {
+  for (std::size_t size : {std::size_t{40}, std::size_t{5'000'000}}) {
+    testing::TempDir dir;
+    const std::string bytes = reportBytes(size);
+    {
+      ReportFile report(systemFiles(), dir.path());
+      std::size_t start = 0;
+      for (int way = 0; start < bytes.size(); way = (way + 1) % 3) {
+        const std::size_t end = bytes.find("\r\n", start);
+        const std::string_view line = std::string_view(bytes).substr(start, end - start);
+        if (way == 0) {
+          report.write(line);
+          report.endLine();
+        } else if (way == 1) {
+          report.writeLine(line);
+        } else {
+          char* room = report.lineRoom(line.size() + 10);
+          std::memcpy(room, line.data(), line.size());
+          report.endLineAt(room + line.size());
+        }
+        start = end + 2;
+      }
+      report.commit();
+    }
+    EXPECT_EQ(dir.read("REPORT.OUT"), bytes) << size;
+  }
+}
+
 TEST(ReportFile, ReplacesAnEarlierReportOnlyWhenCommitted) {
   testing::TempDir dir;
   dir.write("REPORT.OUT", "earlier\r\n");
