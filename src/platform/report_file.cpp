@@ -1,17 +1,12 @@
 #include "platform/report_file.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <csignal>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <random>
 #include <stdexcept>
-#include <thread>
 
 namespace ona::platform {
 namespace {
@@ -193,118 +188,6 @@ void ReportFile::nameTemporary() {
   fail("write", error);
 }
 
-// The thread that writes a long report's pieces, in the order they are handed to it, so
-// that the report's next lines are made while the system copies the last ones: a few
-// pieces wait their turn, so that neither side waits for the other at every piece (each
-// wait costs both a wake-up). It takes no signal but SIGXFSZ: the others go to the
-// program's own thread, as in a program of one thread. The first write that fails ends
-// the writing; the error is given at the next hand or at finish, and nothing handed
-// after it is written.
-class ReportFile::Writer {
- public:
-  explicit Writer(WritableFile& file) : file_(file) {
-    for (ByteBuffer& piece : pieces_) piece.reserve(kThreadPieceSize + 512);
-    sigset_t all;
-    sigset_t previous;
-    sigfillset(&all);
-    // Save the one its own writes raise: a file past the size limit ends the program as
-    // it did when the program's thread wrote it (or fails the write when it is ignored).
-    sigdelset(&all, SIGXFSZ);
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
-    thread_ = std::thread([this] { run(); });
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  }
-  // Stops at once: what is not written yet never is.
-  ~Writer() {
-    {
-      const std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    changed_.notify_all();
-    if (thread_.joinable()) thread_.join();
-  }
-  Writer(const Writer&) = delete;
-  Writer& operator=(const Writer&) = delete;
-
-  // Takes `piece` to write after those handed before, once one of the places for the
-  // waiting pieces is free, and gives back the empty buffer of a piece written in its
-  // place: 0, or the error of a piece handed before.
-  int hand(ByteBuffer& piece) {
-    std::unique_lock lock(mutex_);
-    if (error_ == 0 && waiting_ == kWaitingPieces) {
-      handWaits_ = true;
-      changed_.wait(lock, [this] { return waiting_ < kWaitingPieces || error_ != 0; });
-      handWaits_ = false;
-    }
-    if (error_ != 0) return error_;
-    ByteBuffer& place = pieces_[(first_ + waiting_) % kWaitingPieces];
-    piece.swap(place);
-    piece.clear();
-    ++waiting_;
-    const bool wake = writerWaits_;
-    lock.unlock();
-    if (wake) changed_.notify_all();
-    return 0;
-  }
-
-  // Waits until every piece handed is written, and ends the thread: 0 or the first error.
-  int finish() {
-    {
-      const std::lock_guard lock(mutex_);
-      finishing_ = true;
-    }
-    changed_.notify_all();
-    thread_.join();
-    return error_;
-  }
-
- private:
-  // The pieces that may wait for the thread besides the one being made.
-  static constexpr std::size_t kWaitingPieces = 3;
-
-  void run() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      if (waiting_ == 0 && !finishing_ && !stopping_) {
-        writerWaits_ = true;
-        changed_.wait(lock, [this] { return waiting_ > 0 || finishing_ || stopping_; });
-        writerWaits_ = false;
-      }
-      if (stopping_ || waiting_ == 0) return;
-      // The first piece waiting is the thread's alone until it is written: hand()
-      // fills only places after the waiting ones.
-      ByteBuffer& piece = pieces_[first_];
-      lock.unlock();
-      const int error = file_.write(piece.view());
-      if (error == 0) file_.startWriting();
-      piece.clear();
-      lock.lock();
-      first_ = (first_ + 1) % kWaitingPieces;
-      --waiting_;
-      if (error != 0) error_ = error;
-      if (handWaits_) {
-        lock.unlock();
-        changed_.notify_all();
-        lock.lock();
-      }
-      if (error != 0) return;
-    }
-  }
-
-  WritableFile& file_;
-  std::mutex mutex_;
-  std::condition_variable changed_;    // a piece handed or written, or the end
-  ByteBuffer pieces_[kWaitingPieces];  // waiting from first_, in the order handed
-  std::size_t first_ = 0;
-  std::size_t waiting_ = 0;
-  bool handWaits_ = false;    // hand() waits for a place
-  bool writerWaits_ = false;  // the thread waits for a piece
-  int error_ = 0;
-  bool finishing_ = false;
-  bool stopping_ = false;
-  std::thread thread_;
-};
-
 ReportFile::~ReportFile() { removeTemporary(); }
 
 void ReportFile::throwUnusable() const {
@@ -315,7 +198,15 @@ void ReportFile::throwUnusable() const {
 void ReportFile::flush() {
   if (writer_ || ++pieces_ > kPiecesAlone) {
     if (!writer_) {
-      writer_ = std::make_unique<Writer>(*file_);
+      // Its own writes may raise SIGXFSZ: a file past the size limit ends the program as
+      // it did when the program's thread wrote it (or fails the write when it is ignored).
+      writer_ = std::make_unique<PieceWriter>(
+          [&file = *file_](std::string_view piece) {
+            const int error = file.write(piece);
+            if (error == 0) file.startWriting();
+            return error;
+          },
+          kThreadPieceSize, std::initializer_list<int>{SIGXFSZ});
       pieceSize_ = kThreadPieceSize;
       buffer_.reserve(kThreadPieceSize + 512);
     }

@@ -25,6 +25,7 @@
 
 #include "platform/byte_buffer.h"
 #include "platform/files.h"
+#include "platform/piece_writer.h"
 #include "platform/text_file.h"
 
 namespace ona::platform {
@@ -91,7 +92,6 @@ class ReportFile {
   // larger pieces, so that the thread is woken seldom.
   static constexpr std::size_t kPiecesAlone = 16;
   static constexpr std::size_t kThreadPieceSize = std::size_t{1} << 18;
-  class Writer;
   // How the report reaches its target: through a temporary file with a name, through one
   // without, or straight into a target that is not a regular file.
   enum class Mode { kNamed, kUnnamed, kDirect };
@@ -113,8 +113,8 @@ class ReportFile {
   std::filesystem::path tempPath_;
   std::unique_ptr<WritableFile> file_;
   Mode mode_ = Mode::kNamed;
-  std::unique_ptr<Writer> writer_;  // once the report is long
-  std::size_t pieces_ = 0;          // written so far
+  std::unique_ptr<PieceWriter> writer_;  // once the report is long
+  std::size_t pieces_ = 0;               // written so far
   std::size_t pieceSize_ = kBufferSize;
   ByteBuffer buffer_;
   std::optional<FileError> failure_;

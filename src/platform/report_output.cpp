@@ -1,28 +1,62 @@
 #include "platform/report_output.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "text/cp437.h"
 
 namespace ona::platform {
 
-void StreamOutput::flush() {
+StreamOutput::~StreamOutput() {
+  // What was handed to the thread is written, as it would have been without one.
+  if (writer_) writer_->finish();
+}
+
+int StreamOutput::writeOut(std::string_view piece) {
   errno = 0;
-  stream_.write(buffer_.view().data(), static_cast<std::streamsize>(buffer_.size()));
-  buffer_.clear();
-  if (!stream_) {
-    throw FileError(name_, "write", errno != 0 ? std::strerror(errno) : "the stream failed");
+  stream_.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+  if (stream_) return 0;
+  return errno != 0 ? errno : kStreamFailed;
+}
+
+void StreamOutput::fail(int error) const {
+  throw FileError(name_, "write",
+                  error != kStreamFailed ? std::strerror(error) : "the stream failed");
+}
+
+void StreamOutput::flush() {
+  if (writer_ || ++pieces_ > kPiecesAlone) {
+    if (!writer_) {
+      // Its own writes may raise SIGPIPE and SIGXFSZ, which end the program as they did
+      // when the program's thread wrote (or fail the write when they are ignored).
+      writer_ =
+          std::make_unique<PieceWriter>([this](std::string_view piece) { return writeOut(piece); },
+                                        kPieceSize, std::initializer_list<int>{SIGPIPE, SIGXFSZ});
+    }
+    if (const int error = writer_->hand(buffer_)) fail(error);
+    return;
   }
+  const int error = writeOut(buffer_.view());
+  buffer_.clear();
+  if (error != 0) fail(error);
 }
 
 void StreamOutput::commit() {
-  flush();
+  if (writer_) {
+    const int error = writer_->finish();
+    writer_.reset();
+    if (error != 0) {
+      buffer_.clear();
+      fail(error);
+    }
+  }
+  const int error = writeOut(buffer_.view());
+  buffer_.clear();
+  if (error != 0) fail(error);
   errno = 0;
   stream_.flush();
-  if (!stream_) {
-    throw FileError(name_, "write", errno != 0 ? std::strerror(errno) : "the stream failed");
-  }
+  if (!stream_) fail(errno != 0 ? errno : kStreamFailed);
 }
 
 void Utf8Output::write(std::string_view text) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <span>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "platform/byte_buffer.h"
 #include "platform/files.h"
+#include "platform/piece_writer.h"
 #include "platform/report_file.h"
 
 namespace ona::platform {
@@ -80,13 +82,15 @@ class FileOutput final : public ReportOutput {
 };
 
 // A stream such as standard output: the bytes as given, CR LF line ends, gathered and
-// written in large pieces; commit() flushes the stream. `name` names the stream in a
-// FileError ("standard output").
+// written in large pieces (those of a long report by a thread of its own, PieceWriter);
+// commit() flushes the stream. `name` names the stream in a FileError ("standard
+// output"). Every piece given to the stream is written, even when the report is left.
 class StreamOutput : public ReportOutput {
  public:
   StreamOutput(std::ostream& stream, std::string name) : stream_(stream), name_(std::move(name)) {
     buffer_.reserve(kPieceSize + 512);  // a line more than the buffer flushes at
   }
+  ~StreamOutput() override;
 
   void write(std::string_view text) override {
     buffer_.append(text);
@@ -106,11 +110,19 @@ class StreamOutput : public ReportOutput {
 
  private:
   static constexpr std::size_t kPieceSize = std::size_t{1} << 16;
+  // As a long REPORT.OUT: the pieces after the first ones go to the thread.
+  static constexpr std::size_t kPiecesAlone = 16;
   void flush();
+  // Writes a piece to the stream: 0, errno, or kStreamFailed.
+  int writeOut(std::string_view piece);
+  [[noreturn]] void fail(int error) const;
+  static constexpr int kStreamFailed = -1;  // the stream failed without an errno
 
   std::ostream& stream_;
   std::string name_;
   ByteBuffer buffer_;
+  std::size_t pieces_ = 0;               // written so far
+  std::unique_ptr<PieceWriter> writer_;  // once the report is long
 };
 
 // The same lines in UTF-8 with LF line ends, for a terminal or a pager, given on to
