@@ -93,17 +93,23 @@ char* put(char* out, std::string_view text) {
 }
 }  // namespace
 
+// The items over their fields in a copy of blank_ at `out`: the literals and the blanks
+// of every field are copied at once, and each item cut to its field.
+__attribute__((always_inline)) inline void Template::overlay(
+    char* out, std::initializer_list<std::string_view> items) const {
+  const Field* field = fields_.data();
+  for (std::string_view item : items) {
+    const std::size_t shown =
+        std::min(item.size(), field->kind == Kind::kText ? field->width : std::size_t{1});
+    if (shown > 0) std::memcpy(out + field->at, item.data(), shown);
+    ++field;
+  }
+}
+
 char* Template::renderTo(char* out, std::initializer_list<std::string_view> items) const {
   if (fillsBlank(items.size())) {
-    // The literals and the blanks of every field at once, then each item over its field.
     std::memcpy(out, blank_.data(), blank_.size());
-    const Field* field = fields_.data();
-    for (std::string_view item : items) {
-      const std::size_t shown =
-          std::min(item.size(), field->kind == Kind::kText ? field->width : std::size_t{1});
-      if (shown > 0) std::memcpy(out + field->at, item.data(), shown);
-      ++field;
-    }
+    overlay(out, items);
     return out + blank_.size();
   }
   if (fields_.empty()) {
@@ -137,6 +143,11 @@ char* Template::renderTo(char* out, std::initializer_list<std::string_view> item
 
 void Template::renderInto(std::string& out, std::initializer_list<std::string_view> items) const {
   const std::size_t at = out.size();
+  if (fillsBlank(items.size())) {
+    out += blank_;
+    overlay(out.data() + at, items);
+    return;
+  }
   out.resize(at + renderedSize(items));
   renderTo(out.data() + at, items);
 }

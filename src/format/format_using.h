@@ -44,6 +44,7 @@ class Template {
   // Whether the items fill each field once and every field has a width of its own: the
   // rendering is then blank_ with each item over its field.
   bool fillsBlank(std::size_t items) const { return fixedWidth_ && items == fields_.size(); }
+  void overlay(char* out, std::initializer_list<std::string_view> items) const;
 
   std::string text_;
   std::string leading_;

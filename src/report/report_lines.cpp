@@ -8,14 +8,15 @@ void writeGroupedRecord(const program::Program& program, ReportDevice& device, G
   const auto& slots = ref.tariffCodeSlot;
   const std::string& stateCode = device.pass().area->stateCode;
   // The name of a slot's tariff, and its continuation line (the template with the name
-  // alone), kept once made for each code of the state.
-  const auto made = [&](std::string_view slot) __attribute__((always_inline)) {
-    return names.continuations.find(slot,
-                                    [&] { return names.resolver.tariffName(stateCode, slot); });
+  // alone), kept once made for each three-digit code of the state; a slot of another
+  // form is looked up and rendered every time.
+  const auto kept = [&](std::string_view slot, int code) __attribute__((always_inline)) {
+    return &names.continuations.find(code,
+                                     [&] { return names.resolver.tariffName(stateCode, slot); });
   };
-  const auto continuation = [&](std::string_view slot) __attribute__((always_inline)) {
-    if (const TariffLines::Made* kept = made(slot)) {
-      device.writeCountedLine(kept->line);
+  const auto continuation = [&](std::string_view slot, int code) __attribute__((always_inline)) {
+    if (code >= 0) {
+      device.writeCountedLine(kept(slot, code)->line);
     } else {
       device.writeCountedLine(names.continuations.templ(),
                               {names.resolver.tariffName(stateCode, slot)});
@@ -23,17 +24,21 @@ void writeGroupedRecord(const program::Program& program, ReportDevice& device, G
   };
   names.continuations.enterState(stateCode);
   device.startRecord(emptyLineFirst);
+  const int first = TariffLines::codeOf(slots[0]);
   if (newGroup) {
-    const TariffLines::Made* kept = made(slots[0]);
     device.writeCountedLine(program.templates.productTariffRow,
-                            {product, kept ? std::string_view(kept->name)
-                                           : names.resolver.tariffName(stateCode, slots[0])});
+                            {product, first >= 0 ? std::string_view(kept(slots[0], first)->name)
+                                                 : names.resolver.tariffName(stateCode, slots[0])});
   } else {
-    continuation(slots[0]);
+    continuation(slots[0], first);
   }
   device.noteReference(ref, 1);
-  for (std::size_t k = 1; k < slots.size() && data::slotFilled(slots[k]); ++k) {
-    continuation(slots[k]);
+  for (std::size_t k = 1; k < slots.size(); ++k) {
+    // Filled: a code of three digits other than 000, or any other slot that reads as a
+    // number other than 0.
+    const int code = TariffLines::codeOf(slots[k]);
+    if (code == 0 || (code < 0 && !data::slotFilled(slots[k]))) break;
+    continuation(slots[k], code);
     device.noteReference(ref, k + 1);
   }
 }

@@ -37,20 +37,25 @@ class TariffLines {
     std::string name;
     std::string line;
   };
-  // What is kept for `slot` in the state entered, made with the name `name()` gives when
-  // the code is new to the state; nothing for a slot that is not three digits. Valid
-  // until the next call.
-  template <typename Name>
-  const Made* find(std::string_view slot, Name name) {
-    if (slot.size() != 3) return nullptr;
+  // The number of a slot of three digits; -1 for any other slot.
+  static int codeOf(std::string_view slot) {
+    if (slot.size() != 3) return -1;
     const unsigned a = static_cast<unsigned char>(slot[0]) - unsigned{'0'};
     const unsigned b = static_cast<unsigned char>(slot[1]) - unsigned{'0'};
     const unsigned c = static_cast<unsigned char>(slot[2]) - unsigned{'0'};
-    if (a > 9 || b > 9 || c > 9) return nullptr;
-    Entry& entry = entries_[a * 100 + b * 10 + c];
-    if (entry.round != round_) [[unlikely]]
+    if (a > 9 || b > 9 || c > 9) return -1;
+    return static_cast<int>(a * 100 + b * 10 + c);
+  }
+  // What is kept for the code `code` (codeOf a slot, not -1) in the state entered, made
+  // with the name `name()` gives when the code is new to the state. Valid until the next
+  // call.
+  template <typename Name>
+  const Made& find(int code, Name name) {
+    Entry& entry = entries_[static_cast<std::size_t>(code)];
+    if (entry.round != round_) [[unlikely]] {
       make(entry, name());
-    return &entry.made;
+    }
+    return entry.made;
   }
   const format::Template& templ() const { return templ_; }
 
@@ -60,6 +65,7 @@ class TariffLines {
     std::uint32_t round = 0;  // the state's round it was made in; 0: none yet
     Made made;
   };
+  // A code new to the state: out of the loop of the codes already made.
   __attribute__((noinline)) void make(Entry& entry, std::string_view name) {
     entry.round = round_;
     entry.made.name.assign(name);
