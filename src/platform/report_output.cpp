@@ -14,10 +14,13 @@ StreamOutput::~StreamOutput() {
 }
 
 int StreamOutput::writeOut(std::string_view piece) {
-  errno = 0;
-  stream_.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-  if (stream_) return 0;
-  return errno != 0 ? errno : kStreamFailed;
+  for (std::size_t at = 0; at < piece.size(); at += kPieceSize) {
+    const std::string_view part = piece.substr(at, kPieceSize);
+    errno = 0;
+    stream_.write(part.data(), static_cast<std::streamsize>(part.size()));
+    if (!stream_) return errno != 0 ? errno : kStreamFailed;
+  }
+  return 0;
 }
 
 void StreamOutput::fail(int error) const {
@@ -30,9 +33,11 @@ void StreamOutput::flush() {
     if (!writer_) {
       // Its own writes may raise SIGPIPE and SIGXFSZ, which end the program as they did
       // when the program's thread wrote (or fail the write when they are ignored).
-      writer_ =
-          std::make_unique<PieceWriter>([this](std::string_view piece) { return writeOut(piece); },
-                                        kPieceSize, std::initializer_list<int>{SIGPIPE, SIGXFSZ});
+      writer_ = std::make_unique<PieceWriter>(
+          [this](std::string_view piece) { return writeOut(piece); }, kThreadPieceSize,
+          std::initializer_list<int>{SIGPIPE, SIGXFSZ});
+      pieceSize_ = kThreadPieceSize;
+      buffer_.reserve(kThreadPieceSize + 512);
     }
     if (const int error = writer_->hand(buffer_)) fail(error);
     return;

@@ -85,7 +85,7 @@ class FileOutput final : public ReportOutput {
 // written in large pieces (those of a long report by a thread of its own, PieceWriter);
 // commit() flushes the stream. `name` names the stream in a FileError ("standard
 // output"). Every piece given to the stream is written, even when the report is left.
-class StreamOutput : public ReportOutput {
+class StreamOutput final : public ReportOutput {
  public:
   StreamOutput(std::ostream& stream, std::string name) : stream_(stream), name_(std::move(name)) {
     buffer_.reserve(kPieceSize + 512);  // a line more than the buffer flushes at
@@ -94,24 +94,27 @@ class StreamOutput : public ReportOutput {
 
   void write(std::string_view text) override {
     buffer_.append(text);
-    if (buffer_.size() >= kPieceSize) flush();
+    if (buffer_.size() >= pieceSize_) flush();
   }
   void endLine() override { write("\r\n"); }
   void writeLine(std::string_view text) override {
     buffer_.appendLine(text);
-    if (buffer_.size() >= kPieceSize) flush();
+    if (buffer_.size() >= pieceSize_) flush();
   }
   char* lineRoom(std::size_t size) override { return buffer_.lineRoom(size); }
   void endLineAt(char* end) override {
     buffer_.endLineAt(end);
-    if (buffer_.size() >= kPieceSize) flush();
+    if (buffer_.size() >= pieceSize_) flush();
   }
   void commit() override;
 
  private:
   static constexpr std::size_t kPieceSize = std::size_t{1} << 16;
-  // As a long REPORT.OUT: the pieces after the first ones go to the thread.
-  static constexpr std::size_t kPiecesAlone = 16;
+  // The pieces after the first go to the thread, so that a report of more than one piece
+  // is written beside the pass from its start; four times as large, so that the thread
+  // is woken seldom, and given to the stream a quarter at a time.
+  static constexpr std::size_t kPiecesAlone = 1;
+  static constexpr std::size_t kThreadPieceSize = 4 * kPieceSize;
   void flush();
   // Writes a piece to the stream: 0, errno, or kStreamFailed.
   int writeOut(std::string_view piece);
@@ -121,6 +124,7 @@ class StreamOutput : public ReportOutput {
   std::ostream& stream_;
   std::string name_;
   ByteBuffer buffer_;
+  std::size_t pieceSize_ = kPieceSize;
   std::size_t pieces_ = 0;               // written so far
   std::unique_ptr<PieceWriter> writer_;  // once the report is long
 };
