@@ -34,7 +34,9 @@ enum class CommandKind {
   kListServices,
   kListTariffs,  // [STATE]
   kServe,
-  kDiff,  // OLD
+  kDiff,    // OLD
+  kExport,  // OUTDIR
+  kImport,  // INDIR
 };
 
 struct Command {
@@ -71,5 +73,14 @@ int runList(platform::Files& files, const std::filesystem::path& directory, cons
 // did; 2 when either release cannot be loaded as start-up loads it.
 int runDiff(platform::Files& files, const std::filesystem::path& directory, const Command& command,
             std::ostream& out);
+// The release as five CSV tables in OUTDIR (exports/data_tables.h); what the tables cannot
+// hold named on `err`, with status 1 and nothing written.
+int runExport(platform::Files& files, const std::filesystem::path& directory,
+              const Command& command, std::ostream& err);
+// The tables of INDIR checked and published as the data directory's release, then the
+// check's report on `out`; the tables' faults on `err`, status 1 and nothing written. A
+// release the check finds an error in is replaced by the earlier one again (status 1).
+int runImport(platform::Files& files, const std::filesystem::path& directory,
+              const Command& command, std::ostream& out, std::ostream& err);
 
 }  // namespace ona::cli

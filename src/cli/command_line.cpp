@@ -79,6 +79,7 @@ class Parser {
   std::string previous_;
   CLI::Option* previousOption_ = nullptr;
   std::string older_;
+  std::string tablesDirectory_;  // export OUTDIR, import INDIR
 };
 
 Parser::Parser() {
@@ -144,6 +145,18 @@ Parser::Parser() {
                  CommandKind::kListTariffs, {form("list tariffs [STATE] ") + kFormatOptions});
   addFormat(*tariffs);
   tariffState_ = tariffs->add_option("STATE", state_, "Only this state's tariffs")->type_name("");
+
+  // The release as CSV tables, and back (exports/data_tables.h).
+  addCommand(app_, "export", "Write the release as CSV tables for a spreadsheet, into OUTDIR",
+             CommandKind::kExport, {form("export OUTDIR")})
+      ->add_option("OUTDIR", tablesDirectory_, "The directory of the tables")
+      ->required()
+      ->type_name("");
+  addCommand(app_, "import", "Check the CSV tables of INDIR and publish them as the release",
+             CommandKind::kImport, {form("import INDIR")})
+      ->add_option("INDIR", tablesDirectory_, "The directory of the tables")
+      ->required()
+      ->type_name("");
 
   // The web view (web/server.h).
   CLI::App* serve =
@@ -287,6 +300,10 @@ std::variant<Invocation, int> Parser::parse(std::span<const char* const> argumen
     case CommandKind::kDiff:
       parsed.operands = {older_};
       break;
+    case CommandKind::kExport:
+    case CommandKind::kImport:
+      parsed.operands = {tablesDirectory_};
+      break;
     default:
       break;
   }
@@ -369,6 +386,10 @@ int runCaught(platform::Files& files, const std::filesystem::path& directory,
             command.previous ? std::optional(directory / *command.previous) : std::nullopt);
       case CommandKind::kDiff:
         return runDiff(files, directory, command, out);
+      case CommandKind::kExport:
+        return runExport(files, directory, command, err);
+      case CommandKind::kImport:
+        return runImport(files, directory, command, out, err);
       default:
         return runReport(files, directory, command, out, outIsTerminal);
     }

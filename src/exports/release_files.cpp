@@ -1,0 +1,118 @@
+#include "exports/release_files.h"
+
+#include <cstring>
+
+#include "platform/text_file.h"
+
+namespace ona::exports {
+namespace {
+
+// A new data file: readable by all, written by its owner.
+constexpr mode_t kNewFilePermissions = 0644;
+
+[[noreturn]] void fail(const std::filesystem::path& path, const char* verb, int error) {
+  throw platform::FileError(path.string(), verb, std::strerror(error));
+}
+
+void renameOrFail(platform::Files& files, const std::filesystem::path& from,
+                  const std::filesystem::path& to) {
+  if (const int error = files.rename(from, to)) fail(to, "write", error);
+}
+
+// A copy of `from` written aside as `to` and renamed into place.
+void copyAside(platform::Files& files, const std::filesystem::path& from,
+               const std::filesystem::path& to) {
+  std::unique_ptr<platform::ReadableFile> in;
+  if (const int error = files.openForReading(from, in)) fail(from, "read", error);
+  StagedFile copy(files, to);
+  std::string piece(std::size_t{1} << 18, '\0');
+  for (;;) {
+    std::size_t got = 0;
+    if (const int error = in->read(piece.data(), piece.size(), got)) fail(from, "read", error);
+    if (got == 0) break;
+    copy.write(std::string_view(piece.data(), got));
+  }
+  copy.finish();
+  renameOrFail(files, copy.temporary(), to);
+  copy.placed();
+}
+
+}  // namespace
+
+StagedFile::StagedFile(platform::Files& files, std::filesystem::path target)
+    : files_(files), target_(std::move(target)) {
+  std::string pattern = target_.string() + ".tmpXXXXXX";
+  if (const int error = files_.createTemporary(pattern, file_)) fail(target_, "create", error);
+  temporary_ = pattern;
+  if (const int error = files_.removeOnFatalSignal(temporary_)) {
+    files_.remove(temporary_);
+    fail(target_, "create", error);
+  }
+  buffer_.reserve(kPiece + 512);
+}
+
+StagedFile::~StagedFile() {
+  if (placed_) {
+    files_.keepOnFatalSignal(temporary_);
+    return;
+  }
+  file_.reset();
+  files_.remove(temporary_);
+  files_.keepOnFatalSignal(temporary_);
+}
+
+void StagedFile::flush() {
+  if (buffer_.empty()) return;
+  if (const int error = file_->write(buffer_)) fail(target_, "write", error);
+  buffer_.clear();
+}
+
+void StagedFile::finish() {
+  flush();
+  platform::FileStatus earlier;
+  const mode_t permissions =
+      files_.status(target_, earlier) == 0 ? earlier.permissions : kNewFilePermissions;
+  if (const int error = file_->setPermissions(permissions)) fail(target_, "write", error);
+  if (const int error = file_->sync()) fail(target_, "write", error);
+  if (const int error = file_->close()) fail(target_, "write", error);
+}
+
+std::filesystem::path backupPath(const std::filesystem::path& target) {
+  return target.string() + ".bak";
+}
+
+Published publishRelease(platform::Files& files, std::vector<std::unique_ptr<StagedFile>>& staged) {
+  Published published;
+  for (const auto& file : staged) {
+    platform::FileStatus status;
+    const bool earlier = files.status(file->target(), status) == 0;
+    if (earlier) copyAside(files, file->target(), backupPath(file->target()));
+    published.targets.push_back(file->target());
+    published.hadEarlier.push_back(earlier);
+  }
+  for (std::size_t i = 0; i < staged.size(); ++i) {
+    if (const int error = files.rename(staged[i]->temporary(), staged[i]->target())) {
+      Published done{{published.targets.begin(), published.targets.begin() + i},
+                     {published.hadEarlier.begin(), published.hadEarlier.begin() + i}};
+      restoreRelease(files, done);
+      fail(staged[i]->target(), "write", error);
+    }
+    staged[i]->placed();
+  }
+  files.syncDirectory(staged.empty() ? "." : staged.front()->target().parent_path());
+  return published;
+}
+
+void restoreRelease(platform::Files& files, const Published& published) {
+  for (std::size_t i = 0; i < published.targets.size(); ++i) {
+    const std::filesystem::path& target = published.targets[i];
+    if (published.hadEarlier[i]) {
+      renameOrFail(files, backupPath(target), target);
+    } else if (const int error = files.remove(target)) {
+      fail(target, "remove", error);
+    }
+  }
+  if (!published.targets.empty()) files.syncDirectory(published.targets.front().parent_path());
+}
+
+}  // namespace ona::exports
