@@ -1,6 +1,7 @@
 #include "exports/data_tables.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -281,7 +282,7 @@ void importServices(TableReader& services, StagedFile& master) {
 // The AREA line of each state, each followed by the TREF lines of the references under
 // it: references.csv's rows go under the states in the order of states.csv.
 void importReferences(TableReader& references, const std::vector<StateRow>& states,
-                      StagedFile& detail) {
+                      bool statesFaulty, StagedFile& detail) {
   FixedLine areaLine(endOf(area::kAreaName));
   std::size_t next = 0;  // the first state whose AREA line is not written yet
   const auto writeArea = [&] {
@@ -301,6 +302,7 @@ void importReferences(TableReader& references, const std::vector<StateRow>& stat
       std::size_t found = next;
       while (found < states.size() && states[found].code != state) ++found;
       if (found == states.size()) {
+        if (statesFaulty) continue;
         const bool listed = std::any_of(states.begin(), states.end(),
                                         [&](const StateRow& row) { return row.code == state; });
         references.fault(references.line(), references.field(0).column,
@@ -423,6 +425,12 @@ std::optional<std::string> cellFault(const TableColumn& column, std::string_view
     if (!code) return std::string(column.name) + " holds bytes that are not UTF-8";
     const std::optional<unsigned char> byte = text::unicodeToCp437(*code);
     const std::string shown(utf8.substr(start, pos - start));
+    if (*code < 0x20 || *code == 0x7F) {
+      char number[8];
+      std::snprintf(number, sizeof number, "%04X", static_cast<unsigned>(*code));
+      return std::string(column.name) + " holds the control character U+" + number +
+             ", which a data line cannot hold";
+    }
     if (!byte) {
       return std::string(column.name) + " holds " + inQuotes(shown) +
              ", which code page 437 cannot write";
@@ -483,9 +491,13 @@ ImportOutcome importTables(platform::Files& files, const std::filesystem::path& 
       importCompany(company, detail);
     }
     std::vector<StateRow> states;
+    // A fault in states.csv: the references are then not also said to name states it lacks.
+    bool statesFaulty = false;
     {
+      const std::size_t before = outcome.faults.size();
       TableReader reader(files, inDirectory, DataTable::kStates, outcome.faults);
       states = readStates(reader);
+      statesFaulty = outcome.faults.size() != before;
     }
     {
       TableReader tariffs(files, inDirectory, DataTable::kTariffs, outcome.faults);
@@ -497,7 +509,7 @@ ImportOutcome importTables(platform::Files& files, const std::filesystem::path& 
     }
     {
       TableReader references(files, inDirectory, DataTable::kReferences, outcome.faults);
-      importReferences(references, states, detail);
+      importReferences(references, states, statesFaulty, detail);
     }
     if (!outcome.faults.empty()) return outcome;
     for (const auto& file : staged) file->finish();

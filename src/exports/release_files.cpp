@@ -94,6 +94,10 @@ Published publishRelease(platform::Files& files, std::vector<std::unique_ptr<Sta
     if (const int error = files.rename(staged[i]->temporary(), staged[i]->target())) {
       Published done{{published.targets.begin(), published.targets.begin() + i},
                      {published.hadEarlier.begin(), published.hadEarlier.begin() + i}};
+      // The copies of the files not renamed yet go too: those files were not replaced.
+      for (std::size_t j = i; j < staged.size(); ++j) {
+        if (published.hadEarlier[j]) files.remove(backupPath(published.targets[j]));
+      }
       restoreRelease(files, done);
       fail(staged[i]->target(), "write", error);
     }

@@ -1,0 +1,408 @@
+// `export OUTDIR` and `import INDIR`: the release as five CSV tables and back, on files
+// held in memory: the tables' exact bytes, the data files import writes, the faults of
+// each column rule with the data directory left as it was, the earlier release put back
+// when the check finds an error, and round trips of the sample and of a random release.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <set>
+
+#include "cli/cli_fixtures.h"
+#include "support/memory_files.h"
+
+namespace ona::testing {
+namespace {
+
+using platform::FileCall;
+using platform::FileFault;
+using platform::MemoryFiles;
+
+const std::vector<std::string> kTableNames = {"company.csv", "states.csv", "tariffs.csv",
+                                              "services.csv", "references.csv"};
+
+// A small release with what a spreadsheet gets wrong: a comma, double quotes and a code
+// page 437 letter in a name, a name that begins with "=", a company name that begins
+// with a blank, a state without references.
+void writeSmallSet(const DataDir& dir) {
+  dir.writeLines("MASTER.TR", {"NY:001 NY Tariff One Sec. 1", "NY:002 NY Tariff Two Sec. 2",
+                               "PA:003 " + kAwkwardTariff, "CT:001 CT Tariff One Sec. 1"});
+  dir.writeLines("MASTER.SVC",
+                 {serviceLine("1010", "Circuit Sw Line BSA", "BSA", "N", "ShoreLine Basic"),
+                  serviceLine("2020", "=SUM(A1)", "BSE", "R", "ShoreForward")});
+  dir.writeLines("DETAIL.TR", {headerLine("Meridian Holdings", " Lakeshore Bell", "09/30/91"),
+                               "AREA NY New York", "TREF 1010 001", "TREF 2020 001 002",
+                               "AREA PA Pennsylvania", "TREF 1010 003", "AREA CT Connecticut"});
+  dir.write("INTRO", "Welcome\r\n");
+}
+
+const std::map<std::string, std::string> kSmallTables = {
+    {"company.csv",
+     "holding,operating,statusDate\r\nMeridian Holdings, Lakeshore Bell,09/30/91\r\n"},
+    {"states.csv", "state,name\r\nNY,New York\r\nPA,Pennsylvania\r\nCT,Connecticut\r\n"},
+    {"tariffs.csv",
+     "state,tariff,name\r\nNY,001,NY Tariff One Sec. 1\r\nNY,002,NY Tariff Two Sec. 2\r\n"
+     "PA,003,\"PA Tariff, \"\"Three\"\" Caf\xC3\xA9 Sec. 3\"\r\nCT,001,CT Tariff One Sec. 1\r\n"},
+    {"services.csv",
+     "service,genericName,classification,scope,productName\r\n"
+     "1010,Circuit Sw Line BSA,BSA,N,ShoreLine Basic\r\n2020,=SUM(A1),BSE,R,ShoreForward\r\n"},
+    {"references.csv",
+     "state,service,slot1,slot2,slot3,slot4\r\nNY,1010,001,,,\r\nNY,2020,001,002,,\r\n"
+     "PA,1010,003,,,\r\n"},
+};
+
+// Every file of a directory and its bytes.
+std::map<std::string, std::string> contents(const DataDir& dir) {
+  std::map<std::string, std::string> all;
+  for (const std::string& name : dir.files()) all[name] = dir.read(name);
+  return all;
+}
+
+void writeTables(const DataDir& dir, const std::map<std::string, std::string>& tables) {
+  for (const auto& [name, bytes] : tables) dir.write(name, bytes);
+}
+
+TEST(ExportCommand, WritesTheFiveTables) {
+  MemoryFiles files;
+  MemoryDir data(files, "/data");
+  writeSmallSet(data);
+  MemoryDir tables(files, "/data/tables");
+  const CommandRun run = runCommandLine(files, {"-C", "/data", "export", "tables"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(contents(tables), kSmallTables);
+}
+
+TEST(ExportCommand, RefusesWhatTheTablesCannotHold) {
+  MemoryFiles files;
+  MemoryDir data(files, "/data");
+  writeDataSet(data, DataSet::kDamaged);
+  data.write("INTRO", "Welcome\r\n");
+  files.makeDirectory("/out");
+  const CommandRun run = runCommandLine(files, {"-C", "/data", "export", "/out"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "DETAIL.TR:2:1: error: reference before the first AREA line: it belongs to no state, "
+            "and the reports pass over it\n"
+            "DETAIL.TR:9:1: error: line of no known kind (it begins with \"junk\", not AREA or "
+            "TREF): menu items 3 and 4 end state PA's references here, missing the 1 TREF line "
+            "after it; items 2 and 5 pass over it\n"
+            "ona-tariff: nothing exported: the tables cannot hold these lines\n");
+  EXPECT_EQ(files.list("/out"), std::vector<std::string>{});
+}
+
+TEST(ExportCommand, DataThatCannotBeLoadedIsTrouble) {
+  MemoryFiles files;
+  MemoryDir data(files, "/data");
+  writeSmallSet(data);
+  data.remove("MASTER.SVC");
+  files.makeDirectory("/out");
+  const CommandRun run = runCommandLine(files, {"-C", "/data", "export", "/out"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "ona-tariff: cannot open MASTER.SVC: No such file or directory\n");
+  EXPECT_EQ(files.list("/out"), std::vector<std::string>{});
+}
+
+TEST(ImportCommand, WritesFixedColumnsAndKeepsTheEarlierFiles) {
+  MemoryFiles files;
+  MemoryDir data(files, "/data");
+  data.write("MASTER.TR", "earlier tariffs\r\n");
+  data.write("INTRO", "Welcome\r\n");
+  MemoryDir tables(files, "/tables");
+  writeTables(tables, kSmallTables);
+  const CommandRun run = runCommandLine(files, {"-C", "/data", "import", "/tables"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "no findings in 4 files\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(data.files(), (std::vector<std::string>{"DETAIL.TR", "INTRO", "MASTER.SVC", "MASTER.TR",
+                                                    "MASTER.TR.bak"}));
+  EXPECT_EQ(data.read("MASTER.TR.bak"), "earlier tariffs\r\n");
+  EXPECT_EQ(data.read("INTRO"), "Welcome\r\n");
+  EXPECT_EQ(data.read("MASTER.TR"),
+            crlf({"NY:001 " + pad("NY Tariff One Sec. 1", 65),
+                  "NY:002 " + pad("NY Tariff Two Sec. 2", 65), "PA:003 " + pad(kAwkwardTariff, 65),
+                  "CT:001 " + pad("CT Tariff One Sec. 1", 65)}));
+  EXPECT_EQ(
+      data.read("MASTER.SVC"),
+      crlf({pad(serviceLine("1010", "Circuit Sw Line BSA", "BSA", "N", "ShoreLine Basic"), 60),
+            pad(serviceLine("2020", "=SUM(A1)", "BSE", "R", "ShoreForward"), 60)}));
+  EXPECT_EQ(data.read("DETAIL.TR"),
+            crlf({"COMP " + pad("Meridian Holdings", 19) + " " + pad(" Lakeshore Bell", 19) +
+                      std::string(14, ' ') + pad("09/30/91", 9),
+                  "AREA NY " + pad("New York", 19), "TREF 1010 001            ",
+                  "TREF 2020 001 002        ", "AREA PA " + pad("Pennsylvania", 19),
+                  "TREF 1010 003            ", "AREA CT " + pad("Connecticut", 19)}));
+  EXPECT_EQ(files.statusOf("/data/DETAIL.TR")->permissions, 0644u);
+}
+
+// Each rule of the tables' columns, and what makes a table unreadable: the exact lines on
+// standard error, status 1, and the data directory as it was.
+TEST(ImportCommand, FaultsLeaveTheDirectoryAsItWas) {
+  struct Case {
+    std::string table;
+    std::string bytes;
+    std::string err;
+  };
+  const std::string services = "service,genericName,classification,scope,productName\r\n";
+  const std::string references = "state,service,slot1,slot2,slot3,slot4\r\n";
+  const std::vector<Case> cases = {
+      {"services.csv", services + "1010,Circuit Sw Line BSA Analog,BSA,N,ShoreLine\r\n",
+       "services.csv:2:6: error: genericName is 26 characters long; the column holds 24\n"},
+      {"services.csv", services + "10A0,Circuit,BSA,N,ShoreLine\r\n",
+       "services.csv:2:1: error: service \"10A0\" is not 4 digits\n"},
+      {"tariffs.csv", "state,tariff,name\r\nNY,01,One\r\n",
+       "tariffs.csv:2:4: error: tariff \"01\" is not 3 digits\n"},
+      {"references.csv", references + "NY,1010,001,7X7,,\r\n",
+       "references.csv:2:13: error: slot2 \"7X7\" is neither empty nor 3 digits\n"},
+      {"states.csv", "state,name\r\nN,New York\r\n",
+       "states.csv:2:1: error: state \"N\" is not two characters without a blank\n"},
+      {"services.csv", services + "1010,Circuit,BSA,n,ShoreLine\r\n",
+       "services.csv:2:18: error: scope \"n\" is neither N nor R\n"},
+      {"services.csv", services + "1010,Circuit \xE2\x98\x83,BSA,N,ShoreLine\r\n",
+       "services.csv:2:6: error: genericName holds \"\xE2\x98\x83\", which code page 437 cannot "
+       "write\n"},
+      {"tariffs.csv", "state,tariff,name\r\nNY,001,One \xE2\x86\x92 Two\r\n",
+       "tariffs.csv:2:8: error: name holds \"\xE2\x86\x92\", which stands for a control byte in "
+       "code page 437\n"},
+      {"tariffs.csv", "state,tariff,name\r\nNY,001,\"Line\r\nbreak\"\r\n",
+       "tariffs.csv:2:8: error: name holds the control character U+000D, which a data line "
+       "cannot hold\n"},
+      {"company.csv", "holding,operating,statusDate\r\nMeridian \xFF,Lakeshore,09/30/91\r\n",
+       "company.csv:2:1: error: holding holds bytes that are not UTF-8\n"},
+      {"services.csv", "service,generic,classification,scope,productName\r\n",
+       "services.csv:1:1: error: the header row is not "
+       "service,genericName,classification,scope,productName\n"},
+      {"services.csv", "",
+       "services.csv:1:1: error: no header row: it is "
+       "service,genericName,classification,scope,productName\n"},
+      {"services.csv", services + "1010,Circuit,BSA,N\r\n",
+       "services.csv:2:1: error: 4 fields, not 5\n"},
+      {"company.csv", "holding,operating,statusDate\r\n",
+       "company.csv:2:1: error: no company row\n"},
+      {"company.csv", "holding,operating,statusDate\r\nA,B,01/01/91\r\nC,D,01/01/92\r\n",
+       "company.csv:3:1: error: a second company row: the release has one company\n"},
+      {"references.csv", references + "NJ,1010,001,,,\r\n",
+       "references.csv:2:1: error: state \"NJ\" is not in states.csv\n"},
+      {"references.csv", references + "PA,1010,003,,,\r\nNY,1010,001,,,\r\n",
+       "references.csv:3:1: error: state \"NY\" comes after a later state of states.csv: the "
+       "references follow the order of states.csv\n"},
+      {"services.csv", services + "1010,Circuit \"Sw\",BSA,N,ShoreLine\r\n",
+       "services.csv:2:14: error: a double quote inside a field that does not begin with one\n"},
+      {"services.csv", services + "1010,\"Circuit\"x,BSA,N,ShoreLine\r\n",
+       "services.csv:2:15: error: text after the closing double quote of a field\n"},
+      {"services.csv", services + "1010,\"Circuit,BSA,N,ShoreLine\r\n",
+       "services.csv:2:6: error: a quoted field that the file ends inside\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    MemoryFiles files;
+    MemoryDir data(files, "/data");
+    writeSmallSet(data);
+    const auto before = contents(data);
+    MemoryDir tables(files, "/tables");
+    writeTables(tables, kSmallTables);
+    tables.write(c.table, c.bytes);
+    const CommandRun run = runCommandLine(files, {"-C", "/data", "import", "/tables"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err + "ona-tariff: nothing imported: 1 error\n");
+    EXPECT_EQ(contents(data), before);
+  }
+}
+
+TEST(ImportCommand, FaultsOfEveryTableAreNamedTogether) {
+  MemoryFiles files;
+  MemoryDir data(files, "/data");
+  MemoryDir tables(files, "/tables");
+  writeTables(tables, kSmallTables);
+  tables.write("states.csv", "state,name\r\nNY,New York State of the Union\r\nPA,Penn\r\n");
+  tables.write("services.csv",
+               "service,genericName,classification,scope,productName\r\n"
+               "1010,A,BSAX,N,B\r\n2020,A,BSA,X,B\r\n");
+  const CommandRun run = runCommandLine(files, {"-C", "/data", "import", "/tables"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "states.csv:2:4: error: name is 27 characters long; the column holds 19\n"
+            "services.csv:2:8: error: classification is 4 characters long; the column holds 3\n"
+            "services.csv:3:12: error: scope \"X\" is neither N nor R\n"
+            "ona-tariff: nothing imported: 3 errors\n");
+  EXPECT_EQ(data.files(), std::vector<std::string>{});
+}
+
+TEST(ImportCommand, AMissingTableIsTrouble) {
+  MemoryFiles files;
+  MemoryDir data(files, "/data");
+  writeSmallSet(data);
+  const auto before = contents(data);
+  MemoryDir tables(files, "/tables");
+  writeTables(tables, kSmallTables);
+  tables.remove("tariffs.csv");
+  const CommandRun run = runCommandLine(files, {"-C", "/data", "import", "/tables"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "ona-tariff: cannot open /tables/tariffs.csv: No such file or directory\n");
+  EXPECT_EQ(contents(data), before);
+}
+
+// A release the check finds an error in: its findings printed, and the earlier release
+// back in place.
+TEST(ImportCommand, AnErrorOfTheCheckPutsTheEarlierReleaseBack) {
+  MemoryFiles files;
+  MemoryDir data(files, "/data");
+  writeSmallSet(data);
+  const auto before = contents(data);
+  MemoryDir tables(files, "/tables");
+  writeTables(tables, kSmallTables);
+  tables.write("references.csv", "state,service,slot1,slot2,slot3,slot4\r\nNY,1010,009,,,\r\n");
+  const CommandRun run = runCommandLine(files, {"-C", "/data", "import", "/tables"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "DETAIL.TR:3:11: error: tariff NY:009 is not in MASTER.TR: the reports print "
+            "\"*UNKNOWN TARIFF 009 FOR NY*\" in its place\n"
+            "1 error: reference to an unknown tariff\n"
+            "1 error in 4 files\n");
+  EXPECT_EQ(run.err,
+            "ona-tariff: the imported release has errors: the earlier release is back in place\n");
+  EXPECT_EQ(contents(data), before);
+}
+
+// A rename that fails while the release is put in place: the files renamed already go
+// back, and the directory is as it was.
+TEST(ImportCommand, AFailedRenamePutsTheEarlierFilesBack) {
+  MemoryFiles files;
+  MemoryDir data(files, "/data");
+  writeSmallSet(data);
+  const auto before = contents(data);
+  MemoryDir tables(files, "/tables");
+  writeTables(tables, kSmallTables);
+  files.fail(FileFault::once(FileCall::kRename, EIO).on("DETAIL.TR"));
+  const CommandRun run = runCommandLine(files, {"-C", "/data", "import", "/tables"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "ona-tariff: cannot write /data/DETAIL.TR: Input/output error\n");
+  EXPECT_EQ(contents(data), before);
+}
+
+// What the reports print of a release, every form of every list and of all states.
+std::string reports(MemoryFiles& files, const std::string& directory) {
+  std::string all;
+  for (const std::vector<std::string>& words : {std::vector<std::string>{"report", "all"},
+                                                {"report", "all", "--format", "json"},
+                                                {"list", "states"},
+                                                {"list", "services", "--format", "csv"},
+                                                {"list", "tariffs"}}) {
+    std::vector<std::string> args = {"-C", directory};
+    args.insert(args.end(), words.begin(), words.end());
+    const CommandRun run = runCommandLine(files, args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    all += run.out;
+  }
+  return all;
+}
+
+// Export, import into a directory of its own, export and import again: the reports print
+// the same at each step, and the second import writes the first one's files byte for byte.
+void expectRoundTrip(MemoryFiles& files, const std::string& directory) {
+  const std::string printed = reports(files, directory);
+  ASSERT_NE(printed, "");
+  std::string from = directory;
+  std::vector<std::map<std::string, std::string>> imported;
+  for (const char* step : {"1", "2"}) {
+    const std::string tables = std::string("/tables") + step;
+    const std::string to = std::string("/imported") + step;
+    files.makeDirectory(tables);
+    MemoryDir target(files, to);
+    target.write("INTRO", "Welcome\r\n");
+    const CommandRun exported = runCommandLine(files, {"-C", from, "export", tables});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    const CommandRun run = runCommandLine(files, {"-C", to, "import", tables});
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_EQ(reports(files, to), printed);
+    imported.push_back(contents(target));
+    from = to;
+  }
+  EXPECT_EQ(imported[1], imported[0]);
+}
+
+TEST(ImportCommand, RoundTripOfTheSample) {
+  MemoryFiles files;
+  MemoryDir data(files, "/data");
+  writeDataSet(data, DataSet::kSample);
+  expectRoundTrip(files, "/data");
+}
+
+// A release of random states, tariffs, services and references: names of any code page
+// 437 character a line can hold (commas, double quotes, letters above 127), fields that
+// end in blanks or at the line's end, slots left empty.
+TEST(ImportCommand, RoundTripOfARandomRelease) {
+  std::mt19937 random(20261225);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const auto digits = [&](int width) {
+    std::string code;
+    for (int i = 0; i < width; ++i) code += static_cast<char>('0' + pick(10));
+    return code;
+  };
+  const std::string alphabet = "ABCXYZ abcxyz 0189 ,\"=.-/\x82\x84\x8e\x9c\xe1\xfe\x7f";
+  const auto name = [&](std::size_t width) {
+    std::string text;
+    const std::size_t length = static_cast<std::size_t>(pick(static_cast<int>(width) + 1));
+    for (std::size_t i = 0; i < length; ++i)
+      text += alphabet[pick(static_cast<int>(alphabet.size()))];
+    return text;
+  };
+  std::vector<std::string> states;
+  std::set<std::string> seen;
+  while (states.size() < 6) {
+    std::string code = {static_cast<char>('A' + pick(26)), static_cast<char>('A' + pick(26))};
+    if (seen.insert(code).second) states.push_back(code);
+  }
+  std::vector<std::string> tariffLines;
+  std::map<std::string, std::vector<std::string>> tariffsOf;
+  for (const std::string& state : states) {
+    std::set<std::string> codes;
+    while (codes.empty()) {
+      for (int i = 0; i < 1 + pick(8); ++i) codes.insert(digits(3));
+      codes.erase("000");
+    }
+    for (const std::string& code : codes) {
+      tariffLines.push_back(state + ":" + code + " " + name(65));
+      tariffsOf[state].push_back(code);
+    }
+  }
+  std::vector<std::string> serviceLines;
+  std::vector<std::string> serviceCodes;
+  std::set<std::string> serviceSeen;
+  while (serviceCodes.size() < 12) {
+    const std::string code = digits(4);
+    if (!serviceSeen.insert(code).second) continue;
+    serviceCodes.push_back(code);
+    serviceLines.push_back(
+        serviceLine(code, name(24), name(3), pick(2) == 0 ? "N" : "R", name(24)));
+  }
+  std::vector<std::string> detail = {
+      headerLine(name(19), name(19), digits(2) + "/" + digits(2) + "/" + digits(2))};
+  for (const std::string& state : states) {
+    // The text reports print a state's name as its line holds it, trailing blanks and
+    // all, and the tables keep no trailing blanks: the AREA lines are in fixed columns, as
+    // import writes them and as the sample has them.
+    detail.push_back("AREA " + state + " " + pad(name(19), 19));
+    for (int i = 0; i < pick(10); ++i) {
+      std::string line = "TREF " + serviceCodes[static_cast<std::size_t>(pick(12))];
+      const std::vector<std::string>& codes = tariffsOf[state];
+      for (int slot = 0; slot < 1 + pick(4); ++slot) {
+        line += " " + codes[static_cast<std::size_t>(pick(static_cast<int>(codes.size())))];
+      }
+      detail.push_back(line);
+    }
+  }
+  MemoryFiles files;
+  MemoryDir data(files, "/data");
+  data.writeLines("MASTER.TR", tariffLines);
+  data.writeLines("MASTER.SVC", serviceLines);
+  data.writeLines("DETAIL.TR", detail);
+  data.write("INTRO", "Welcome\r\n");
+  expectRoundTrip(files, "/data");
+}
+
+}  // namespace
+}  // namespace ona::testing
