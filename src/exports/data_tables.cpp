@@ -469,7 +469,10 @@ std::optional<std::string> cellFault(const TableColumn& column, std::string_view
       }
       return std::nullopt;
     case CellRule::kScope:
-      if (cp437 != "N" && cp437 != "R") return name + " " + inQuotes(utf8) + " is neither N nor R";
+      // Blank is what the code list shows for a line too short to hold the flag.
+      if (!cp437.empty() && cp437 != "N" && cp437 != "R") {
+        return name + " " + inQuotes(utf8) + " is not N, R or empty";
+      }
       return std::nullopt;
   }
   return std::nullopt;

@@ -25,7 +25,7 @@ enum class CellRule {
   kDigits,  // exactly the column's width in digits (a service or tariff code)
   kSlot,    // empty, or a tariff code
   kState,   // exactly two characters, neither a blank
-  kScope,   // N or R
+  kScope,   // N, R or empty
 };
 
 struct TableColumn {

@@ -159,7 +159,7 @@ TEST(ImportCommand, FaultsLeaveTheDirectoryAsItWas) {
       {"states.csv", "state,name\r\nN,New York\r\n",
        "states.csv:2:1: error: state \"N\" is not two characters without a blank\n"},
       {"services.csv", services + "1010,Circuit,BSA,n,ShoreLine\r\n",
-       "services.csv:2:18: error: scope \"n\" is neither N nor R\n"},
+       "services.csv:2:18: error: scope \"n\" is not N, R or empty\n"},
       {"services.csv", services + "1010,Circuit \xE2\x98\x83,BSA,N,ShoreLine\r\n",
        "services.csv:2:6: error: genericName holds \"\xE2\x98\x83\", which code page 437 cannot "
        "write\n"},
@@ -226,7 +226,7 @@ TEST(ImportCommand, FaultsOfEveryTableAreNamedTogether) {
   EXPECT_EQ(run.err,
             "states.csv:2:4: error: name is 27 characters long; the column holds 19\n"
             "services.csv:2:8: error: classification is 4 characters long; the column holds 3\n"
-            "services.csv:3:12: error: scope \"X\" is neither N nor R\n"
+            "services.csv:3:12: error: scope \"X\" is not N, R or empty\n"
             "ona-tariff: nothing imported: 3 errors\n");
   EXPECT_EQ(data.files(), std::vector<std::string>{});
 }
