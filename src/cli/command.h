@@ -29,6 +29,7 @@ enum class CommandKind {
   kReportState,           // STATE
   kReportServiceInState,  // STATE CODE
   kReportAll,
+  kReportCoverage,
   kFind,  // WORD...
   kListStates,
   kListServices,

@@ -101,7 +101,7 @@ Parser::Parser() {
 
   CLI::App* report = app_.add_subcommand("report", "Write a report, as menu items 2 to 5 do");
   report->require_subcommand(0, 1);
-  groups_[report] = "service, state, service-in-state, all";
+  groups_[report] = "service, state, service-in-state, all, coverage";
   addReport(*report, "service", "CODE", "The tariff references of one service in every state",
             CommandKind::kReportService)
       ->add_option("CODE", code_, "The service code (MASTER.SVC)")
@@ -123,6 +123,8 @@ Parser::Parser() {
       ->type_name("");
   addReport(*report, "all", "", "The references of all states and all services",
             CommandKind::kReportAll);
+  addReport(*report, "coverage", "", "The references of each service in each state, counted",
+            CommandKind::kReportCoverage);
 
   CLI::App* find =
       addCommand(app_, "find", "The services whose code, generic or product name hold every word",

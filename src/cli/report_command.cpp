@@ -7,6 +7,7 @@
 #include "cli/command.h"
 #include "cli/failure.h"
 #include "data/data_files.h"
+#include "exports/coverage.h"
 #include "exports/report_forms.h"
 #include "exports/session.h"
 #include "platform/report_output.h"
@@ -91,12 +92,37 @@ class Destination {
   bool terminal_ = false;
 };
 
+// `report coverage` (exports/coverage.h), in the form asked for.
+int runCoverage(program::Program& program, Destination&& destination, const Command& command) {
+  try {
+    const exports::Coverage coverage = exports::coverageOf(program);
+    if (command.format == Format::kCsv) {
+      exports::writeCoverageCsv(program, coverage, destination.output());
+    } else if (command.format == Format::kJson) {
+      exports::writeCoverageJson(program, coverage, destination.output());
+    } else if (command.utf8 || destination.toTerminal()) {
+      platform::Utf8Output converted(destination.output());
+      exports::writeCoverageText(program, coverage, converted);
+    } else {
+      exports::writeCoverageText(program, coverage, destination.output());
+    }
+    destination.finish();
+  } catch (const platform::FileError& error) {
+    throw destination.failure(error);
+  }
+  return kStatusFine;
+}
+
 }  // namespace
 
 int runReport(platform::Files& files, const std::filesystem::path& directory,
               const Command& command, std::ostream& out, bool outIsTerminal) {
   exports::Session session(files, directory);
   program::Program& program = session.program();
+  if (command.kind == CommandKind::kReportCoverage) {
+    return runCoverage(program, Destination(files, directory, command, out, outIsTerminal),
+                       command);
+  }
   const exports::ReportChoice choice = reportChoice(command);
   exports::selectReport(program, choice);
 

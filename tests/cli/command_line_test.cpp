@@ -232,13 +232,14 @@ TEST(CommandLineFailures, MessageAndStatus) {
       {"no report named",
        none,
        {"report"},
-       "ona-tariff: report: name one of service, state, service-in-state, all\n"
+       "ona-tariff: report: name one of service, state, service-in-state, all, coverage\n"
        "usage: ona-tariff [-C DIR] report service CODE [-o FILE] [--format text|csv|json] "
        "[--utf8]\n"
        "       ona-tariff [-C DIR] report state STATE [-o FILE] [--format text|csv|json] [--utf8]\n"
        "       ona-tariff [-C DIR] report service-in-state STATE CODE [-o FILE] "
        "[--format text|csv|json] [--utf8]\n"
-       "       ona-tariff [-C DIR] report all [-o FILE] [--format text|csv|json] [--utf8]\n",
+       "       ona-tariff [-C DIR] report all [-o FILE] [--format text|csv|json] [--utf8]\n"
+       "       ona-tariff [-C DIR] report coverage [-o FILE] [--format text|csv|json] [--utf8]\n",
        2},
       {"an unknown format",
        none,
