@@ -24,13 +24,13 @@ std::optional<std::size_t> countedAs(const program::Program& program, std::size_
   return position - 1;
 }
 
+}  // namespace
+
 std::uint32_t shownCount(const program::Program& program, const Coverage& coverage,
                          std::size_t service, std::size_t state) {
   const auto counted = countedAs(program, service);
   return counted ? coverage.count(*counted, state) : 0;
 }
-
-}  // namespace
 
 Coverage coverageOf(program::Program& program) {
   Coverage coverage;

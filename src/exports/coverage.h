@@ -26,6 +26,10 @@ struct Coverage {
   }
 };
 
+// The count a service row shows for a state: that of the first service with its code.
+std::uint32_t shownCount(const program::Program& program, const Coverage& coverage,
+                         std::size_t service, std::size_t state);
+
 // One pass over DETAIL.TR. Throws Failure (status 2) when it cannot be opened, and
 // platform::FileError when a read fails.
 Coverage coverageOf(program::Program& program);

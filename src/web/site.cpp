@@ -15,6 +15,7 @@
 #include "text/utf8.h"
 #include "web/changes_page.h"
 #include "web/code_address.h"
+#include "web/coverage_page.h"
 #include "web/http_text.h"
 #include "web/report_page.h"
 #include "web/stylesheet.h"
@@ -134,6 +135,8 @@ std::string homeMain(const View& view) {
       "<li><a href=\"/states\">References for one service in one state</a>: choose the "
       "state, then the service in its report</li>\n"
       "<li><a href=\"/report/all\">References for all states and all services</a></li>\n"
+      "<li><a href=\"/coverage\">Coverage: the references of each service in each state, "
+      "counted</a></li>\n"
       "</ol>\n";
   out += releaseParagraph(view);
   return out;
@@ -404,6 +407,10 @@ Response route(const View& view, const Target& target) {
                                             : "application/json";
       return {form.status, type, std::move(form.body), {}, {}};
     }
+    const auto wholePage = [&view](std::string_view title, std::string_view main) {
+      return page(view, title, main);
+    };
+    if (auto coverage = coverageResponse(view, name, wholePage)) return std::move(*coverage);
     if (name == "style.css")
       return {200, "text/css; charset=utf-8", std::string(kStylesheet), {}, {}};
   }

@@ -11,6 +11,9 @@
 //   /report/all                               byte; as a page, /report/all is only an
 //   /report/all/ST                            index of the parts, one a state,
 //   /report/all/whole                         and the whole report is one page here
+//   /coverage                                 each service's references in each state,
+//                                             counted; also .csv and .json (`report
+//                                             coverage --format csv|json`), byte for byte
 //   /intro                                    INTRO
 //   /changes, /changes.csv, /changes.json     what the release changed (changes_page.h)
 //   /style.css                                the stylesheet

@@ -25,6 +25,8 @@ thead th { border-bottom: 2px solid #234; }
 tr.state th { background: #e8eef4; border-top: 1px solid #234; padding-top: 0.4rem; }
 tr.group td { border-top: 1px solid #bbb; }
 td.slot { text-align: right; }
+td.count { text-align: right; }
+td.missing { background: #fbe4e4; }
 .unknown { color: #a40; font-style: italic; }
 pre.intro { white-space: pre-wrap; }
 footer { border-top: 1px solid #bbb; margin-top: 2rem; padding: 0.5rem 0; color: #555; }

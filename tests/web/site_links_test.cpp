@@ -1,5 +1,6 @@
 // Every link the pages write reaches the page it names: from /, /states, /services and
-// /report/all, and on through every report page so reached, each link answers 200 and
+// /report/all, and on through every report page so reached (and /coverage, whose counts
+// lead to the service of their row in the state of their column), each link answers 200 and
 // the page's heading names the code the link shows, on the sample and on data whose
 // codes are in small letters or hold "/", ".", "%", "=", a control byte or a NUL.
 #include <gtest/gtest.h>
@@ -51,6 +52,20 @@ bool startsWith(const std::string& text, const std::string& prefix) {
   return text.rfind(prefix, 0) == 0;
 }
 
+// The state codes of the coverage table's column headings, after the service and product.
+std::vector<std::string> coverageStates(const std::string& body) {
+  std::vector<std::string> states;
+  const std::string open = "<th scope=\"col\">";
+  const std::size_t head = body.find("<table class=\"coverage\">");
+  const std::size_t end = body.find("</thead>", head);
+  for (std::size_t at = body.find(open, head); at < end; at = body.find(open, at)) {
+    at += open.size();
+    states.push_back(body.substr(at, body.find("</th>", at) - at));
+  }
+  return states.size() > 2 ? std::vector<std::string>(states.begin() + 2, states.end())
+                           : std::vector<std::string>{};
+}
+
 // Follows every link from the four pages; returns the text of each state and service
 // link followed to its report, by the kind of report.
 std::map<std::string, std::set<std::string>> followEveryLink(WebData& web) {
@@ -77,12 +92,17 @@ std::map<std::string, std::set<std::string>> followEveryLink(WebData& web) {
     const std::string title = heading(page.body);
     // The state of the heading row above a link, in the order of the page.
     std::string state;
+    // On /coverage, a count leads to the service of its row in the state of its column.
+    const std::vector<std::string> columns =
+        from == "/coverage" ? coverageStates(page.body) : std::vector<std::string>{};
+    std::string rowService;
+    std::size_t column = 0;
     for (const Link& link : linksOf(page.body)) {
       SCOPED_TRACE(link.href + " \"" + link.text + "\"");
       EXPECT_TRUE(startsWith(link.href, "/"));
       const bool report = startsWith(link.href, "/report/");
       const bool form = link.href.ends_with(".txt") || link.href.ends_with(".csv") ||
-                        link.href.ends_with(".json");
+                        link.href.ends_with(".json") || link.href.ends_with(".xlsx");
       if (report && !form) {
         const web::Response& target = get(link.href);
         EXPECT_EQ(target.status, 200);
@@ -95,9 +115,19 @@ std::map<std::string, std::set<std::string>> followEveryLink(WebData& web) {
         } else if (startsWith(link.href, "/report/service/")) {
           kind = "service";
           EXPECT_EQ(named, "Service " + link.text + " in every state");
+          rowService = link.text;
+          column = 0;
         } else if (startsWith(link.href, "/report/service-in-state/")) {
           kind = "service-in-state";
-          if (link.heading) {
+          if (!columns.empty()) {
+            kind = "coverage";  // a count, not a code
+            EXPECT_LT(column, columns.size());
+            const std::string columnState = column < columns.size() ? columns[column] : "";
+            ++column;
+            EXPECT_TRUE(
+                startsWith(named, "Service " + rowService + " in " + columnState + " <span"))
+                << named;
+          } else if (link.heading) {
             // A service report's state heading.
             const std::string ofService = " in every state";
             EXPECT_TRUE(title.ends_with(ofService)) << title;
@@ -135,6 +165,7 @@ TEST(WebLinks, EveryLinkOfTheSampleReachesThePageItNames) {
   EXPECT_EQ(reached.at("part").size(), stateLines - 1);
   EXPECT_EQ(reached.at("service").size(), serviceLines - 1);
   EXPECT_FALSE(reached.at("service-in-state").empty());
+  EXPECT_FALSE(reached.at("coverage").empty());
 }
 
 TEST(WebLinks, EveryLinkReachesTheCodeItShowsHoweverOdd) {
