@@ -5,101 +5,164 @@
 #include "platform/text_file.h"
 
 namespace ona::format {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool startsCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+
+}  // namespace
+
+void CsvParser::fail(long line, int column, std::string text) {
+  fault_ = CsvFault{line, column, std::move(text)};
+}
+
+void CsvParser::startField() {
+  CsvField& field = fields_.emplace_back();
+  field.line = line_;
+  field.column = column_ + 1;
+}
+
+void CsvParser::endRecord() {
+  record_(fields_);
+  fields_.clear();
+  inRecord_ = false;
+}
+
+void CsvParser::feed(std::string_view bytes) {
+  std::size_t i = 0;
+  if (!started_) {
+    // A byte order mark, as spreadsheets write before UTF-8.
+    while (i < bytes.size() && markBytes_ < kByteOrderMark.size() &&
+           bytes[i] == kByteOrderMark[markBytes_]) {
+      ++i;
+      ++markBytes_;
+    }
+    if (i == bytes.size() && markBytes_ < kByteOrderMark.size() && markBytes_ > 0) return;
+    if (markBytes_ > 0 && markBytes_ < kByteOrderMark.size()) {
+      return fail(1, 1, "the file does not begin as UTF-8 does");
+    }
+    started_ = true;
+  }
+  while (i < bytes.size() && !fault_) {
+    const char c = bytes[i];
+    switch (state_) {
+      case State::kAfterCr:
+        state_ = State::kFieldStart;
+        if (c == '\n') {
+          ++i;
+          continue;
+        }
+        [[fallthrough]];
+      case State::kFieldStart:
+        if (!inRecord_) {
+          inRecord_ = true;
+          startField();
+        }
+        if (c == '"') {
+          state_ = State::kQuoted;
+        } else if (c == ',') {
+          ++column_;
+          ++i;
+          startField();
+          continue;
+        } else if (c == '\r' || c == '\n') {
+          endRecord();
+          newLine();
+          state_ = c == '\r' ? State::kAfterCr : State::kFieldStart;
+          ++i;
+          continue;
+        } else {
+          state_ = State::kUnquoted;
+          continue;  // the byte is taken as the field's
+        }
+        break;
+      case State::kUnquoted: {
+        // A run of plain bytes is copied at once.
+        const std::size_t start = i;
+        while (i < bytes.size()) {
+          const char b = bytes[i];
+          if (b == ',' || b == '\r' || b == '\n' || b == '"') break;
+          if (startsCharacter(b)) ++column_;
+          ++i;
+        }
+        fields_.back().text.append(bytes.substr(start, i - start));
+        if (i == bytes.size()) return;
+        if (bytes[i] == '"') {
+          fail(line_, column_ + 1, "a double quote inside a field that does not begin with one");
+          return;
+        }
+        state_ = State::kFieldStart;  // which takes the comma or the line end
+        continue;
+      }
+      case State::kQuoted:
+        if (crInQuotes_) {
+          crInQuotes_ = false;
+          if (c != '\n') newLine();
+        }
+        if (c == '"') {
+          state_ = State::kQuoteInQuoted;
+        } else {
+          fields_.back().text += c;
+          if (c == '\n') {
+            newLine();
+            ++i;
+            continue;
+          }
+          if (c == '\r') crInQuotes_ = true;
+        }
+        break;
+      case State::kQuoteInQuoted:
+        if (c == '"') {
+          fields_.back().text += '"';
+          state_ = State::kQuoted;
+        } else if (c == ',' || c == '\r' || c == '\n') {
+          state_ = State::kFieldStart;
+          continue;
+        } else {
+          fail(line_, column_ + 1, "text after the closing double quote of a field");
+          return;
+        }
+        break;
+    }
+    if (startsCharacter(c)) ++column_;
+    ++i;
+  }
+}
+
+void CsvParser::end() {
+  if (fault_) return;
+  if (state_ == State::kQuoted) {
+    const CsvField& field = fields_.back();
+    return fail(field.line, field.column, "a quoted field that the file ends inside");
+  }
+  if (inRecord_) endRecord();
+}
 
 CsvReader::CsvReader(platform::ReadableFile& file, std::string name)
-    : file_(file), name_(std::move(name)), buffer_(kPiece, '\0') {}
-
-bool CsvReader::refill() {
-  if (ended_) return false;
-  std::size_t got = 0;
-  if (const int error = file_.read(buffer_.data(), buffer_.size(), got); error != 0) {
-    throw platform::FileError(name_, "read", std::strerror(error));
-  }
-  pos_ = 0;
-  size_ = got;
-  if (got == 0) ended_ = true;
-  return got > 0;
-}
-
-bool CsvReader::fail(long line, int column, std::string text) {
-  fault_ = CsvFault{line, column, std::move(text)};
-  return false;
-}
+    : file_(file),
+      name_(std::move(name)),
+      buffer_(kPiece, '\0'),
+      parser_([this](std::vector<CsvField>& fields) { ready_.push_back(std::move(fields)); }) {}
 
 bool CsvReader::next(std::vector<CsvField>& fields) {
-  fields.clear();
-  if (fault_) return false;
-  if (!started_) {
-    started_ = true;
-    // A byte order mark, as spreadsheets write before UTF-8.
-    static constexpr char kMark[] = "\xEF\xBB\xBF";
-    if (peek() == 0xEF) {
-      for (std::size_t i = 0; i < 3; ++i) {
-        if (peek() != static_cast<unsigned char>(kMark[i])) {
-          return fail(line_, 1, "the file does not begin as UTF-8 does");
-        }
-        ++pos_;
-      }
+  while (ready_.empty() && !ended_ && !parser_.fault()) {
+    std::size_t got = 0;
+    if (const int error = file_.read(buffer_.data(), buffer_.size(), got); error != 0) {
+      throw platform::FileError(name_, "read", std::strerror(error));
     }
-  }
-  if (peek() < 0) return false;
-  for (;;) {
-    CsvField& field = fields.emplace_back();
-    field.line = line_;
-    field.column = column_ + 1;
-    int c = peek();
-    if (c == '"') {
-      take('"');
-      for (;;) {
-        c = peek();
-        if (c < 0)
-          return fail(field.line, field.column, "a quoted field that the file ends inside");
-        take(static_cast<char>(c));
-        if (c == '"') {
-          if (peek() != '"') break;
-          take('"');
-        }
-        field.text += static_cast<char>(c);
-        if (c == '\n' || (c == '\r' && peek() != '\n')) newLine();
-      }
-      c = peek();
-      if (c >= 0 && c != ',' && c != '\r' && c != '\n') {
-        return fail(line_, column_ + 1, "text after the closing double quote of a field");
-      }
+    if (got == 0) {
+      ended_ = true;
+      parser_.end();
     } else {
-      // A run of plain bytes is copied at once.
-      for (;;) {
-        const std::size_t start = pos_;
-        while (pos_ < size_) {
-          const char b = buffer_[pos_];
-          if (b == ',' || b == '\r' || b == '\n' || b == '"') break;
-          if ((static_cast<unsigned char>(b) & 0xC0) != 0x80) ++column_;
-          ++pos_;
-        }
-        field.text.append(buffer_, start, pos_ - start);
-        if (pos_ < size_ || !refill()) break;
-      }
-      c = peek();
-      if (c == '"') {
-        return fail(line_, column_ + 1,
-                    "a double quote inside a field that does not begin with one");
-      }
+      parser_.feed(std::string_view(buffer_.data(), got));
     }
-    if (c == ',') {
-      take(',');
-      continue;
-    }
-    // The record's end: CR LF, LF, CR, or the end of the file.
-    if (c == '\r') {
-      take('\r');
-      if (peek() == '\n') take('\n');
-      newLine();
-    } else if (c == '\n') {
-      take('\n');
-      newLine();
-    }
-    return true;
   }
+  // A record before the fault is given; none after it.
+  if (ready_.empty()) return false;
+  fields = std::move(ready_.front());
+  ready_.pop_front();
+  return true;
 }
 
 }  // namespace ona::format

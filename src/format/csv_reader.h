@@ -1,14 +1,19 @@
-// Reading CSV as RFC 4180 writes it, a record at a time from a file read in pieces: a
-// field in double quotes may hold commas, line ends and doubled double quotes; records
-// end at CR LF (or a lone LF or CR, as other programs write them). A UTF-8 byte order
-// mark at the start is passed over. Each field keeps where it starts in the file, as an
-// editor counts lines and columns (a column is a UTF-8 character), so that what is wrong
-// with it can be named there.
+// Reading CSV as RFC 4180 writes it: a field in double quotes may hold commas, line ends
+// and doubled double quotes; records end at CR LF (or a lone LF or CR, as other programs
+// write them). A UTF-8 byte order mark at the start is passed over. Each field keeps
+// where it starts, as an editor counts lines and columns (a column is a UTF-8
+// character), so that what is wrong with it can be named there.
+//
+// CsvParser is fed the bytes in pieces of any size and gives each record as it is
+// complete; CsvReader reads a file a piece at a time and gives a record at a time.
 #pragma once
 
 #include <cstddef>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
@@ -21,11 +26,48 @@ struct CsvField {
   int column = 0;
 };
 
-// What makes the rest of a file unreadable as CSV, at its line and column.
+// What makes the rest of the text unreadable as CSV, at its line and column.
 struct CsvFault {
   long line = 0;
   int column = 0;
   std::string text;
+};
+
+class CsvParser {
+ public:
+  using Record = std::function<void(std::vector<CsvField>& fields)>;
+  explicit CsvParser(Record record) : record_(std::move(record)) {}
+
+  // More of the text; each record it completes goes to `record`. Nothing more is read
+  // once a fault is found.
+  void feed(std::string_view bytes);
+  // The end of the text: a last record without a line end, or the fault of a quoted
+  // field left open.
+  void end();
+  const std::optional<CsvFault>& fault() const { return fault_; }
+  // The line after the last record: where a missing record would stand.
+  long line() const { return line_; }
+
+ private:
+  enum class State { kFieldStart, kUnquoted, kQuoted, kQuoteInQuoted, kAfterCr };
+  void startField();
+  void endRecord();
+  void fail(long line, int column, std::string text);
+  void newLine() {
+    ++line_;
+    column_ = 0;
+  }
+
+  Record record_;
+  std::vector<CsvField> fields_;
+  State state_ = State::kFieldStart;
+  bool inRecord_ = false;
+  bool started_ = false;       // past a byte order mark
+  std::size_t markBytes_ = 0;  // of the byte order mark seen so far
+  bool crInQuotes_ = false;    // a CR inside quotes: a line end unless LF follows
+  long line_ = 1;
+  int column_ = 0;  // of the last byte taken
+  std::optional<CsvFault> fault_;
 };
 
 class CsvReader {
@@ -36,38 +78,19 @@ class CsvReader {
   // The next record's fields; false at the end of the file, or once a fault was found
   // (fault() then says what). Throws platform::FileError when a read fails.
   bool next(std::vector<CsvField>& fields);
-  const std::optional<CsvFault>& fault() const { return fault_; }
+  const std::optional<CsvFault>& fault() const { return parser_.fault(); }
   // The line after the last record read: where a missing record would stand.
-  long line() const { return line_; }
+  long line() const { return parser_.line(); }
 
  private:
   static constexpr std::size_t kPiece = std::size_t{1} << 16;
-  // The next byte, or -1 at the end of the file.
-  int peek() {
-    if (pos_ == size_ && !refill()) return -1;
-    return static_cast<unsigned char>(buffer_[pos_]);
-  }
-  void take(char c) {
-    ++pos_;
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++column_;
-  }
-  bool refill();
-  void newLine() {
-    ++line_;
-    column_ = 0;
-  }
-  bool fail(long line, int column, std::string text);
 
   platform::ReadableFile& file_;
   std::string name_;
   std::string buffer_;
-  std::size_t pos_ = 0;
-  std::size_t size_ = 0;
   bool ended_ = false;
-  bool started_ = false;
-  long line_ = 1;
-  int column_ = 0;  // of the last byte taken
-  std::optional<CsvFault> fault_;
+  std::deque<std::vector<CsvField>> ready_;
+  CsvParser parser_;
 };
 
 }  // namespace ona::format
