@@ -97,7 +97,7 @@ if(ONA_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libc6, libgcc-s1, libmicrohttpd12, libncursesw6, libstdc++6, libtinfo6, zlib1g")
+      "libc6, libgcc-s1, libmicrohttpd12, libncursesw6, libstdc++6, libtinfo6, libxlsxwriter4, zlib1g")
 endif()
 
 include(CPack)

@@ -20,7 +20,7 @@ namespace ona::cli {
 namespace {
 
 constexpr const char* kFormatOptions = "[--format text|csv|json]";
-constexpr const char* kReportOptions = "[-o FILE] [--format text|csv|json] [--utf8]";
+constexpr const char* kReportOptions = "[-o FILE] [--format text|csv|json|xlsx] [--utf8]";
 
 std::string form(const std::string& words) { return "ona-tariff [-C DIR] " + words; }
 
@@ -54,7 +54,8 @@ class Parser {
                        CommandKind kind, std::vector<std::string> usage);
   CLI::App* addReport(CLI::App& report, const std::string& name, const std::string& operands,
                       const std::string& help, CommandKind kind);
-  void addFormat(CLI::App& command);
+  // --format; with `spreadsheet`, xlsx is one of its values too.
+  void addFormat(CLI::App& command, bool spreadsheet = false);
   // The innermost command the arguments reached.
   const CLI::App& reached() const;
   int usageError(const std::string& reason, std::ostream& err) const;
@@ -214,12 +215,19 @@ CLI::App* Parser::addReport(CLI::App& report, const std::string& name, const std
           ->add_option("-o,--output", outputFile_,
                        "Write to FILE (from the data directory) as REPORT.OUT is written")
           ->type_name("FILE"));
-  addFormat(*command);
+  addFormat(*command, true);
   command->add_flag("--utf8", utf8_, "Text in UTF-8 with LF line ends (else as REPORT.OUT)");
   return command;
 }
 
-void Parser::addFormat(CLI::App& command) {
+void Parser::addFormat(CLI::App& command, bool spreadsheet) {
+  if (spreadsheet) {
+    command
+        .add_option("--format", format_, "text (the default), csv, json or xlsx (a spreadsheet)")
+        ->check(CLI::IsMember({"text", "csv", "json", "xlsx"}).description(""))
+        ->type_name("text|csv|json|xlsx");
+    return;
+  }
   command.add_option("--format", format_, "text (the default), csv or json")
       ->check(CLI::IsMember({"text", "csv", "json"}).description(""))
       ->type_name("text|csv|json");
@@ -311,6 +319,7 @@ std::variant<Invocation, int> Parser::parse(std::span<const char* const> argumen
   }
   parsed.format = format_ == "csv"    ? Format::kCsv
                   : format_ == "json" ? Format::kJson
+                  : format_ == "xlsx" ? Format::kXlsx
                                       : Format::kText;
   for (const CLI::Option* option : outputOptions_) {
     if (option->count() > 0) parsed.outputFile = outputFile_;

@@ -32,6 +32,7 @@ int writeListing(std::ostream& out, Format format, const Table& table,
       text = toCsv(table);
       break;
     case Format::kJson:
+    case Format::kXlsx:  // not a choice of find and list: their --format takes no xlsx
       text = toJson(table).dump(2) + "\n";
       break;
   }

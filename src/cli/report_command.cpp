@@ -92,11 +92,23 @@ class Destination {
   bool terminal_ = false;
 };
 
+// A spreadsheet is never written on a terminal, whose user would see its bytes.
+void refuseTerminal(const Destination& destination, const Command& command) {
+  if (command.format == Format::kXlsx && destination.toTerminal()) {
+    throw Failure{kStatusTrouble,
+                  "ona-tariff: --format xlsx is not written on a terminal: name a file with -o "
+                  "FILE"};
+  }
+}
+
 // `report coverage` (exports/coverage.h), in the form asked for.
 int runCoverage(program::Program& program, Destination&& destination, const Command& command) {
+  refuseTerminal(destination, command);
   try {
     const exports::Coverage coverage = exports::coverageOf(program);
-    if (command.format == Format::kCsv) {
+    if (command.format == Format::kXlsx) {
+      exports::writeCoverageSheet(program, coverage, destination.output());
+    } else if (command.format == Format::kCsv) {
       exports::writeCoverageCsv(program, coverage, destination.output());
     } else if (command.format == Format::kJson) {
       exports::writeCoverageJson(program, coverage, destination.output());
@@ -127,8 +139,11 @@ int runReport(platform::Files& files, const std::filesystem::path& directory,
   exports::selectReport(program, choice);
 
   Destination destination(files, directory, command, out, outIsTerminal);
+  refuseTerminal(destination, command);
   try {
-    if (command.format == Format::kText) {
+    if (command.format == Format::kXlsx) {
+      exports::writeReferenceSheet(program, choice.kind, destination.output());
+    } else if (command.format == Format::kText) {
       // A terminal gets the text in UTF-8, so that no data byte reaches it as a control.
       exports::writeReportText(program, choice.kind, destination.output(),
                                command.utf8 || destination.toTerminal());

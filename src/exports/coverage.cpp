@@ -6,6 +6,7 @@
 #include "data/detail_file.h"
 #include "exports/session.h"
 #include "exports/table.h"
+#include "exports/xlsx_output.h"
 #include "format/csv_field.h"
 #include "lookup/lookup.h"
 
@@ -174,6 +175,13 @@ void writeCoverageJson(const program::Program& program, const Coverage& coverage
     output.write(text);
   }
   output.write(services.size() == 0 ? "]\n}\n" : "\n  ]\n}\n");
+}
+
+void writeCoverageSheet(const program::Program& program, const Coverage& coverage,
+                        platform::ReportOutput& output) {
+  XlsxOutput sheet(output, [](std::size_t column) { return column >= 2; });
+  writeCoverageCsv(program, coverage, sheet);
+  sheet.finish();
 }
 
 }  // namespace ona::exports

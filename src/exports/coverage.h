@@ -48,4 +48,9 @@ void writeCoverageCsv(const program::Program& program, const Coverage& coverage,
 void writeCoverageJson(const program::Program& program, const Coverage& coverage,
                        platform::ReportOutput& output);
 
+// `report coverage --format xlsx`: the csv form as a spreadsheet (xlsx_output.h), the
+// counts numbers; the workbook written on `output`.
+void writeCoverageSheet(const program::Program& program, const Coverage& coverage,
+                        platform::ReportOutput& output);
+
 }  // namespace ona::exports

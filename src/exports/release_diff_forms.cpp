@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "exports/xlsx_output.h"
+#include "platform/report_output.h"
 
 namespace ona::exports {
 namespace {
@@ -37,6 +41,7 @@ nlohmann::ordered_json companyJson(const Company& company) {
 
 const std::vector<std::string> kColumns = {"kind",     "state", "service", "tariff",
                                            "position", "field", "before",  "after"};
+constexpr std::size_t kPositionColumn = 4;  // a reference's slot, a number
 
 }  // namespace
 
@@ -145,6 +150,15 @@ std::string diffForm(const ReleaseDiff& diff, Format format) {
                               field(c.after)});
       }
       return toCsv(table);
+    }
+    case Format::kXlsx: {
+      // The CSV form as a sheet, the position a number.
+      std::ostringstream bytes;
+      platform::StreamOutput output(bytes, "the spreadsheet");
+      XlsxOutput sheet(output, [](std::size_t column) { return column == kPositionColumn; });
+      sheet.write(diffForm(diff, Format::kCsv));
+      sheet.commit();
+      return bytes.str();
     }
     case Format::kJson:
       break;

@@ -7,7 +7,8 @@
 //     change, an empty field where a record has none;
 //   - JSON: {"from": company, "to": company, "changes": [records]}, the company as
 //     `report --format json` gives it, a record's missing parts null; laid out as
-//     nlohmann::json's dump(2), with a line end after it.
+//     nlohmann::json's dump(2), with a line end after it;
+//   - xlsx: the CSV form as one sheet of a spreadsheet (xlsx_output.h).
 #pragma once
 
 #include <cstddef>
@@ -34,8 +35,8 @@ std::vector<std::size_t> textOrder(const std::vector<Change>& changes);
 //   reference NY 1010 #2 changed: 002 -> 004
 std::string changeLine(const Change& change);
 
-// The bytes of the form: text lines ended by LF (none when nothing changed), the CSV, or
-// the JSON document.
+// The bytes of the form: text lines ended by LF (none when nothing changed), the CSV, the
+// JSON document, or the CSV's rows as a spreadsheet (xlsx_output.h), the position a number.
 std::string diffForm(const ReleaseDiff& diff, Format format);
 
 }  // namespace ona::exports

@@ -3,6 +3,8 @@
 // references it writes, so every form holds the same references under the same rules.
 #include "exports/report_forms.h"
 
+#include "exports/xlsx_output.h"
+
 #include <array>
 #include <optional>
 
@@ -145,6 +147,15 @@ void writeReferenceRecords(program::Program& program, report::ReportKind kind,
   report::ReportDevice device(program, kind, nowhere, &records);
   runReportPass(program, kind, device);
   records.finish();
+}
+
+void writeReferenceSheet(program::Program& program, report::ReportKind kind,
+                         platform::ReportOutput& output) {
+  // The records' columns (report/reference_forms.h): the slot is the seventh.
+  constexpr std::size_t kSlotColumn = 6;
+  XlsxOutput sheet(output, [](std::size_t column) { return column == kSlotColumn; });
+  writeReferenceRecords(program, kind, report::ReferenceForms::Form::kCsv, sheet);
+  sheet.finish();
 }
 
 }  // namespace ona::exports

@@ -66,4 +66,9 @@ void writeReportText(program::Program& program, report::ReportKind kind,
 void writeReferenceRecords(program::Program& program, report::ReportKind kind,
                            report::ReferenceForms::Form form, platform::ReportOutput& output);
 
+// The same records as a spreadsheet (xlsx_output.h): the slot a number, every other cell
+// text; the workbook written on `output` (not committed, as writeReferenceRecords).
+void writeReferenceSheet(program::Program& program, report::ReportKind kind,
+                         platform::ReportOutput& output);
+
 }  // namespace ona::exports

@@ -13,7 +13,7 @@
 
 namespace ona::exports {
 
-enum class Format { kText, kCsv, kJson };
+enum class Format { kText, kCsv, kJson, kXlsx };
 
 // A field: text, a number, or yes/no (true/false in JSON).
 using Value = std::variant<std::string, long, bool>;

@@ -5,6 +5,7 @@
 #include "exports/coverage.h"
 #include "exports/session.h"
 #include "exports/table.h"
+#include "exports/xlsx_output.h"
 #include "text/cp437.h"
 #include "web/code_address.h"
 #include "web/http_text.h"
@@ -17,7 +18,8 @@ std::string coverageMain(const program::Program& program, const exports::Coverag
       "<h1>Coverage</h1>\n<p>The tariff references of each service in each state, as the "
       "state report counts them. A number leads to the service&rsquo;s references in that "
       "state; a dash marks a state where it has none. Also as <a href=\"/coverage.csv\">CSV"
-      "</a> and <a href=\"/coverage.json\">JSON</a>.</p>\n";
+      "</a>, <a href=\"/coverage.json\">JSON</a> and <a href=\"/coverage.xlsx\">a spreadsheet"
+      "</a>.</p>\n";
   main +=
       "<table class=\"coverage\">\n<thead><tr><th scope=\"col\">Service</th>"
       "<th scope=\"col\">Product name</th>";
@@ -55,10 +57,12 @@ std::string coverageMain(const program::Program& program, const exports::Coverag
 
 std::optional<Response> coverageResponse(const View& view, std::string_view segment,
                                          const PageMaker& page) {
-  enum class Form { kPage, kCsv, kJson };
+  enum class Form { kPage, kCsv, kJson, kXlsx };
   Form form = Form::kPage;
   if (segment == "coverage.csv") {
     form = Form::kCsv;
+  } else if (segment == "coverage.xlsx") {
+    form = Form::kXlsx;
   } else if (segment == "coverage.json") {
     form = Form::kJson;
   } else if (segment != "coverage") {
@@ -76,6 +80,8 @@ std::optional<Response> coverageResponse(const View& view, std::string_view segm
   platform::StreamOutput output(body, "the page");
   if (form == Form::kCsv) {
     exports::writeCoverageCsv(program, coverage, output);
+  } else if (form == Form::kXlsx) {
+    exports::writeCoverageSheet(program, coverage, output);
   } else {
     exports::writeCoverageJson(program, coverage, output);
   }

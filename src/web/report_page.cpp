@@ -280,7 +280,8 @@ void appendWholeForms(std::string& out) {
   out += kWholePage;
   out +=
       "\">on one page</a>, to print or save, or as <a href=\"/report/all.txt\">text</a>, "
-      "<a href=\"/report/all.csv\">CSV</a> or <a href=\"/report/all.json\">JSON</a>.</p>\n";
+      "<a href=\"/report/all.csv\">CSV</a>, <a href=\"/report/all.json\">JSON</a> or <a "
+      "href=\"/report/all.xlsx\">a spreadsheet</a>.</p>\n";
 }
 
 }  // namespace
@@ -358,8 +359,9 @@ void writeReportMain(std::string& out, platform::ReportOutput& output, program::
     appendWholeForms(out);
   } else {
     out += "<p class=\"forms\">This report as <a href=\"" + page.variants +
-           ".txt\">text</a>, <a href=\"" + page.variants + ".csv\">CSV</a> or <a href=\"" +
-           page.variants + ".json\">JSON</a>.</p>\n";
+           ".txt\">text</a>, <a href=\"" + page.variants + ".csv\">CSV</a>, <a href=\"" +
+           page.variants + ".json\">JSON</a> or <a href=\"" + page.variants +
+           ".xlsx\">a spreadsheet</a>.</p>\n";
   }
   out +=
       "<table class=\"report\">\n<thead><tr><th scope=\"col\">Service</th>"

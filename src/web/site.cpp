@@ -10,6 +10,7 @@
 #include "exports/report_forms.h"
 #include "exports/services.h"
 #include "exports/session.h"
+#include "exports/xlsx_output.h"
 #include "intro/intro_file.h"
 #include "text/cp437.h"
 #include "text/utf8.h"
@@ -231,7 +232,7 @@ Response introPage(const View& view) {
   return {200, "text/html; charset=utf-8", page(view, "Introduction", main), {}, {}};
 }
 
-enum class Form { kPage, kText, kCsv, kJson };
+enum class Form { kPage, kText, kCsv, kJson, kXlsx };
 
 // The form a report's last segment asks for, taken off the segment.
 Form takeForm(std::string& segment) {
@@ -246,6 +247,7 @@ Form takeForm(std::string& segment) {
   if (ends(".txt")) return Form::kText;
   if (ends(".csv")) return Form::kCsv;
   if (ends(".json")) return Form::kJson;
+  if (ends(".xlsx")) return Form::kXlsx;
   return Form::kPage;
 }
 
@@ -266,7 +268,7 @@ struct ReportJob {
 };
 
 // The report's pass, its output on `output` as it goes: the page, or the text of `report
-// --utf8`, or the records of `report --format csv|json`.
+// --utf8`, or the records of `report --format csv|json|xlsx`.
 void writeReport(ReportJob& job, platform::ReportOutput& output) {
   program::Program& program = job.session->program();
   const report::ReportKind kind = job.page.kind;
@@ -280,6 +282,9 @@ void writeReport(ReportJob& job, platform::ReportOutput& output) {
                                      job.form == Form::kCsv ? report::ReferenceForms::Form::kCsv
                                                             : report::ReferenceForms::Form::kJson,
                                      output);
+      break;
+    case Form::kXlsx:
+      exports::writeReferenceSheet(program, kind, output);
       break;
     case Form::kPage: {
       std::string out = pageStart(job.view, reportTitle(program, job.page));
@@ -377,9 +382,9 @@ Response reportResponse(const View& view, std::vector<std::string> segments) {
   if (!allStates) {
     for (const std::string& code : codes) job->page.variants += "/" + codeSegment(code);
   }
-  static constexpr std::array<const char*, 4> kTypes = {
+  static constexpr std::array<const char*, 5> kTypes = {
       "text/html; charset=utf-8", "text/plain; charset=utf-8", "text/csv; charset=utf-8",
-      "application/json"};
+      "application/json", exports::kXlsxContentType};
   return {200,
           kTypes.at(static_cast<std::size_t>(form)),
           {},

@@ -100,10 +100,10 @@ TEST(CommandLineReports, TextIsTheInteractiveProgramsReportOut) {
 }
 
 const std::string kReportServiceUsage =
-    "usage: ona-tariff [-C DIR] report service CODE [-o FILE] [--format text|csv|json] "
+    "usage: ona-tariff [-C DIR] report service CODE [-o FILE] [--format text|csv|json|xlsx] "
     "[--utf8]\n";
 const std::string kReportAllUsage =
-    "usage: ona-tariff [-C DIR] report all [-o FILE] [--format text|csv|json] [--utf8]\n";
+    "usage: ona-tariff [-C DIR] report all [-o FILE] [--format text|csv|json|xlsx] [--utf8]\n";
 
 // The command line's failures: the message on standard error and the status; nothing on
 // standard output, and no file made.
@@ -205,7 +205,7 @@ TEST(CommandLineFailures, MessageAndStatus) {
       {"--format without its value",
        none,
        {"report", "all", "--format"},
-       "ona-tariff: --format needs text, csv or json\n" + kReportAllUsage,
+       "ona-tariff: --format needs text, csv, json or xlsx\n" + kReportAllUsage,
        2},
       {"-C with an empty name",
        none,
@@ -233,18 +233,20 @@ TEST(CommandLineFailures, MessageAndStatus) {
        none,
        {"report"},
        "ona-tariff: report: name one of service, state, service-in-state, all, coverage\n"
-       "usage: ona-tariff [-C DIR] report service CODE [-o FILE] [--format text|csv|json] "
+       "usage: ona-tariff [-C DIR] report service CODE [-o FILE] [--format text|csv|json|xlsx] "
        "[--utf8]\n"
-       "       ona-tariff [-C DIR] report state STATE [-o FILE] [--format text|csv|json] [--utf8]\n"
+       "       ona-tariff [-C DIR] report state STATE [-o FILE] [--format text|csv|json|xlsx] "
+       "[--utf8]\n"
        "       ona-tariff [-C DIR] report service-in-state STATE CODE [-o FILE] "
-       "[--format text|csv|json] [--utf8]\n"
-       "       ona-tariff [-C DIR] report all [-o FILE] [--format text|csv|json] [--utf8]\n"
-       "       ona-tariff [-C DIR] report coverage [-o FILE] [--format text|csv|json] [--utf8]\n",
+       "[--format text|csv|json|xlsx] [--utf8]\n"
+       "       ona-tariff [-C DIR] report all [-o FILE] [--format text|csv|json|xlsx] [--utf8]\n"
+       "       ona-tariff [-C DIR] report coverage [-o FILE] [--format text|csv|json|xlsx] "
+       "[--utf8]\n",
        2},
       {"an unknown format",
        none,
        {"report", "all", "--format", "xml"},
-       "ona-tariff: --format: xml not in {text,csv,json}\n" + kReportAllUsage,
+       "ona-tariff: --format: xml not in {text,csv,json,xlsx}\n" + kReportAllUsage,
        2},
       {"--utf8 with csv",
        none,

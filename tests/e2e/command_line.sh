@@ -205,14 +205,14 @@ expect_empty "$E2E_TMP/improper.out" "standard output of a rejected choice"
 run usage -C "$data" report state
 expect_status 2 usage
 expect_err usage "ona-tariff: STATE is required
-usage: ona-tariff [-C DIR] report state STATE [-o FILE] [--format text|csv|json] [--utf8]"
+usage: ona-tariff [-C DIR] report state STATE [-o FILE] [--format text|csv|json|xlsx] [--utf8]"
 run interactive_argument banana
 expect_status 2 interactive_argument
 grep -q '^usage: ona-tariff \[-C DIR\]$' "$E2E_TMP/interactive_argument.err" ||
   e2e_fail "no usage line for a stray argument: $(cat "$E2E_TMP/interactive_argument.err")"
 [[ $(head -n 1 "$E2E_TMP/interactive_argument.err") == "ona-tariff: unexpected argument 'banana'" ]] ||
   e2e_fail "a stray argument: $(head -n 1 "$E2E_TMP/interactive_argument.err")"
-usage_all="usage: ona-tariff [-C DIR] report all [-o FILE] [--format text|csv|json] [--utf8]"
+usage_all="usage: ona-tariff [-C DIR] report all [-o FILE] [--format text|csv|json|xlsx] [--utf8]"
 run empty_output -C "$data" report all -o ""
 expect_status 2 empty_output
 expect_err empty_output "ona-tariff: -o needs a file name

@@ -293,7 +293,8 @@ TEST(WebPages, ReportTableIsGroupedAsThePrintedReport) {
   // A state with no references still has its heading, as in the printed report.
   EXPECT_NE(page.body.find("<a href=\"/report/state/CT\">CT</a> Connecticut</th></tr>\n</tbody>"),
             std::string::npos);
-  for (const std::string link : {"/report/all.txt", "/report/all.csv", "/report/all.json"}) {
+  for (const std::string link :
+       {"/report/all.txt", "/report/all.csv", "/report/all.json", "/report/all.xlsx"}) {
     EXPECT_NE(page.body.find("href=\"" + link + "\""), std::string::npos) << link;
   }
   const web::Response none = web.get("/report/service-in-state/CT/2020");
@@ -330,7 +331,8 @@ TEST(WebPages, AllStatesReportIsAnIndexOfItsStates) {
             "<dt>Company</dt><dd>Lakeshore Bell</dd><dt>Status date</dt><dd>09/30/91</dd></dl>\n"
             "<p class=\"forms\">The whole report <a href=\"/report/all/whole\">on one page</a>, to "
             "print or save, or as <a href=\"/report/all.txt\">text</a>, <a "
-            "href=\"/report/all.csv\">CSV</a> or <a href=\"/report/all.json\">JSON</a>.</p>\n"
+            "href=\"/report/all.csv\">CSV</a>, <a href=\"/report/all.json\">JSON</a> or <a "
+            "href=\"/report/all.xlsx\">a spreadsheet</a>.</p>\n"
             "<p>The report a state at a time, in the order of DETAIL.TR; a state listed twice has "
             "both its parts on its page.</p>\n"
             "<table class=\"states\">\n<thead><tr><th scope=\"col\">State</th><th "
