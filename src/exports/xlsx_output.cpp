@@ -18,6 +18,7 @@ constexpr const char* kSheetName = "the spreadsheet";
 // Wide enough for the longest names of the data, and no wider.
 constexpr double kMaxWidth = 70;
 constexpr std::size_t kPiece = std::size_t{1} << 18;
+constexpr time_t kMadeAt = 315532800;  // 1980-01-01T00:00:00Z
 
 std::size_t characters(std::string_view utf8) {
   return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
@@ -57,6 +58,11 @@ struct XlsxOutput::Workbook {
       std::filesystem::remove(path);
       throw platform::FileError(kSheetName, "create", "libxlsxwriter made no workbook");
     }
+    // A fixed time of making, that of the archive's entries, so that the same table
+    // always makes the same bytes.
+    lxw_doc_properties properties{};
+    properties.created = kMadeAt;
+    workbook_set_properties(book, &properties);
     sheet = workbook_add_worksheet(book, nullptr);
     bold = workbook_add_format(book);
     format_set_bold(bold);

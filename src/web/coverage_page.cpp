@@ -86,8 +86,10 @@ std::optional<Response> coverageResponse(const View& view, std::string_view segm
     exports::writeCoverageJson(program, coverage, output);
   }
   output.commit();
-  return Response{
-      200, form == Form::kCsv ? "text/csv; charset=utf-8" : "application/json", body.str(), {}, {}};
+  const char* type = form == Form::kCsv    ? "text/csv; charset=utf-8"
+                     : form == Form::kXlsx ? exports::kXlsxContentType
+                                           : "application/json";
+  return Response{200, type, body.str(), {}, {}};
 }
 
 }  // namespace ona::web

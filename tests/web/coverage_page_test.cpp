@@ -1,7 +1,8 @@
-// /coverage: its table on the damaged set, whole, and its .csv and .json forms byte for
-// byte what `report coverage` writes.
+// /coverage: its table on the damaged set, whole, and its .csv, .json and .xlsx forms
+// byte for byte what `report coverage` writes.
 #include <gtest/gtest.h>
 
+#include "exports/xlsx_output.h"
 #include "web/web_fixtures.h"
 
 namespace ona::testing {
@@ -41,7 +42,8 @@ TEST(CoveragePage, EachFormIsTheCommandLinesOutputByteForByte) {
     WebData web(data);
     for (const auto& [suffix, format, type] : {std::tuple<std::string, std::string, std::string>{
                                                    ".csv", "csv", "text/csv; charset=utf-8"},
-                                               {".json", "json", "application/json"}}) {
+                                               {".json", "json", "application/json"},
+                                               {".xlsx", "xlsx", exports::kXlsxContentType}}) {
       SCOPED_TRACE(suffix);
       const CommandRun command = web.command({"report", "coverage", "--format", format});
       ASSERT_EQ(command.status, 0) << command.err;

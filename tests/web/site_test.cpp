@@ -11,6 +11,7 @@
 
 #include "exports/failure.h"
 
+#include "exports/xlsx_output.h"
 #include "web/web_fixtures.h"
 
 namespace ona::testing {
@@ -55,6 +56,7 @@ TEST(WebForms, EachFormIsTheCommandLinesOutputByteForByte) {
       {".txt", {"--utf8"}, "text/plain; charset=utf-8"},
       {".csv", {"--format", "csv"}, "text/csv; charset=utf-8"},
       {".json", {"--format", "json"}, "application/json"},
+      {".xlsx", {"--format", "xlsx"}, exports::kXlsxContentType},
   };
   for (const DataSet data : {DataSet::kSample, DataSet::kDamaged}) {
     WebData web(data);
