@@ -32,16 +32,18 @@ namespace tref = data::tariff_ref_columns;
 // Export.
 
 // A field of a data file as its table cell holds it: trailing blanks trimmed, each code
-// page 437 byte as its UTF-8 glyph.
+// page 437 byte as its UTF-8 glyph. Most fields are printable ASCII with nothing to
+// quote, and are copied as they stand in one look at their bytes.
 void appendCell(std::string& row, std::string_view cp437) {
-  const std::size_t end = cp437.find_last_not_of(' ');
-  cp437 = end == std::string_view::npos ? std::string_view() : cp437.substr(0, end + 1);
+  std::size_t length = cp437.size();
+  while (length > 0 && cp437[length - 1] == ' ') --length;
+  cp437 = cp437.substr(0, length);
   bool plain = true;
   for (const char c : cp437) {
-    if (c < ' ' || c > '~') plain = false;
+    plain &= c >= ' ' && c <= '~' && c != ',' && c != '"';
   }
   if (plain) {
-    format::appendCsvField(row, cp437);
+    row.append(cp437);
   } else {
     format::appendCsvField(row, text::cp437ToUtf8(cp437));
   }
@@ -420,6 +422,12 @@ std::optional<std::string> cellFault(const TableColumn& column, std::string_view
                                      std::string& cp437) {
   cp437.clear();
   for (std::size_t pos = 0; pos < utf8.size();) {
+    // Printable ASCII is the same in both: a run of it is copied at once.
+    std::size_t run = pos;
+    while (run < utf8.size() && utf8[run] >= ' ' && utf8[run] <= '~') ++run;
+    cp437.append(utf8.substr(pos, run - pos));
+    pos = run;
+    if (pos == utf8.size()) break;
     const std::size_t start = pos;
     const std::optional<char32_t> code = text::decodeUtf8(utf8, pos);
     if (!code) return std::string(column.name) + " holds bytes that are not UTF-8";
@@ -443,35 +451,39 @@ std::optional<std::string> cellFault(const TableColumn& column, std::string_view
     }
     cp437.push_back(static_cast<char>(*byte));
   }
-  const std::string name = column.name;
-  const std::string width = std::to_string(column.width);
+  // The texts of a fault, made only for one.
+  const std::string_view name = column.name;
+  const auto width = [&column] { return std::to_string(column.width); };
+  const auto named = [&](std::string_view after) {
+    return std::string(name) + " " + inQuotes(utf8) + std::string(after);
+  };
   switch (column.rule) {
     case CellRule::kText:
       if (cp437.size() > column.width) {
-        return name + " is " + std::to_string(cp437.size()) +
-               " characters long; the column holds " + width;
+        return std::string(name) + " is " + std::to_string(cp437.size()) +
+               " characters long; the column holds " + width();
       }
       return std::nullopt;
     case CellRule::kSlot:
       if (cp437.empty()) return std::nullopt;
       if (cp437.size() != column.width || !allDigits(cp437)) {
-        return name + " " + inQuotes(utf8) + " is neither empty nor " + width + " digits";
+        return named(" is neither empty nor " + width() + " digits");
       }
       return std::nullopt;
     case CellRule::kDigits:
       if (cp437.size() != column.width || !allDigits(cp437)) {
-        return name + " " + inQuotes(utf8) + " is not " + width + " digits";
+        return named(" is not " + width() + " digits");
       }
       return std::nullopt;
     case CellRule::kState:
       if (cp437.size() != column.width || cp437.find(' ') != std::string::npos) {
-        return name + " " + inQuotes(utf8) + " is not two characters without a blank";
+        return named(" is not two characters without a blank");
       }
       return std::nullopt;
     case CellRule::kScope:
       // Blank is what the code list shows for a line too short to hold the flag.
       if (!cp437.empty() && cp437 != "N" && cp437 != "R") {
-        return name + " " + inQuotes(utf8) + " is not N, R or empty";
+        return named(" is not N, R or empty");
       }
       return std::nullopt;
   }

@@ -18,14 +18,18 @@ void CsvParser::fail(long line, int column, std::string text) {
 }
 
 void CsvParser::startField() {
-  CsvField& field = fields_.emplace_back();
+  // The fields of the last record are used again, their texts' storage with them.
+  if (used_ == fields_.size()) fields_.emplace_back();
+  CsvField& field = fields_[used_++];
+  field.text.clear();
   field.line = line_;
   field.column = column_ + 1;
 }
 
 void CsvParser::endRecord() {
+  fields_.resize(used_);
   record_(fields_);
-  fields_.clear();
+  used_ = 0;
   inRecord_ = false;
 }
 
@@ -86,7 +90,7 @@ void CsvParser::feed(std::string_view bytes) {
           if (startsCharacter(b)) ++column_;
           ++i;
         }
-        fields_.back().text.append(bytes.substr(start, i - start));
+        fields_[used_ - 1].text.append(bytes.substr(start, i - start));
         if (i == bytes.size()) return;
         if (bytes[i] == '"') {
           fail(line_, column_ + 1, "a double quote inside a field that does not begin with one");
@@ -103,7 +107,7 @@ void CsvParser::feed(std::string_view bytes) {
         if (c == '"') {
           state_ = State::kQuoteInQuoted;
         } else {
-          fields_.back().text += c;
+          fields_[used_ - 1].text += c;
           if (c == '\n') {
             newLine();
             ++i;
@@ -114,7 +118,7 @@ void CsvParser::feed(std::string_view bytes) {
         break;
       case State::kQuoteInQuoted:
         if (c == '"') {
-          fields_.back().text += '"';
+          fields_[used_ - 1].text += '"';
           state_ = State::kQuoted;
         } else if (c == ',' || c == '\r' || c == '\n') {
           state_ = State::kFieldStart;
@@ -133,7 +137,7 @@ void CsvParser::feed(std::string_view bytes) {
 void CsvParser::end() {
   if (fault_) return;
   if (state_ == State::kQuoted) {
-    const CsvField& field = fields_.back();
+    const CsvField& field = fields_[used_ - 1];
     return fail(field.line, field.column, "a quoted field that the file ends inside");
   }
   if (inRecord_) endRecord();
@@ -143,10 +147,15 @@ CsvReader::CsvReader(platform::ReadableFile& file, std::string name)
     : file_(file),
       name_(std::move(name)),
       buffer_(kPiece, '\0'),
-      parser_([this](std::vector<CsvField>& fields) { ready_.push_back(std::move(fields)); }) {}
+      parser_([this](std::vector<CsvField>& fields) {
+        // Records are swapped in and out of a pool, so their storage is used again.
+        if (ready_.size() == readyEnd_) ready_.emplace_back();
+        std::swap(ready_[readyEnd_++], fields);
+      }) {}
 
 bool CsvReader::next(std::vector<CsvField>& fields) {
-  while (ready_.empty() && !ended_ && !parser_.fault()) {
+  if (readyBegin_ == readyEnd_) readyBegin_ = readyEnd_ = 0;
+  while (readyBegin_ == readyEnd_ && !ended_ && !parser_.fault()) {
     std::size_t got = 0;
     if (const int error = file_.read(buffer_.data(), buffer_.size(), got); error != 0) {
       throw platform::FileError(name_, "read", std::strerror(error));
@@ -159,9 +168,8 @@ bool CsvReader::next(std::vector<CsvField>& fields) {
     }
   }
   // A record before the fault is given; none after it.
-  if (ready_.empty()) return false;
-  fields = std::move(ready_.front());
-  ready_.pop_front();
+  if (readyBegin_ == readyEnd_) return false;
+  std::swap(fields, ready_[readyBegin_++]);
   return true;
 }
 

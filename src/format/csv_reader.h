@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -59,7 +58,8 @@ class CsvParser {
   }
 
   Record record_;
-  std::vector<CsvField> fields_;
+  std::vector<CsvField> fields_;  // the first used_ are the record's so far
+  std::size_t used_ = 0;
   State state_ = State::kFieldStart;
   bool inRecord_ = false;
   bool started_ = false;       // past a byte order mark
@@ -89,7 +89,10 @@ class CsvReader {
   std::string name_;
   std::string buffer_;
   bool ended_ = false;
-  std::deque<std::vector<CsvField>> ready_;
+  // Records parsed and not given yet: those from readyBegin_ to readyEnd_.
+  std::vector<std::vector<CsvField>> ready_;
+  std::size_t readyBegin_ = 0;
+  std::size_t readyEnd_ = 0;
   CsvParser parser_;
 };
 
