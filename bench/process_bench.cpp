@@ -396,6 +396,7 @@ struct Case {
   // The same floor with both masters mapped instead of copied, their line ends found;
   // none for a work that does not load the masters as start-up does.
   Step mappedFloor = {};
+  bool onClean = false;  // measured on the clean data set, which import can publish
 };
 
 struct Stats {
@@ -526,6 +527,73 @@ std::vector<Case> makeCases(const fs::path& program, const fs::path& self) {
                    floorStep(self, {}, "list.out", false),
                    "start-up's reads, the output's bytes written",
                    floorStep(self, {}, "list.out", false, Load::kMapped)});
+  cases.push_back(
+      {"coverage", "report coverage --format csv -o FILE",
+       command({"report", "coverage", "--format", "csv", "-o", "coverage.csv"}, "coverage.stdout"),
+       floorStep(self, {"~DETAIL.TR"}, "coverage.csv", true),
+       "start-up's reads, DETAIL.TR in pieces, the output written, synced, renamed"});
+
+  // The five tables of `dir`, exported once (untimed) for the import, and their bytes.
+  const auto tables = [program](const fs::path& dir) {
+    const fs::path out = dir / "tables";
+    if (!fs::exists(out / "references.csv")) {
+      fs::create_directories(out);
+      runCommand({program.string(), "-C", dir.string(), "export", out.string()},
+                 dir / "export.stdout");
+    }
+    std::uintmax_t bytes = 0;
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(out)) {
+      bytes += entry.file_size();
+      files.push_back("~" + entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return std::pair(bytes, files);
+  };
+  // The floor's process on whole paths: `read` of each, then COUNT bytes written, synced
+  // and renamed into place.
+  const auto floorOf = [self](const fs::path& dir, std::vector<std::string> reads,
+                              std::uintmax_t count) {
+    std::vector<std::string> argv = {self.string(), "floor", "read"};
+    argv.insert(argv.end(), reads.begin(), reads.end());
+    argv.insert(argv.end(), {"write", std::to_string(count), (dir / "FLOOR.OUT").string(), "sync"});
+    return runCommand(argv, dir / "floor.stdout");
+  };
+  cases.push_back(
+      {"export",
+       "export OUTDIR",
+       [program](const fs::path& dir) {
+         fs::create_directories(dir / "exported");
+         return runCommand(
+             {program.string(), "-C", dir.string(), "export", (dir / "exported").string()},
+             dir / "export.stdout");
+       },
+       [tables, floorOf](const fs::path& dir) {
+         return floorOf(
+             dir, {path(dir, "MASTER.TR"), path(dir, "MASTER.SVC"), "~" + path(dir, "DETAIL.TR")},
+             tables(dir).first);
+       },
+       "the masters read whole, DETAIL.TR in pieces, the tables' bytes written, synced, renamed",
+       {},
+       true});
+  cases.push_back(
+      {"import",
+       "import INDIR (into a directory of its own)",
+       [program, tables](const fs::path& dir) {
+         tables(dir);
+         const fs::path into = dir / "imported";
+         fs::create_directories(into);
+         fs::copy_file(dir / "INTRO", into / "INTRO", fs::copy_options::overwrite_existing);
+         return runCommand(
+             {program.string(), "-C", into.string(), "import", (dir / "tables").string()},
+             dir / "import.stdout");
+       },
+       [tables, floorOf](const fs::path& dir) {
+         return floorOf(dir, tables(dir).second, dataBytes(dir));
+       },
+       "the five tables read in pieces, the data files' bytes written, synced, renamed",
+       {},
+       true});
   return cases;
 }
 
@@ -680,19 +748,36 @@ int main(int argc, char** argv) {
   std::printf("  %-44s %12s %12s %6s\n", "work", "time", "floor", "ratio");
   const auto cases = makeCases(program, self);
   Result allStates{};
+  Result coverage{};
+  const auto cleanSet = [&]() -> const DataSets& {
+    if (!fs::exists(clean.large)) writeData(clean.large, cleanShape());
+    return clean;
+  };
+  const auto cleanName = [&](const std::string& work) {
+    return work + ", clean DETAIL.TR of " +
+           std::to_string(fs::file_size(clean.large / "DETAIL.TR") / 1000000) + " MB";
+  };
   for (const Case& c : cases) {
     if (!only.empty() && c.name.find(only) == std::string::npos) continue;
+    if (c.onClean) {
+      const Result r = measure(c, cleanSet(), runs);
+      printRow(cleanName(c.work), r, c.floorText, false);
+      continue;
+    }
     const Result r = measure(c, largest, runs);
     if (c.name == "all_states") allStates = r;
+    if (c.name == "coverage") coverage = r;
     printRow(c.work, r, c.floorText, static_cast<bool>(c.mappedFloor));
     if (c.name == "check") {
-      writeData(clean.large, cleanShape());
-      const Result rc = measure(c, clean, runs);
-      printRow("check, clean DETAIL.TR of " +
-                   std::to_string(fs::file_size(clean.large / "DETAIL.TR") / 1000000) + " MB",
-               rc, c.floorText, false);
-      fs::remove_all(clean.large);
+      const Result rc = measure(c, cleanSet(), runs);
+      printRow(cleanName("check"), rc, c.floorText, false);
     }
+  }
+  std::error_code gone;
+  fs::remove_all(clean.large, gone);
+  if (coverage.work.seconds > 0 && allStates.work.seconds > 0) {
+    std::printf("\n  report coverage against the all-states walk: %.2f\n",
+                coverage.work.seconds / allStates.work.seconds);
   }
   if (allStates.work.peakBytes > 0) {
     const double data = static_cast<double>(dataBytes(largest.large) - dataBytes(largest.tiny));

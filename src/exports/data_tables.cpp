@@ -1,6 +1,7 @@
 #include "exports/data_tables.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -53,7 +54,7 @@ void appendCell(std::string& row, std::string_view cp437) {
 class TableWriter {
  public:
   TableWriter(platform::Files& files, const std::filesystem::path& directory, DataTable table)
-      : output_(files, directory, tableForm(table).fileName) {
+      : output_(files, directory, (directory / tableForm(table).fileName).string()) {
     std::string row;
     for (const TableColumn& column : tableForm(table).columns) {
       if (!row.empty()) row += ',';
@@ -111,8 +112,7 @@ class FixedLine {
   explicit FixedLine(std::size_t length) : text_(length, ' ') {}
   void clear() { std::fill(text_.begin(), text_.end(), ' '); }
   void put(Field field, std::string_view value) {
-    text_.replace(field.column - 1, std::min(value.size(), field.width),
-                  value.substr(0, field.width));
+    std::memcpy(text_.data() + field.column - 1, value.data(), std::min(value.size(), field.width));
   }
   std::string_view text() const { return text_; }
 
@@ -384,6 +384,13 @@ std::vector<std::string> exportTables(platform::Files& files,
     data = data::loadReferenceData(files, directory);
   } catch (const data::LoadFailure& failure) {
     throw Failure{kStatusTrouble, data::oneLine(failure)};
+  }
+  platform::FileStatus status;
+  int unusable = files.status(outDirectory, status);
+  if (unusable == 0 && status.type != platform::FileStatus::Type::kDirectory) unusable = ENOTDIR;
+  if (unusable != 0) {
+    throw Failure{kStatusTrouble, "ona-tariff: cannot use the directory " + outDirectory.string() +
+                                      ": " + std::strerror(unusable)};
   }
   std::vector<std::string> refused;
   for (const check::Finding& finding : check::checkDataFiles(files, directory)) {

@@ -4,6 +4,7 @@
 // when the check finds an error, and round trips of the sample and of a random release.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -93,16 +94,37 @@ TEST(ExportCommand, RefusesWhatTheTablesCannotHold) {
   EXPECT_EQ(files.list("/out"), std::vector<std::string>{});
 }
 
-TEST(ExportCommand, DataThatCannotBeLoadedIsTrouble) {
-  MemoryFiles files;
-  MemoryDir data(files, "/data");
-  writeSmallSet(data);
-  data.remove("MASTER.SVC");
-  files.makeDirectory("/out");
-  const CommandRun run = runCommandLine(files, {"-C", "/data", "export", "/out"});
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "ona-tariff: cannot open MASTER.SVC: No such file or directory\n");
-  EXPECT_EQ(files.list("/out"), std::vector<std::string>{});
+// Data that cannot be loaded, and a directory of the tables that cannot be used: status 2
+// and nothing written.
+TEST(ExportCommand, TroubleWritesNothing) {
+  struct Case {
+    std::string name;
+    std::function<void(const DataDir&)> change;
+    std::string outDirectory;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"no MASTER.SVC", [](const DataDir& dir) { dir.remove("MASTER.SVC"); }, "/out",
+       "ona-tariff: cannot open MASTER.SVC: No such file or directory\n"},
+      {"no such directory", [](const DataDir&) {}, "/elsewhere",
+       "ona-tariff: cannot use the directory /elsewhere: No such file or directory\n"},
+      {"a file, not a directory", [](const DataDir&) {}, "INTRO",
+       "ona-tariff: cannot use the directory /data/INTRO: Not a directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFiles files;
+    MemoryDir data(files, "/data");
+    writeSmallSet(data);
+    c.change(data);
+    const auto before = contents(data);
+    files.makeDirectory("/out");
+    const CommandRun run = runCommandLine(files, {"-C", "/data", "export", c.outDirectory});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(files.list("/out"), std::vector<std::string>{});
+    EXPECT_EQ(contents(data), before);
+  }
 }
 
 TEST(ImportCommand, WritesFixedColumnsAndKeepsTheEarlierFiles) {
