@@ -54,7 +54,8 @@ void appendCell(std::string& row, std::string_view cp437) {
 class TableWriter {
  public:
   TableWriter(platform::Files& files, const std::filesystem::path& directory, DataTable table)
-      : output_(files, directory, (directory / tableForm(table).fileName).string()) {
+      // Named by its whole path, in messages too; a relative one from the current directory.
+      : output_(files, ".", (directory / tableForm(table).fileName).string()) {
     std::string row;
     for (const TableColumn& column : tableForm(table).columns) {
       if (!row.empty()) row += ',';
@@ -83,24 +84,32 @@ class TableWriter {
   bool added_ = false;  // a field of the row so far
 };
 
-void exportDetail(platform::Files& files, const std::filesystem::path& directory,
+// The states and references of DETAIL.TR. True when a line may be one the tables cannot
+// hold (a line of no known kind, a reference before the first AREA line, a second COMP
+// line, a Ctrl-Z before the end), which the check then names.
+bool exportDetail(platform::Files& files, const std::filesystem::path& directory,
                   TableWriter& states, TableWriter& references) {
-  data::DetailFile detail(files, directory);
+  platform::TextFileReader reader(files, directory / data::kDetailFileName);
+  if (!reader.atEnd()) reader.nextLine();  // the header, loaded at start-up
   std::string state;
   bool inState = false;
-  while (!detail.atEnd()) {
-    const data::DetailLine line = detail.readDetailLine();
-    if (line.kind == data::DetailLineKind::kArea) {
+  bool doubtful = false;
+  while (!reader.atEnd()) {
+    const data::DetailLine line = data::classifyDetailLine(reader.nextLine());
+    if (line.kind == data::DetailLineKind::kTariffRef && inState) {
+      const data::TariffRefRecord ref = line.ref();
+      references.row(state, ref.serviceCode, ref.tariffCodeSlot[0], ref.tariffCodeSlot[1],
+                     ref.tariffCodeSlot[2], ref.tariffCodeSlot[3]);
+    } else if (line.kind == data::DetailLineKind::kArea) {
       const data::AreaView view = line.area();
       states.row(view.stateCode, view.areaName);
       state.assign(view.stateCode);
       inState = true;
-    } else if (line.kind == data::DetailLineKind::kTariffRef && inState) {
-      const data::TariffRefRecord ref = line.ref();
-      references.row(state, ref.serviceCode, ref.tariffCodeSlot[0], ref.tariffCodeSlot[1],
-                     ref.tariffCodeSlot[2], ref.tariffCodeSlot[3]);
+    } else {
+      doubtful = true;
     }
   }
+  return doubtful || reader.cursor().atEndMark();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -392,15 +401,6 @@ std::vector<std::string> exportTables(platform::Files& files,
     throw Failure{kStatusTrouble, "ona-tariff: cannot use the directory " + outDirectory.string() +
                                       ": " + std::strerror(unusable)};
   }
-  std::vector<std::string> refused;
-  for (const check::Finding& finding : check::checkDataFiles(files, directory)) {
-    if (tablesCannotHold(finding.kind)) {
-      refused.push_back(text::cp437ToUtf8(check::findingLine(finding)));
-      if (finding.more > 0) refused.push_back(text::cp437ToUtf8(check::noteLine(finding)));
-    }
-  }
-  if (!refused.empty()) return refused;
-
   try {
     TableWriter company(files, outDirectory, DataTable::kCompany);
     TableWriter states(files, outDirectory, DataTable::kStates);
@@ -415,7 +415,21 @@ std::vector<std::string> exportTables(platform::Files& files,
       services.row(entry.serviceCode, entry.genericName, entry.classification, entry.scope,
                    entry.productName);
     }
-    exportDetail(files, directory, states, references);
+    bool doubtful = exportDetail(files, directory, states, references);
+    // A Ctrl-Z in a master: text after it is never read.
+    for (const platform::WholeFile& file : data.fileBytes) {
+      doubtful = doubtful || file.bytes.find('\x1a') != std::string_view::npos;
+    }
+    // The check names what the tables cannot hold; without it, they are put in place.
+    if (doubtful) {
+      std::vector<std::string> refused;
+      for (const check::Finding& finding : check::checkDataFiles(files, directory)) {
+        if (!tablesCannotHold(finding.kind)) continue;
+        refused.push_back(text::cp437ToUtf8(check::findingLine(finding)));
+        if (finding.more > 0) refused.push_back(text::cp437ToUtf8(check::noteLine(finding)));
+      }
+      if (!refused.empty()) return refused;  // the tables go unwritten
+    }
     for (TableWriter* table : {&company, &states, &tariffs, &services, &references}) {
       table->commit();
     }

@@ -75,23 +75,66 @@ TEST(ExportCommand, WritesTheFiveTables) {
   EXPECT_EQ(contents(tables), kSmallTables);
 }
 
+// What the tables cannot hold, named as the check names it, with nothing written; a
+// Ctrl-Z at the very end is no such thing.
 TEST(ExportCommand, RefusesWhatTheTablesCannotHold) {
-  MemoryFiles files;
-  MemoryDir data(files, "/data");
-  writeDataSet(data, DataSet::kDamaged);
-  data.write("INTRO", "Welcome\r\n");
-  files.makeDirectory("/out");
-  const CommandRun run = runCommandLine(files, {"-C", "/data", "export", "/out"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err,
-            "DETAIL.TR:2:1: error: reference before the first AREA line: it belongs to no state, "
-            "and the reports pass over it\n"
-            "DETAIL.TR:9:1: error: line of no known kind (it begins with \"junk\", not AREA or "
-            "TREF): menu items 3 and 4 end state PA's references here, missing the 1 TREF line "
-            "after it; items 2 and 5 pass over it\n"
-            "ona-tariff: nothing exported: the tables cannot hold these lines\n");
-  EXPECT_EQ(files.list("/out"), std::vector<std::string>{});
+  struct Case {
+    std::string name;
+    std::function<void(const DataDir&)> write;
+    std::string err;
+  };
+  const auto withDamaged = [](const DataDir& dir) {
+    writeDataSet(dir, DataSet::kDamaged);
+    dir.write("INTRO", "Welcome\r\n");
+  };
+  const std::string refusal = "ona-tariff: nothing exported: the tables cannot hold these lines\n";
+  const std::vector<Case> cases = {
+      {"damaged", withDamaged,
+       "DETAIL.TR:2:1: error: reference before the first AREA line: it belongs to no state, "
+       "and the reports pass over it\n"
+       "DETAIL.TR:9:1: error: line of no known kind (it begins with \"junk\", not AREA or "
+       "TREF): menu items 3 and 4 end state PA's references here, missing the 1 TREF line "
+       "after it; items 2 and 5 pass over it\n" +
+           refusal},
+      {"text after a Ctrl-Z in DETAIL.TR",
+       [](const DataDir& dir) {
+         writeSmallSet(dir);
+         dir.write("DETAIL.TR", dir.read("DETAIL.TR") + "\x1aTREF 1010 001\r\n");
+       },
+       "DETAIL.TR:8:1: error: Ctrl-Z ends the file here: the program ignores the 15 bytes after "
+       "it\n" +
+           refusal},
+      {"text after a Ctrl-Z in MASTER.SVC",
+       [](const DataDir& dir) {
+         writeSmallSet(dir);
+         dir.write("MASTER.SVC", dir.read("MASTER.SVC") + "\x1a" + "3030:Dial\r\n");
+       },
+       "MASTER.SVC:3:1: error: Ctrl-Z ends the file here: the program ignores the 11 bytes after "
+       "it\n" +
+           refusal},
+      {"a Ctrl-Z at the end",
+       [](const DataDir& dir) {
+         writeSmallSet(dir);
+         dir.write("DETAIL.TR", dir.read("DETAIL.TR") + "\x1a");
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFiles files;
+    MemoryDir data(files, "/data");
+    c.write(data);
+    MemoryDir out(files, "/data/out");
+    const CommandRun run = runCommandLine(files, {"-C", "/data", "export", "out"});
+    EXPECT_EQ(run.status, c.err.empty() ? 0 : 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
+    if (c.err.empty()) {
+      EXPECT_EQ(contents(out), kSmallTables);
+    } else {
+      EXPECT_EQ(out.files(), std::vector<std::string>{});
+    }
+  }
 }
 
 // Data that cannot be loaded, and a directory of the tables that cannot be used: status 2
