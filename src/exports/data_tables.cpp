@@ -473,15 +473,14 @@ std::optional<std::string> cellFault(const TableColumn& column, std::string_view
     cp437.push_back(static_cast<char>(*byte));
   }
   // The texts of a fault, made only for one.
-  const std::string_view name = column.name;
   const auto width = [&column] { return std::to_string(column.width); };
   const auto named = [&](std::string_view after) {
-    return std::string(name) + " " + inQuotes(utf8) + std::string(after);
+    return std::string(column.name) + " " + inQuotes(utf8) + std::string(after);
   };
   switch (column.rule) {
     case CellRule::kText:
       if (cp437.size() > column.width) {
-        return std::string(name) + " is " + std::to_string(cp437.size()) +
+        return std::string(column.name) + " is " + std::to_string(cp437.size()) +
                " characters long; the column holds " + width();
       }
       return std::nullopt;
