@@ -171,7 +171,10 @@ class TableReader {
   // with a fault is given too, its cells as far as they could be converted.
   bool next() {
     if (!usable_) return false;
-    if (!read(fields_)) return false;
+    // An empty line, as an editor may leave at the end, holds no row of any table.
+    do {
+      if (!read(fields_)) return false;
+    } while (fields_.size() == 1 && fields_.front().text.empty());
     rowFaulty_ = false;
     line_ = fields_.front().line;
     if (fields_.size() != form_.columns.size()) {
@@ -232,7 +235,6 @@ class TableReader {
 struct StateRow {
   std::string code;  // code page 437
   std::string name;
-  std::string typed;  // the cell as typed, for messages
 };
 
 void writeLine(StagedFile& file, std::string_view text) {
@@ -260,7 +262,7 @@ void importCompany(TableReader& company, StagedFile& detail) {
 
 std::vector<StateRow> readStates(TableReader& states) {
   std::vector<StateRow> rows;
-  while (states.next()) rows.push_back({states.cell(0), states.cell(1), states.text(0)});
+  while (states.next()) rows.push_back({states.cell(0), states.cell(1)});
   return rows;
 }
 

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "cli/cli_fixtures.h"
+#include "format/csv_reader.h"
 #include "support/memory_files.h"
 
 namespace ona::testing {
@@ -200,6 +201,38 @@ TEST(ImportCommand, WritesFixedColumnsAndKeepsTheEarlierFiles) {
                   "TREF 2020 001 002        ", "AREA PA " + pad("Pennsylvania", 19),
                   "TREF 1010 003            ", "AREA CT " + pad("Connecticut", 19)}));
   EXPECT_EQ(files.statusOf("/data/DETAIL.TR")->permissions, 0644u);
+}
+
+// What a spreadsheet may write when it saves the tables: a byte order mark, LF line ends,
+// every field quoted, an empty line at the end. The same files as from the tables as
+// export wrote them.
+TEST(ImportCommand, WhatSpreadsheetsWriteIsTaken) {
+  const auto import = [](const std::map<std::string, std::string>& tables) {
+    MemoryFiles files;
+    MemoryDir data(files, "/data");
+    data.write("INTRO", "Welcome\r\n");
+    MemoryDir dir(files, "/tables");
+    writeTables(dir, tables);
+    const CommandRun run = runCommandLine(files, {"-C", "/data", "import", "/tables"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return contents(data);
+  };
+  std::map<std::string, std::string> saved;
+  for (const auto& [name, bytes] : kSmallTables) {
+    std::string text = "\xEF\xBB\xBF";
+    format::CsvParser parser([&](std::vector<format::CsvField>& fields) {
+      for (std::size_t i = 0; i < fields.size(); ++i) {
+        std::string quoted;
+        for (const char c : fields[i].text) quoted += c == '"' ? "\"\"" : std::string(1, c);
+        text += (i > 0 ? ",\"" : "\"") + quoted + "\"";
+      }
+      text += "\n";
+    });
+    parser.feed(bytes);
+    parser.end();
+    saved[name] = text + "\n";
+  }
+  EXPECT_EQ(import(saved), import(kSmallTables));
 }
 
 // Each rule of the tables' columns, and what makes a table unreadable: the exact lines on
