@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 #include "check/check.h"
@@ -266,28 +267,15 @@ std::vector<StateRow> readStates(TableReader& states) {
   return rows;
 }
 
-void importTariffs(TableReader& tariffs, StagedFile& master) {
-  FixedLine line(endOf(tariff::kTariffName));
-  while (tariffs.next()) {
+// A master's table as its lines: cell i in field i, the ":" in its column.
+void importMaster(TableReader& table, std::initializer_list<Field> fields, Field separator,
+                  StagedFile& master) {
+  FixedLine line(endOf(std::data(fields)[fields.size() - 1]));
+  while (table.next()) {
     line.clear();
-    line.put(tariff::kStateCode, tariffs.cell(0));
-    line.put(tariff::kSeparator, ":");
-    line.put(tariff::kTariffCode, tariffs.cell(1));
-    line.put(tariff::kTariffName, tariffs.cell(2));
-    writeLine(master, line.text());
-  }
-}
-
-void importServices(TableReader& services, StagedFile& master) {
-  FixedLine line(endOf(service::kProductName));
-  while (services.next()) {
-    line.clear();
-    line.put(service::kServiceCode, services.cell(0));
-    line.put(service::kSeparator, ":");
-    line.put(service::kGenericName, services.cell(1));
-    line.put(service::kClassification, services.cell(2));
-    line.put(service::kScope, services.cell(3));
-    line.put(service::kProductName, services.cell(4));
+    line.put(separator, ":");
+    std::size_t column = 0;
+    for (const Field field : fields) line.put(field, table.cell(column++));
     writeLine(master, line.text());
   }
 }
@@ -538,11 +526,15 @@ ImportOutcome importTables(platform::Files& files, const std::filesystem::path& 
     }
     {
       TableReader tariffs(files, inDirectory, DataTable::kTariffs, outcome.faults);
-      importTariffs(tariffs, tariffMaster);
+      importMaster(tariffs, {tariff::kStateCode, tariff::kTariffCode, tariff::kTariffName},
+                   tariff::kSeparator, tariffMaster);
     }
     {
       TableReader services(files, inDirectory, DataTable::kServices, outcome.faults);
-      importServices(services, serviceMaster);
+      importMaster(services,
+                   {service::kServiceCode, service::kGenericName, service::kClassification,
+                    service::kScope, service::kProductName},
+                   service::kSeparator, serviceMaster);
     }
     {
       TableReader references(files, inDirectory, DataTable::kReferences, outcome.faults);

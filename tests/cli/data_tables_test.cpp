@@ -235,6 +235,26 @@ TEST(ImportCommand, WhatSpreadsheetsWriteIsTaken) {
   EXPECT_EQ(import(saved), import(kSmallTables));
 }
 
+// An import of the small tables, changed first by `change` (which may also plant faults
+// in the files), into the small release: its run, and whether every file of the release
+// stayed as it was.
+struct ImportRun : CommandRun {
+  bool unchanged = false;
+};
+ImportRun importChanged(const std::function<void(MemoryFiles&, const DataDir&)>& change) {
+  MemoryFiles files;
+  MemoryDir data(files, "/data");
+  writeSmallSet(data);
+  const auto before = contents(data);
+  MemoryDir tables(files, "/tables");
+  writeTables(tables, kSmallTables);
+  change(files, tables);
+  ImportRun run;
+  static_cast<CommandRun&>(run) = runCommandLine(files, {"-C", "/data", "import", "/tables"});
+  run.unchanged = contents(data) == before;
+  return run;
+}
+
 // Each rule of the tables' columns, and what makes a table unreadable: the exact lines on
 // standard error, status 1, and the data directory as it was.
 TEST(ImportCommand, FaultsLeaveTheDirectoryAsItWas) {
@@ -295,18 +315,12 @@ TEST(ImportCommand, FaultsLeaveTheDirectoryAsItWas) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
-    MemoryFiles files;
-    MemoryDir data(files, "/data");
-    writeSmallSet(data);
-    const auto before = contents(data);
-    MemoryDir tables(files, "/tables");
-    writeTables(tables, kSmallTables);
-    tables.write(c.table, c.bytes);
-    const CommandRun run = runCommandLine(files, {"-C", "/data", "import", "/tables"});
+    const ImportRun run =
+        importChanged([&](MemoryFiles&, const DataDir& tables) { tables.write(c.table, c.bytes); });
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, c.err + "ona-tariff: nothing imported: 1 error\n");
-    EXPECT_EQ(contents(data), before);
+    EXPECT_TRUE(run.unchanged);
   }
 }
 
@@ -329,56 +343,45 @@ TEST(ImportCommand, FaultsOfEveryTableAreNamedTogether) {
   EXPECT_EQ(data.files(), std::vector<std::string>{});
 }
 
-TEST(ImportCommand, AMissingTableIsTrouble) {
-  MemoryFiles files;
-  MemoryDir data(files, "/data");
-  writeSmallSet(data);
-  const auto before = contents(data);
-  MemoryDir tables(files, "/tables");
-  writeTables(tables, kSmallTables);
-  tables.remove("tariffs.csv");
-  const CommandRun run = runCommandLine(files, {"-C", "/data", "import", "/tables"});
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "ona-tariff: cannot open /tables/tariffs.csv: No such file or directory\n");
-  EXPECT_EQ(contents(data), before);
-}
-
-// A release the check finds an error in: its findings printed, and the earlier release
-// back in place.
-TEST(ImportCommand, AnErrorOfTheCheckPutsTheEarlierReleaseBack) {
-  MemoryFiles files;
-  MemoryDir data(files, "/data");
-  writeSmallSet(data);
-  const auto before = contents(data);
-  MemoryDir tables(files, "/tables");
-  writeTables(tables, kSmallTables);
-  tables.write("references.csv", "state,service,slot1,slot2,slot3,slot4\r\nNY,1010,009,,,\r\n");
-  const CommandRun run = runCommandLine(files, {"-C", "/data", "import", "/tables"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out,
-            "DETAIL.TR:3:11: error: tariff NY:009 is not in MASTER.TR: the reports print "
-            "\"*UNKNOWN TARIFF 009 FOR NY*\" in its place\n"
-            "1 error: reference to an unknown tariff\n"
-            "1 error in 4 files\n");
-  EXPECT_EQ(run.err,
-            "ona-tariff: the imported release has errors: the earlier release is back in place\n");
-  EXPECT_EQ(contents(data), before);
-}
-
-// A rename that fails while the release is put in place: the files renamed already go
-// back, and the directory is as it was.
-TEST(ImportCommand, AFailedRenamePutsTheEarlierFilesBack) {
-  MemoryFiles files;
-  MemoryDir data(files, "/data");
-  writeSmallSet(data);
-  const auto before = contents(data);
-  MemoryDir tables(files, "/tables");
-  writeTables(tables, kSmallTables);
-  files.fail(FileFault::once(FileCall::kRename, EIO).on("DETAIL.TR"));
-  const CommandRun run = runCommandLine(files, {"-C", "/data", "import", "/tables"});
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "ona-tariff: cannot write /data/DETAIL.TR: Input/output error\n");
-  EXPECT_EQ(contents(data), before);
+// A table that cannot be read, an error the check finds in the new release, a rename
+// that fails while it is put in place: the status, the exact output, and the release as
+// it was (the files renamed already put back).
+TEST(ImportCommand, TroubleLeavesTheReleaseAsItWas) {
+  struct Case {
+    std::string name;
+    std::function<void(MemoryFiles&, const DataDir&)> change;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"a missing table", [](MemoryFiles&, const DataDir& tables) { tables.remove("tariffs.csv"); },
+       2, "", "ona-tariff: cannot open /tables/tariffs.csv: No such file or directory\n"},
+      {"an error of the check",
+       [](MemoryFiles&, const DataDir& tables) {
+         tables.write("references.csv",
+                      "state,service,slot1,slot2,slot3,slot4\r\nNY,1010,009,,,\r\n");
+       },
+       1,
+       "DETAIL.TR:3:11: error: tariff NY:009 is not in MASTER.TR: the reports print "
+       "\"*UNKNOWN TARIFF 009 FOR NY*\" in its place\n"
+       "1 error: reference to an unknown tariff\n"
+       "1 error in 4 files\n",
+       "ona-tariff: the imported release has errors: the earlier release is back in place\n"},
+      {"a failed rename",
+       [](MemoryFiles& files, const DataDir&) {
+         files.fail(FileFault::once(FileCall::kRename, EIO).on("DETAIL.TR"));
+       },
+       2, "", "ona-tariff: cannot write /data/DETAIL.TR: Input/output error\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ImportRun run = importChanged(c.change);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_TRUE(run.unchanged);
+  }
 }
 
 // What the reports print of a release, every form of every list and of all states.
