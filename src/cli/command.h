@@ -74,6 +74,10 @@ int runList(platform::Files& files, const std::filesystem::path& directory, cons
 // did; 2 when either release cannot be loaded as start-up loads it.
 int runDiff(platform::Files& files, const std::filesystem::path& directory, const Command& command,
             std::ostream& out);
+// A spreadsheet (--format xlsx) is never written on a terminal, whose user would see its
+// bytes: throws Failure (status 2) saying to name a file.
+void refuseSpreadsheetOnTerminal(const Command& command, bool toTerminal);
+
 // The release as five CSV tables in OUTDIR (exports/data_tables.h); what the tables cannot
 // hold named on `err`, with status 1 and nothing written.
 int runExport(platform::Files& files, const std::filesystem::path& directory,

@@ -20,6 +20,7 @@ namespace ona::cli {
 namespace {
 
 constexpr const char* kFormatOptions = "[--format text|csv|json]";
+constexpr const char* kSheetFormatOptions = "[--format text|csv|json|xlsx]";
 constexpr const char* kReportOptions = "[-o FILE] [--format text|csv|json|xlsx] [--utf8]";
 
 std::string form(const std::string& words) { return "ona-tariff [-C DIR] " + words; }
@@ -179,8 +180,8 @@ Parser::Parser() {
   // What changed between two releases (exports/release_diff.h).
   CLI::App* diff =
       addCommand(app_, "diff", "What changed from the release in OLD to this one; status 1 if any",
-                 CommandKind::kDiff, {form("diff ") + kFormatOptions + " OLD"});
-  addFormat(*diff);
+                 CommandKind::kDiff, {form("diff ") + kSheetFormatOptions + " OLD"});
+  addFormat(*diff, true);
   diff->add_option("OLD", older_, "The earlier release's data directory (from DIR)")
       ->required()
       ->type_name("");
@@ -396,6 +397,7 @@ int runCaught(platform::Files& files, const std::filesystem::path& directory,
             directory, command.listen, err,
             command.previous ? std::optional(directory / *command.previous) : std::nullopt);
       case CommandKind::kDiff:
+        refuseSpreadsheetOnTerminal(command, outIsTerminal);
         return runDiff(files, directory, command, out);
       case CommandKind::kExport:
         return runExport(files, directory, command, err);

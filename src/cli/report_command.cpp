@@ -92,18 +92,9 @@ class Destination {
   bool terminal_ = false;
 };
 
-// A spreadsheet is never written on a terminal, whose user would see its bytes.
-void refuseTerminal(const Destination& destination, const Command& command) {
-  if (command.format == Format::kXlsx && destination.toTerminal()) {
-    throw Failure{kStatusTrouble,
-                  "ona-tariff: --format xlsx is not written on a terminal: name a file with -o "
-                  "FILE"};
-  }
-}
-
 // `report coverage` (exports/coverage.h), in the form asked for.
 int runCoverage(program::Program& program, Destination&& destination, const Command& command) {
-  refuseTerminal(destination, command);
+  refuseSpreadsheetOnTerminal(command, destination.toTerminal());
   try {
     const exports::Coverage coverage = exports::coverageOf(program);
     if (command.format == Format::kXlsx) {
@@ -127,6 +118,13 @@ int runCoverage(program::Program& program, Destination&& destination, const Comm
 
 }  // namespace
 
+void refuseSpreadsheetOnTerminal(const Command& command, bool toTerminal) {
+  if (command.format == Format::kXlsx && toTerminal) {
+    throw Failure{kStatusTrouble,
+                  "ona-tariff: --format xlsx is not written on a terminal: send it to a file"};
+  }
+}
+
 int runReport(platform::Files& files, const std::filesystem::path& directory,
               const Command& command, std::ostream& out, bool outIsTerminal) {
   exports::Session session(files, directory);
@@ -139,7 +137,7 @@ int runReport(platform::Files& files, const std::filesystem::path& directory,
   exports::selectReport(program, choice);
 
   Destination destination(files, directory, command, out, outIsTerminal);
-  refuseTerminal(destination, command);
+  refuseSpreadsheetOnTerminal(command, destination.toTerminal());
   try {
     if (command.format == Format::kXlsx) {
       exports::writeReferenceSheet(program, choice.kind, destination.output());

@@ -269,7 +269,7 @@ TEST(CommandLineFailures, MessageAndStatus) {
        none,
        {"diff", "--format", "csv"},
        "ona-tariff: OLD is required\n"
-       "usage: ona-tariff [-C DIR] diff [--format text|csv|json] OLD\n",
+       "usage: ona-tariff [-C DIR] diff [--format text|csv|json|xlsx] OLD\n",
        2},
       {"diff with an older release that is not a directory",
        none,

@@ -224,6 +224,24 @@ TEST(XlsxForms, CodesAndFormulaLikeNamesStayText) {
                 {"2020", false}, {"=SUM(A1:A9)", false}, {"0", true}, {"0", true}, {"0", true}}));
 }
 
+// diff's sheet: the csv form's records, the position a number.
+TEST(XlsxForms, TheDiffSheetHoldsItsCsvForm) {
+  MemoryFiles files;
+  MemoryDir older(files, "/older");
+  writeDataSet(older, DataSet::kSample);
+  MemoryDir dir(files, "/data");
+  writeAwkwardSet(dir);
+  const CommandRun csv =
+      runCommandLine(files, {"-C", "/data", "diff", "--format", "csv", "/older"});
+  ASSERT_EQ(csv.status, 1) << csv.err;
+  const CommandRun xlsx =
+      runCommandLine(files, {"-C", "/data", "diff", "--format", "xlsx", "/older"});
+  ASSERT_EQ(xlsx.status, 1) << xlsx.err;
+  const Sheet expected = csvCells(csv.out, [](std::size_t column) { return column == 4; });
+  ASSERT_GT(expected.size(), 2u);
+  EXPECT_EQ(sheetCells(unzipped(xlsx.out, "xl/worksheets/sheet1.xml")), expected);
+}
+
 TEST(XlsxForms, NotWrittenOnATerminal) {
   MemoryFiles files;
   MemoryDir dir(files, "/data");
@@ -239,7 +257,7 @@ TEST(XlsxForms, NotWrittenOnATerminal) {
   EXPECT_EQ(status, 2);
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(err.str(),
-            "ona-tariff: --format xlsx is not written on a terminal: name a file with -o FILE\n");
+            "ona-tariff: --format xlsx is not written on a terminal: send it to a file\n");
 }
 
 }  // namespace
