@@ -85,8 +85,9 @@ std::string changesMain(const View& view) {
   appendEscapedHtml(out, earlierRelease(*changes));
   out += ": " + count(diff.changes.size()) + ".</p>\n";
   out +=
-      "<p class=\"forms\">Also as <a href=\"/changes.csv\">CSV</a> and "
-      "<a href=\"/changes.json\">JSON</a>, as <code>ona-tariff diff</code> writes them.</p>\n";
+      "<p class=\"forms\">Also as <a href=\"/changes.csv\">CSV</a>, "
+      "<a href=\"/changes.json\">JSON</a> and <a href=\"/changes.xlsx\">a spreadsheet</a>, as "
+      "<code>ona-tariff diff</code> writes them.</p>\n";
   if (diff.changes.empty()) {
     out += "<p class=\"none\">Nothing that the reports show has changed.</p>\n";
     return out;

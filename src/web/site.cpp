@@ -404,11 +404,15 @@ Response route(const View& view, const Target& target) {
     if (name == "changes") {
       return {200, "text/html; charset=utf-8", page(view, "Changes", changesMain(view)), {}, {}};
     }
-    if (name == "changes.csv" || name == "changes.json") {
+    if (name == "changes.csv" || name == "changes.json" || name == "changes.xlsx") {
       const bool csv = name == "changes.csv";
-      ChangesForm form = changesForm(view, csv ? exports::Format::kCsv : exports::Format::kJson);
+      const bool sheet = name == "changes.xlsx";
+      ChangesForm form = changesForm(view, csv     ? exports::Format::kCsv
+                                           : sheet ? exports::Format::kXlsx
+                                                   : exports::Format::kJson);
       const char* type = form.status != 200 ? "text/plain; charset=utf-8"
                          : csv              ? "text/csv; charset=utf-8"
+                         : sheet            ? exports::kXlsxContentType
                                             : "application/json";
       return {form.status, type, std::move(form.body), {}, {}};
     }

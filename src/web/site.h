@@ -15,7 +15,8 @@
 //                                             counted; also .csv and .json (`report
 //                                             coverage --format csv|json`), byte for byte
 //   /intro                                    INTRO
-//   /changes, /changes.csv, /changes.json     what the release changed (changes_page.h)
+//   /changes, /changes.csv, /changes.json     what the release changed (changes_page.h);
+//                                             also .xlsx (`diff --format xlsx`)
 //   /style.css                                the stylesheet
 //
 // A code is named as typed or, after "=", exactly (code_address.h).

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "exports/failure.h"
+#include "exports/xlsx_output.h"
 #include "web/web_fixtures.h"
 
 namespace ona::testing {
@@ -46,7 +47,7 @@ TEST(ChangesPages, BeforeAndAfterAReload) {
 
   EXPECT_EQ(mainOf(web.get("/changes").body),
             "<h1>Changes</h1>\n<p class=\"none\">" + kNoEarlier + "</p>\n");
-  for (const std::string target : {"/changes.csv", "/changes.json"}) {
+  for (const std::string target : {"/changes.csv", "/changes.json", "/changes.xlsx"}) {
     const web::Response form = web.get(target);
     EXPECT_EQ(form.status, 404) << target;
     EXPECT_EQ(form.contentType, "text/plain; charset=utf-8") << target;
@@ -66,6 +67,9 @@ TEST(ChangesPages, BeforeAndAfterAReload) {
   EXPECT_EQ(web.get("/changes.csv").contentType, "text/csv; charset=utf-8");
   EXPECT_EQ(web.get("/changes.json").body, json.out);
   EXPECT_EQ(web.get("/changes.json").contentType, "application/json");
+  const CommandRun xlsx = web.command({"diff", old.path().string(), "--format", "xlsx"});
+  EXPECT_EQ(web.get("/changes.xlsx").body, xlsx.out);
+  EXPECT_EQ(web.get("/changes.xlsx").contentType, exports::kXlsxContentType);
   EXPECT_NE(web.get("/").body.find("<p class=\"release\">The release of 10/31/91: <a "
                                    "href=\"/changes\">4 changes</a> from the release of "
                                    "09/30/91 it replaced.</p>\n"),
@@ -78,8 +82,9 @@ TEST(ChangesPages, BeforeAndAfterAReload) {
   EXPECT_EQ(mainOf(web.get("/changes").body),
             "<h1>Changes</h1>\n<p>What the release of 10/31/91 changed from the release of "
             "09/30/91 it replaced: 4 changes.</p>\n<p class=\"forms\">Also as <a "
-            "href=\"/changes.csv\">CSV</a> and <a href=\"/changes.json\">JSON</a>, as "
-            "<code>ona-tariff diff</code> writes them.</p>\n"
+            "href=\"/changes.csv\">CSV</a>, <a href=\"/changes.json\">JSON</a> and <a "
+            "href=\"/changes.xlsx\">a spreadsheet</a>, as <code>ona-tariff diff</code> writes "
+            "them.</p>\n"
             "<h2>The company, the services</h2>\n" +
                 head +
                 "<tr class=\"group\"><td>company</td><td></td><td></td><td></td>"
