@@ -78,8 +78,9 @@ class SlotMemo {
     // All of them; never one that reads as 0, which ends a line's tariffs and is not looked
     // up.
     __attribute__((always_inline)) bool all(const std::array<unsigned, 4>& numbers) const {
-      return (word(digits_[numbers[0]]) == good_) & (word(digits_[numbers[1]]) == good_) &
-             (word(digits_[numbers[2]]) == good_) & (word(digits_[numbers[3]]) == good_);
+      // Without a branch a number: a word that differs leaves a bit of its own.
+      return ((word(digits_[numbers[0]]) ^ good_) | (word(digits_[numbers[1]]) ^ good_) |
+              (word(digits_[numbers[2]]) ^ good_) | (word(digits_[numbers[3]]) ^ good_)) == 0;
     }
 
    private:

@@ -329,7 +329,9 @@ struct LibraryAnswer {
 };
 thread_local std::optional<LibraryAnswer> libraryAnswer;
 
-void libraryLog(void*, const char* format, va_list arguments) {
+// The format is the library's own, as printf takes it.
+__attribute__((format(printf, 2, 0))) void libraryLog(void*, const char* format,
+                                                      va_list arguments) {
   std::array<char, 1024> text{};
   std::vsnprintf(text.data(), text.size(), format, arguments);
   const std::string_view message(text.data());
