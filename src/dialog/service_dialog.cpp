@@ -59,12 +59,16 @@ const std::vector<std::string>& serviceCodeListHeading() {
 }
 
 std::string serviceCodeListLine(const data::ServiceEntry& s) {
+  std::string line;
+  appendServiceCodeListLine(line, s);
+  return line;
+}
+
+void appendServiceCodeListLine(std::string& out, const data::ServiceEntry& s) {
   // Taken apart once: the command line gives a line for every service.
   static const format::Template kLine(
       R"( \  \     \                      \   \ \       \\      \                      \)");
-  std::string line;
-  kLine.renderInto(line, {s.serviceCode, s.genericName, s.classification, s.scope, s.productName});
-  return line;
+  kLine.renderInto(out, {s.serviceCode, s.genericName, s.classification, s.scope, s.productName});
 }
 
 void showServiceCodeList(program::Program& program) {

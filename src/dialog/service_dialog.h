@@ -23,6 +23,8 @@ void showServiceCodeList(program::Program& program);
 // columns: code, generic name, classification, national or regional flag, product name.
 const std::vector<std::string>& serviceCodeListHeading();
 std::string serviceCodeListLine(const data::ServiceEntry& service);
+// The same line appended to `out`, for a caller that makes many into one buffer.
+void appendServiceCodeListLine(std::string& out, const data::ServiceEntry& service);
 
 // The dialog's rule, which the command line and the web view follow too: the position
 // (from 1) of the first service of MASTER.SVC with the code, or 0 when none has it. The

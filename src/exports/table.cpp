@@ -55,12 +55,14 @@ std::string dataText(std::string_view cp437) {
 
 std::string textLines(const std::vector<std::string>& cp437Lines) {
   std::string out;
-  for (const std::string& line : cp437Lines) {
-    const std::size_t end = line.find_last_not_of(' ');
-    out += text::cp437ToUtf8(std::string_view(line).substr(0, end + 1));
-    out += '\n';
-  }
+  for (const std::string& line : cp437Lines) appendTextLine(out, line);
   return out;
+}
+
+void appendTextLine(std::string& out, std::string_view cp437Line) {
+  const std::size_t end = cp437Line.find_last_not_of(' ');
+  text::appendCp437AsUtf8(out, cp437Line.substr(0, end + 1));
+  out += '\n';
 }
 
 }  // namespace ona::exports

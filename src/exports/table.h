@@ -34,4 +34,7 @@ std::string dataText(std::string_view cp437);
 // without trailing blanks, ended by LF.
 std::string textLines(const std::vector<std::string>& cp437Lines);
 
+// One line of textLines, appended to `out`.
+void appendTextLine(std::string& out, std::string_view cp437Line);
+
 }  // namespace ona::exports
