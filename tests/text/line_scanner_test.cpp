@@ -87,6 +87,8 @@ TEST(LineScanner, EdgesOfTheLineRules) {
       {"every line end", "a\r\nb\rc\nd\n\re", {"a", "b", "c", "d", "", "e"}},
       {"CR at a block's end, LF after it", l63 + "\r\n" + l63 + "\n", {l63, l63}},
       {"lone CR at a block's end", l63 + "\r" + l64 + "\r\n", {l63, l64}},
+      {"CR LF across the last whole block and the bytes after it", l63 + "\r\nx", {l63, "x"}},
+      {"a block's last line end CR, a Ctrl-Z after it", l63 + "\r\x1a\n", {l63}},
       {"255, 256 and 510 characters",
        l255 + "\r\n" + l255 + "b\r\n" + l255 + l255 + "\r\nz",
        {l255, l255, "b", l255, l255, "z"}},
