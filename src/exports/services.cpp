@@ -1,6 +1,8 @@
 #include "exports/services.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "text/cp437.h"
 
@@ -8,32 +10,48 @@ namespace ona::exports {
 namespace {
 
 // A service's line up to the end of its product name, upper-cased once for every word
-// to be looked for in its three fields. The letters a-z in a form the compiler does
-// many at a time; the code page's own letters, where the line has any, one by one.
+// to be looked for in its three fields. The letters a-z eight at a time, in a word of
+// bytes; the code page's own letters, where the line has any, one by one.
 class UpperLine {
  public:
-  explicit UpperLine(std::string_view line) : size_(std::min(line.size(), sizeof bytes_)) {
-    unsigned high = 0;
-    for (std::size_t i = 0; i < size_; ++i) {
-      const auto c = static_cast<unsigned char>(line[i]);
-      high |= c;
-      bytes_[i] = static_cast<char>(c - (static_cast<unsigned>(c - 'a') < 26 ? 32 : 0));
+  explicit UpperLine(std::string_view line) : size_(std::min(line.size(), kProductEnd)) {
+    std::memcpy(words_, line.data(), size_);  // the bytes after the line stay 0
+    std::uint64_t high = 0;
+    for (std::uint64_t& word : words_) {
+      high |= word;
+      word = upperAscii(word);
     }
-    if (high >= 0x80) {
-      for (std::size_t i = 0; i < size_; ++i) bytes_[i] = text::upperCaseByte(line[i]);
+    if ((high & kHighBits) != 0) {
+      for (std::size_t i = 0; i < size_; ++i) bytes()[i] = text::upperCaseByte(line[i]);
     }
   }
   bool fieldHas(data::Field field, std::string_view word) const {
     const std::size_t start = field.column - 1;
     if (start >= size_) return false;
-    const std::string_view text(bytes_ + start, std::min(field.width, size_ - start));
+    const std::string_view text(bytes() + start, std::min(field.width, size_ - start));
     return text.find(word) != std::string_view::npos;
   }
 
  private:
   static constexpr std::size_t kProductEnd =
       data::service_columns::kProductName.column - 1 + data::service_columns::kProductName.width;
-  char bytes_[kProductEnd];
+  static constexpr std::uint64_t kOnes = 0x0101010101010101;
+  static constexpr std::uint64_t kHighBits = kOnes * 0x80;
+
+  // Each byte a-z of `word` less 32, the others as they are: seven bits of each byte
+  // added to, so that no sum carries into the next byte, tell which lie from 'a' to 'z'.
+  static std::uint64_t upperAscii(std::uint64_t word) {
+    const std::uint64_t low = word & ~kHighBits;
+    const std::uint64_t fromA = low + kOnes * (0x80 - 'a');
+    const std::uint64_t pastZ = low + kOnes * (0x7f - 'z');
+    const std::uint64_t letters = fromA & ~pastZ & ~word & kHighBits;
+    return word ^ (letters >> 2);
+  }
+
+  char* bytes() { return reinterpret_cast<char*>(words_); }
+  const char* bytes() const { return reinterpret_cast<const char*>(words_); }
+
+  std::uint64_t words_[(kProductEnd + 7) / 8] = {};
   std::size_t size_;
 };
 

@@ -33,7 +33,8 @@ TEST(MatchingServices, EveryWordInOneOfThreeFields) {
   const std::string text = serviceLine("1010", "Caf\x82 Line", "BSA", "ShoreLine") + "\r\n" +
                            serviceLine("2020", "Call Forwarding", "XYZ", "M\x81nster") + "\r\n" +
                            serviceLine("3030", std::string(24, 'a'), "BSE", "Tail") + "\r\n" +
-                           "4040:Cut sh" + "\r\n";
+                           "4040:Cut sh" + "\r\n" +
+                           serviceLine("5050", "`az{~\x7f", "BSA", "@yz[") + "\r\n";
   data::ReferenceData reference;
   reference.services = data::ServiceTable(text);
   struct Case {
@@ -41,7 +42,7 @@ TEST(MatchingServices, EveryWordInOneOfThreeFields) {
     std::vector<std::string> codes;
   };
   const std::vector<Case> cases = {
-      {{}, {"1010", "2020", "3030", "4040"}},
+      {{}, {"1010", "2020", "3030", "4040", "5050"}},
       {{"LINE"}, {"1010"}},
       {{"CAF\x90"}, {"1010"}},
       {{"M\x9aNSTER", "20"}, {"2020"}},
@@ -50,6 +51,11 @@ TEST(MatchingServices, EveryWordInOneOfThreeFields) {
       {{"AAAA B"}, {}},
       {{"CUT SH"}, {"4040"}},
       {{"CUT SHORT"}, {}},
+      // Only a to z become capitals: the bytes just before and after them stay.
+      {{"`AZ{~\x7f", "@YZ["}, {"5050"}},
+      {{"@AZ"}, {}},
+      {{"AZ["}, {}},
+      {{"`az"}, {}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(codesOf(matchingServices(reference, c.words)), c.codes)
