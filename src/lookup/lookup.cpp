@@ -64,20 +64,12 @@ std::uint32_t ShortKeyMap::find(std::string_view key) const {
   return slots_[slotOf(pack(key))].value;
 }
 
-Lookups buildLookups(const data::ReferenceData& data) {
-  Lookups l;
-  l.serviceCount = data.services.size();
-  l.tariffCount = data.tariffs.size();
-  for (std::size_t i = 0; i < data.services.size(); ++i) {
-    l.firstService.insertFirst(data.services[i].serviceCode, static_cast<std::uint32_t>(i + 1));
-  }
+namespace {
 
-  // The codes numbered in order of first appearance, each one's entries counted; then the
-  // positions grouped by code, each group in file order. Each entry's number is kept for
-  // the second pass, which then need not read the lines again.
-  const auto& tariffs = data.tariffs;
+template <typename Id>
+void groupTariffCodes(const data::TariffTable& tariffs, Lookups& l) {
   std::vector<std::uint32_t> counts;
-  std::vector<std::uint32_t> idOf(tariffs.size());
+  std::vector<Id> idOf(tariffs.size());
   std::string_view previousState;
   for (std::size_t i = 0; i < tariffs.size(); ++i) {
     const data::TariffEntry entry = tariffs[i];
@@ -90,7 +82,7 @@ Lookups buildLookups(const data::ReferenceData& data) {
     const std::uint32_t id = l.tariffCodeId.insertFirst(entry.tariffCode, next);
     if (id == next) counts.push_back(0);
     if (id != 0) ++counts[id - 1];
-    idOf[i] = id;
+    idOf[i] = static_cast<Id>(id);
   }
   const std::size_t ids = counts.size();
   l.codeStart.assign(ids + 1, 0);
@@ -99,6 +91,27 @@ Lookups buildLookups(const data::ReferenceData& data) {
   std::copy(l.codeStart.begin(), l.codeStart.end() - 1, counts.begin());
   for (std::size_t i = 0; i < tariffs.size(); ++i) {
     if (idOf[i] != 0) l.codePositions[counts[idOf[i] - 1]++] = static_cast<std::uint32_t>(i + 1);
+  }
+}
+
+}  // namespace
+
+Lookups buildLookups(const data::ReferenceData& data) {
+  Lookups l;
+  l.serviceCount = data.services.size();
+  l.tariffCount = data.tariffs.size();
+  for (std::size_t i = 0; i < data.services.size(); ++i) {
+    l.firstService.insertFirst(data.services[i].serviceCode, static_cast<std::uint32_t>(i + 1));
+  }
+
+  // The codes numbered in order of first appearance, each one's entries counted; then the
+  // positions grouped by code, each group in file order. Each entry's number is kept for
+  // the second pass, which then need not read the lines again: in two bytes where the
+  // table has fewer lines than that counts (most have), half the fresh memory of four.
+  if (data.tariffs.size() < 0xffff) {
+    groupTariffCodes<std::uint16_t>(data.tariffs, l);
+  } else {
+    groupTariffCodes<std::uint32_t>(data.tariffs, l);
   }
   return l;
 }
