@@ -111,5 +111,36 @@ TEST(Lookup, IndexAgreesWithTheScansOnRandomTables) {
   }
 }
 
+// Tables about as long as two bytes count, on either side of it, where the index keeps
+// its codes' numbers in two bytes or in four: tens of thousands of codes, most of them
+// not digits, each in several states.
+TEST(Lookup, IndexAgreesWithTheScansAroundSixtyFiveThousandLines) {
+  const std::string digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const auto code = [&](std::size_t n) {
+    return std::string{digits[n / 1296 % 36], digits[n / 36 % 36], digits[n % 36]};
+  };
+  const auto state = [&](std::size_t i) {
+    return std::string{digits[10 + i / 5000 % 26], digits[10 + i / 200 % 26]};
+  };
+  std::mt19937 random(65535);
+  for (const std::size_t lines : {std::size_t{65534}, std::size_t{65535}, std::size_t{70001}}) {
+    std::vector<std::pair<std::string, std::string>> tariffs;
+    for (std::size_t i = 0; i < lines; ++i) tariffs.push_back({state(i), code(i * 7 % 40000)});
+    const auto t = tables(tariffs, {});
+    const auto& d = t->data;
+    ASSERT_EQ(d.tariffs.size(), lines);
+    const auto l = buildLookups(d);
+    for (int query = 0; query < 60; ++query) {
+      const std::size_t i = random() % lines;
+      const std::string s = state(random() % lines);
+      const std::string c = code(i * 7 % 40000);
+      ASSERT_EQ(findStateTariff(l, s, c), findStateTariffLinear(d.tariffs, s, c))
+          << lines << " lines, " << s << "/" << c;
+    }
+    ASSERT_EQ(findStateTariff(l, state(lines - 1), code((lines - 1) * 7 % 40000)), lines)
+        << "the last line's own code, in its state";
+  }
+}
+
 }  // namespace
 }  // namespace ona::lookup
