@@ -27,6 +27,22 @@ TEST(Cp437, EveryByteAsItsGlyph) {
   EXPECT_EQ(appended, "xab\u00df");
 }
 
+// Runs of printable ASCII are copied many bytes at a time: every byte, at every place in
+// a run longer than that, ends the run exactly there (' ', '~' and the bytes just outside
+// them, 0x1f and 0x7f, among them).
+TEST(Cp437, EveryByteAtEveryPlaceInARun) {
+  for (int byte = 0; byte < 256; ++byte) {
+    std::string glyph;
+    text::appendUtf8(glyph, text::cp437ToUnicode(static_cast<unsigned char>(byte)));
+    for (std::size_t at = 0; at <= 17; ++at) {
+      const std::string before(at, 'a');
+      const std::string after(17 - at, 'z');
+      EXPECT_EQ(text::cp437ToUtf8(before + static_cast<char>(byte) + after), before + glyph + after)
+          << "byte " << byte << " at " << at;
+    }
+  }
+}
+
 // The code page as the C library's iconv converts it, one byte at a time: the table is
 // checked against a conversion written by others, not against itself. iconv keeps bytes
 // below 32 and 127 as controls, which the screen shows as symbols: those are checked
