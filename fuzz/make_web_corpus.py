@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of the web fuzz target (fuzz/web_fuzzer.cpp) into
+fuzz/corpus/web/: a request for every route of the site and every form of each report,
+the hostile targets of tests/web and tests/e2e/web_pages.sh, other methods, long
+targets and header fields, all on the sample data; and a few on a small data set of the
+input's own whose names hold markup.
+
+    fuzz/make_web_corpus.py
+
+Each seed is the request (method, target and header fields, a line each), then
+MASTER.TR, MASTER.SVC, DETAIL.TR and INTRO, split by the bytes FF FE; empty data parts
+take the sample data.
+"""
+
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+OUT = ROOT / "fuzz" / "corpus" / "web"
+SEPARATOR = b"\xff\xfe"
+
+PAGES = ["/", "/services", "/services?q=call+forward", "/services?q=%3Cscript%3E",
+         "/services?q=%00", "/services?q=%FF", "/services?q=%26%3D&&r=1", "/states",
+         "/intro", "/style.css", "/report/all", "/report/all/NY", "/report/all/ny",
+         "/report/all/whole", "/report/all/ZZ", "/report/all/NY/1010",
+         "/report/service-in-state/=NY/=1010"]
+REPORTS = ["/report/service/1010", "/report/service/2020", "/report/service/9999",
+           "/report/service/abcd", "/report/service/101", "/report/state/NY",
+           "/report/state/ny", "/report/state/ZZ", "/report/state/=ny", "/report/state/=NY",
+           "/report/service-in-state/NY/1010", "/report/service-in-state/NY/777",
+           "/report/service-in-state/ZZ/1010", "/report/all"]
+HOSTILE = ["/..", "/...", "/../MASTER.TR", "//", "/MASTER.TR", "/%2e%2E/x", "/%C0%AF",
+           "/%C3", "/%ED%A0%80", "/a%", "/a%00b", "/a%1b", "/a%2fb", "/a%4", "/a%7F",
+           "/a%g0", "/a+b", "/a/", "/a/./b", "/caf%C3%A9", "/nothing", "/report",
+           "/report/", "/report/%2E/1010", "/report/all/", "/report/all.csv/x",
+           "/report/other/1010", "/report/service", "/report/service/",
+           "/report/service/%2e%2e", "/report/service/%C3", "/report/service/%zz",
+           "/report/service/..", "/report/service/.csv", "/report/service/10%",
+           "/report/service/10%00", "/report/service/10%0a", "/report/service/10%2F10",
+           "/report/service/10%0010", "/report/service/1010/1020",
+           "/report/service/=abcd.csv", "/report/service/%3Cb%3E",
+           "/report/state/=%25C3", "/report/state/=%E2%82%AC", "/report/state/=N%25",
+           "/report/state/=N%2559", "/report/state/=N%25zz", "/report/state/N%59",
+           "/report/state/%2E%2E", "/report/state/%2e%2e/MASTER.TR", "/report/state/%ff",
+           "/report/state/../../MASTER.TR", "/report/state/N%00", "/report/state/NY%2F..",
+           "/report/state/NY/1010", "/report/state/%22%3E%3Cscript%3E", "/services;",
+           "report/state/NY", "*", "", "/" + "a" * 2048, "/report/service/" + "1" * 2100]
+
+
+def request(target, method="GET", fields=()):
+    return "\n".join([method, target, *fields]).encode()
+
+
+def seed(req, data=(b"", b"", b"", b"")):
+    return SEPARATOR.join([req, *data])
+
+
+def main():
+    seeds = []
+    for target in PAGES + HOSTILE:
+        seeds.append(seed(request(target)))
+    for target in REPORTS:
+        for suffix in ["", ".txt", ".csv", ".json"]:
+            seeds.append(seed(request(target + suffix)))
+    for method in ["HEAD", "POST", "PUT", "DELETE", "OPTIONS", "get", "BREW", ""]:
+        seeds.append(seed(request("/report/state/NY", method)))
+    seeds.append(seed(request("/report/all.txt", "HEAD")))
+    fields = ["Host: localhost", "If-None-Match: \"x\"", "Accept-Encoding: gzip, br;q=0",
+              "If-Modified-Since: Sun, 06 Nov 1994 08:49:37 GMT"]
+    seeds.append(seed(request("/report/state/NY.csv", fields=fields)))
+    seeds.append(seed(request("/", "HEAD", fields=fields[:2] + ["Accept-Encoding: *"])))
+    seeds.append(seed(request("/states", fields=["Host: a", "Host: b", "If-None-Match: *"])))
+
+    sample = [(ROOT / "sample" / name).read_bytes()
+              for name in ["MASTER.TR", "MASTER.SVC", "DETAIL.TR", "INTRO"]]
+    # The sample with markup and quotes in a service's name and the company's.
+    marked = [part.replace(b"Lakeshore Bell", b"<Lake>&\"Bell'").replace(
+        b"Meridian", b"<b>eridia") for part in sample]
+    for target in ["/", "/services", "/report/all/whole", "/report/state/NY",
+                   "/report/service/1010", "/intro"]:
+        seeds.append(seed(request(target), marked))
+    # Data that the start-up checks refuse: nothing is served.
+    seeds.append(seed(request("/"), [b"x", b"y", b"z", b""]))
+
+    OUT.mkdir(parents=True, exist_ok=True)
+    for old in OUT.iterdir():
+        old.unlink()
+    for number, data in enumerate(seeds, 1):
+        (OUT / f"seed-{number}").write_bytes(data)
+    print(f"{len(seeds)} seeds in {OUT.relative_to(ROOT)}")
+
+
+if __name__ == "__main__":
+    main()
