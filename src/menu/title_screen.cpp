@@ -14,9 +14,10 @@ int titleColumn(std::size_t length) {
 
 void showTitleScreen(program::Program& program) {
   using format::formatUsing;
-  const std::string edge =
-      R"(         !\                                                       \!)";
-  const std::string side = "         !                                                         !";
+  static const format::Template edge(
+      R"(         !\                                                       \!)");
+  static const format::Template sideLine(
+      "         !                                                         !");
   const std::string& rule = program.templates.doubleRule60;
   const std::string_view vertical(&format::kBoxVertical, 1);
   auto& console = program.console();
@@ -25,7 +26,6 @@ void showTitleScreen(program::Program& program) {
   console.writeLine("(ver 1/14/91)");
   console.writeLine(formatUsing(edge, {std::string_view(&format::kBoxTopLeft, 1), rule,
                                        std::string_view(&format::kBoxTopRight, 1)}));
-  const format::Template sideLine(side);
   for (int i = 0; i < 20; ++i) console.writeLine(formatUsing(sideLine, {vertical, vertical}));
   console.writeLine(formatUsing(edge, {std::string_view(&format::kBoxBottomLeft, 1), rule,
                                        std::string_view(&format::kBoxBottomRight, 1)}));

@@ -8,8 +8,11 @@ namespace ona::report {
 
 program::OutputChoice chooseOutput(program::Program& program) {
   auto& console = program.console();
-  const std::string edge = R"(                    !\                                        \!)";
-  const std::string side = "                    !                                          !";
+  // Parsed once: the menu is drawn again after every report.
+  static const format::Template edge(
+      R"(                    !\                                        \!)");
+  static const format::Template side(
+      "                    !                                          !");
   const std::string rule(42, format::kBoxHorizontal);
   const std::string_view vertical(&format::kBoxVertical, 1);
   struct MenuText {

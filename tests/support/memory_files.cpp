@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 namespace ona::platform {
@@ -165,13 +166,18 @@ int MemoryFiles::faultFor(FileCall call, const std::filesystem::path& path,
                           const std::filesystem::path& otherPath) {
   ++calls_[call];
   if (faults_.empty()) return 0;
-  const std::string name = lastName(path);
-  const std::string otherName = otherPath.empty() ? std::string() : lastName(otherPath);
+  // The names are made only for a fault that names a file: most calls have none.
+  std::optional<std::string> name;
+  std::string otherName;
   int error = 0;
   for (ArmedFault& armed : faults_) {
     const FileFault& fault = armed.fault;
     if (fault.call != call) continue;
-    if (!fault.name.empty() && fault.name != name && fault.name != otherName) continue;
+    if (!fault.name.empty() && !name) {
+      name = lastName(path);
+      if (!otherPath.empty()) otherName = lastName(otherPath);
+    }
+    if (!fault.name.empty() && fault.name != *name && fault.name != otherName) continue;
     ++armed.seen;
     if (error == 0 && (armed.seen == fault.nth || (fault.onward && armed.seen > fault.nth))) {
       error = fault.error;
