@@ -37,18 +37,12 @@
 #include "web/validators.h"
 
 namespace ona::web {
-namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // --- the address -------------------------------------------------------------------------
 
-struct Address {
-  sockaddr_storage socket{};
-  socklen_t length = 0;
-};
-
-std::optional<Address> parseListen(const std::string& text) {
+std::optional<ListenAddress> parseListen(const std::string& text) {
+  // inet_pton reads the host up to a NUL: one inside the text would end it early.
+  if (text.find('\0') != std::string::npos) return std::nullopt;
   const std::size_t colon = text.rfind(':');
   if (colon == std::string::npos || colon + 1 == text.size()) return std::nullopt;
   std::string host = text.substr(0, colon);
@@ -58,7 +52,7 @@ std::optional<Address> parseListen(const std::string& text) {
   }
   const unsigned long number = std::stoul(port);
   if (number > 65535) return std::nullopt;
-  Address address;
+  ListenAddress address;
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
     auto* in6 = reinterpret_cast<sockaddr_in6*>(&address.socket);
     in6->sin6_family = AF_INET6;
@@ -89,6 +83,11 @@ std::string addressText(const sockaddr* address) {
   ::inet_ntop(AF_INET, &in4->sin_addr, text.data(), text.size());
   return std::string(text.data()) + ":" + std::to_string(ntohs(in4->sin_port));
 }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Address = ListenAddress;
 
 // The host of an address alone, for the log.
 std::string hostText(const sockaddr* address) {
