@@ -20,7 +20,7 @@ SEPARATOR = b"\xff\xfe"
 
 PAGES = ["/", "/services", "/services?q=call+forward", "/services?q=%3Cscript%3E",
          "/services?q=%00", "/services?q=%FF", "/services?q=%26%3D&&r=1", "/states",
-         "/intro", "/style.css", "/report/all", "/report/all/NY", "/report/all/ny",
+         "/intro", "/style.css", "/changes", "/changes.csv", "/changes.json", "/report/all", "/report/all/NY", "/report/all/ny",
          "/report/all/whole", "/report/all/ZZ", "/report/all/NY/1010",
          "/report/service-in-state/=NY/=1010"]
 REPORTS = ["/report/service/1010", "/report/service/2020", "/report/service/9999",

@@ -20,6 +20,7 @@
 // loads it once for all its requests; the command line's answers are kept with it.
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -103,8 +104,10 @@ Release& releaseFor(const std::vector<std::string_view>& parts) {
                          sample ? sampleFile(kDataFiles[i]) : std::string(parts[i + 1]));
   }
   try {
+    // Watched by no thread: nothing changes the files in memory.
+    const web::DataStore::Watch unwatched{std::chrono::seconds(1), std::chrono::seconds(1), false};
     release->store =
-        std::make_unique<web::DataStore>(release->files.files, release->files.directory);
+        std::make_unique<web::DataStore>(release->files.files, release->files.directory, unwatched);
   } catch (const exports::Failure&) {
     // The server does not start on such files; nothing is served from them.
   }
