@@ -25,9 +25,9 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "cli/command.h"
@@ -157,7 +157,7 @@ web::Response answer(const web::View& view, const std::string& method, const std
 }
 
 // The tags and attributes the site writes.
-const std::set<std::string, std::less<>> kTags = {
+const std::unordered_set<std::string_view> kTags = {
     "!DOCTYPE", "html",  "head",   "meta",  "title",   "link",    "body",     "header",  "a",
     "nav",      "form",  "label",  "input", "button",  "main",    "p",        "h1",      "h2",
     "h3",       "table", "thead",  "tbody", "tr",      "th",      "td",       "footer",  "ol",
@@ -165,34 +165,34 @@ const std::set<std::string, std::less<>> kTags = {
     "div",      "small", "strong", "em",    "br",      "col",     "colgroup", "abbr",    "code",
     "samp",     "kbd",   "b",      "i",     "tfoot",   "article", "aside",    "details", "summary",
     "mark",     "time",  "data",   "wbr",   "hr"};
-const std::set<std::string, std::less<>> kAttributes = {"lang",
-                                                        "charset",
-                                                        "name",
-                                                        "content",
-                                                        "rel",
-                                                        "href",
-                                                        "class",
-                                                        "action",
-                                                        "method",
-                                                        "role",
-                                                        "for",
-                                                        "id",
-                                                        "type",
-                                                        "value",
-                                                        "scope",
-                                                        "colspan",
-                                                        "rowspan",
-                                                        "title",
-                                                        "aria-label",
-                                                        "aria-current",
-                                                        "hidden",
-                                                        "headers",
-                                                        "datetime",
-                                                        "aria-describedby",
-                                                        "aria-labelledby",
-                                                        "start",
-                                                        "media",
-                                                        "tabindex"};
+const std::unordered_set<std::string_view> kAttributes = {"lang",
+                                                          "charset",
+                                                          "name",
+                                                          "content",
+                                                          "rel",
+                                                          "href",
+                                                          "class",
+                                                          "action",
+                                                          "method",
+                                                          "role",
+                                                          "for",
+                                                          "id",
+                                                          "type",
+                                                          "value",
+                                                          "scope",
+                                                          "colspan",
+                                                          "rowspan",
+                                                          "title",
+                                                          "aria-label",
+                                                          "aria-current",
+                                                          "hidden",
+                                                          "headers",
+                                                          "datetime",
+                                                          "aria-describedby",
+                                                          "aria-labelledby",
+                                                          "start",
+                                                          "media",
+                                                          "tabindex"};
 
 bool isNameByte(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
