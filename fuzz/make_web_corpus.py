@@ -69,6 +69,13 @@ def main():
     seeds.append(seed(request("/report/state/NY.csv", fields=fields)))
     seeds.append(seed(request("/", "HEAD", fields=fields[:2] + ["Accept-Encoding: *"])))
     seeds.append(seed(request("/states", fields=["Host: a", "Host: b", "If-None-Match: *"])))
+    for target in ["http://localhost:8080/report/state/NY.csv", "HTTP://x", "https://h/?q=1",
+                   "http://h/services?q=%3C"]:
+        seeds.append(seed(request(target, fields=["Accept-Encoding: x-gzip;q=0.5"])))
+    for date in ["Tue, 14 Nov 2023 22:13:20 GMT", "Sun, 06 Nov 1994 08:49:37 GMT",
+                 "Thu, 31 Dec 9999 23:59:59 GMT", "Sunday, 06-Nov-94 08:49:37 GMT"]:
+        seeds.append(seed(request("/", fields=["If-Modified-Since: " + date,
+                                               "If-None-Match: W/\"a\", \"b\""])))
 
     sample = [(ROOT / "sample" / name).read_bytes()
               for name in ["MASTER.TR", "MASTER.SVC", "DETAIL.TR", "INTRO"]]

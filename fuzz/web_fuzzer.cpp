@@ -3,7 +3,7 @@
 // (fuzz_support.h): the request, then MASTER.TR, MASTER.SVC, DETAIL.TR and INTRO. With
 // the four data parts all empty the release is the sample data set. The request is lines
 // ending in LF (a CR before it is dropped): the method, the target, then header fields
-// "Name: value".
+// "Name: value". The target is taken in its origin form, as the handler takes it.
 //
 // What must hold of every response:
 // - the status is one the README lists for a page: 200, 400, 404, 405 or 414;
@@ -13,6 +13,8 @@
 //   request or of the data reaches it unescaped;
 // - the site's own headers are ones it sets (Allow), with no CR, LF or NUL in them;
 // - a HEAD has the GET's status, type and body;
+// - the conditional fields (If-None-Match, If-Modified-Since) are weighed as the handler
+//   weighs them, a page's gzip form (Accept-Encoding) inflates to its body;
 // - a report's .txt, .csv or .json (its codes as typed) is, byte for byte, what the
 //   command line's report writes for the same codes (--utf8, --format csv|json), and its
 //   404 the command line's message for the choice.
@@ -21,22 +23,28 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unordered_set>
 #include <vector>
+
+#include <zlib.h>
 
 #include "cli/command.h"
 #include "cli/command_line.h"
 #include "exports/failure.h"
 #include "fuzz_support.h"
 #include "web/data_store.h"
+#include "web/gzip.h"
 #include "web/http_text.h"
 #include "web/site.h"
+#include "web/validators.h"
 
 namespace {
 
@@ -254,6 +262,62 @@ void checkResponse(const web::Response& response) {
   if ((response.status == 405) != (response.headers.size() == 1)) __builtin_trap();
 }
 
+// The first field of the name, any case; null when there is none.
+const char* field(const Request& request, std::string_view name) {
+  for (const auto& [key, value] : request.fields) {
+    if (key.size() == name.size() &&
+        std::equal(key.begin(), key.end(), name.begin(),
+                   [](char a, char b) { return (a | 0x20) == (b | 0x20); })) {
+      return value.c_str();
+    }
+  }
+  return nullptr;
+}
+
+// The bytes of a gzip stream, or none when it is not one whole.
+std::optional<std::string> gunzip(std::string_view bytes) {
+  z_stream stream{};
+  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return std::nullopt;
+  std::string out;
+  std::array<char, 16384> buffer{};
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  int status = Z_OK;
+  while (status == Z_OK) {
+    stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
+    stream.avail_out = static_cast<uInt>(buffer.size());
+    status = inflate(&stream, Z_NO_FLUSH);
+    out.append(buffer.data(), buffer.size() - stream.avail_out);
+  }
+  const bool whole = status == Z_STREAM_END && stream.avail_in == 0;
+  inflateEnd(&stream);
+  return whole ? std::optional<std::string>(std::move(out)) : std::nullopt;
+}
+
+// The conditional fields as the handler weighs them, for a release of the tag and time:
+// the tag itself, weak or strong, and "*" always match, absent fields never do, and a
+// date that parses prints back as a date that parses to the same time.
+void checkConditions(const Request& request) {
+  static constexpr std::string_view kTag = "\"0123456789abcdef\"";
+  constexpr std::time_t kModified = 1700000000;
+  const char* ifNoneMatch = field(request, "If-None-Match");
+  const char* ifModifiedSince = field(request, "If-Modified-Since");
+  web::notModified(ifNoneMatch, ifModifiedSince, kTag, kModified);
+  if (web::notModified(nullptr, nullptr, kTag, kModified)) __builtin_trap();
+  if (!web::notModified("*", ifModifiedSince, kTag, kModified)) __builtin_trap();
+  if (!web::notModified(std::string("W/").append(kTag).c_str(), nullptr, kTag, kModified)) {
+    __builtin_trap();
+  }
+  if (!web::notModified(nullptr, web::httpDate(kModified).c_str(), kTag, kModified)) {
+    __builtin_trap();
+  }
+  if (ifModifiedSince != nullptr) {
+    if (const std::optional<std::time_t> when = web::parseHttpDate(ifModifiedSince)) {
+      if (web::parseHttpDate(web::httpDate(*when)) != when) __builtin_trap();
+    }
+  }
+}
+
 // The command line's report for a report's .txt, .csv or .json named by the target, its
 // codes as typed; none for any other target.
 std::optional<cli::Command> reportCommand(const std::string& target) {
@@ -317,10 +381,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Release& release = releaseFor(parts);
   if (!release.store) return 0;
   const std::shared_ptr<const web::View> view = release.store->current();
-  const Request request = requestFrom(parts[0]);
+  Request request = requestFrom(parts[0]);
+  // The target as the handler takes it: its absolute form as its path and query.
+  request.target = web::originForm(request.target);
+  checkConditions(request);
 
   const web::Response response = answer(*view, request.method, request.target);
   checkResponse(response);
+
+  // A body compressed for a client that takes gzip is the body.
+  const char* encodings = field(request, "Accept-Encoding");
+  if (encodings != nullptr && web::acceptsGzip(encodings) && response.status == 200 &&
+      (request.method == "GET" || request.method == "HEAD")) {
+    if (gunzip(web::gzipWhole(response.body, 6)) != response.body) __builtin_trap();
+  }
 
   if (request.method == "HEAD") {
     const web::Response get = answer(*view, "GET", request.target);
