@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "web/server.h"
+#include "web/listen_address.h"
 
 namespace {
 

@@ -33,8 +33,6 @@
 // A client that goes away ends the pass.
 #pragma once
 
-#include <sys/socket.h>
-
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -63,16 +61,5 @@ inline constexpr std::size_t kStreamBytes = std::size_t{256} << 10;
 // (data_store.h).
 int serve(const std::filesystem::path& directory, const std::string& listen, std::ostream& err,
           const std::optional<std::filesystem::path>& previous = std::nullopt);
-
-// The socket address of a --listen text ("ADDR:PORT" as serve takes it); none when it is
-// not one.
-struct ListenAddress {
-  sockaddr_storage socket{};
-  socklen_t length = 0;
-};
-std::optional<ListenAddress> parseListen(const std::string& text);
-
-// "ADDR:PORT" of an IPv4 or IPv6 address, IPv6 in brackets: text parseListen takes.
-std::string addressText(const sockaddr* address);
 
 }  // namespace ona::web

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "web/server.h"
+#include "web/listen_address.h"
 
 namespace ona::web {
 namespace {
