@@ -374,21 +374,7 @@ e2e_pass "status 0 after SIGINT"
 # A large data set: the sample's DETAIL.TR with each state's TREF lines 2,650 times over,
 # 400,150 TREF lines (8.9 MB); its all-states report is 320 MB as JSON.
 large=$E2E_TMP/large
-mkdir -p "$large"
-cp "$data/MASTER.TR" "$data/MASTER.SVC" "$data/INTRO" "$large/"
-python3 - "$data/DETAIL.TR" "$large/DETAIL.TR" <<'EOF'
-import sys
-lines = open(sys.argv[1], "rb").read().split(b"\r\n")[:-1]
-out, refs = [lines[0]], []
-for line in lines[1:] + [b"AREA"]:
-    if line.startswith(b"AREA"):
-        out += refs * 2650
-        refs = []
-        out.append(line)
-    else:
-        refs.append(line)
-open(sys.argv[2], "wb").write(b"".join(line + b"\r\n" for line in out[:-1]))
-EOF
+large_release "$large" "$data" 2650
 web_start "$large" large
 FETCHES=0
 # status_field <name>: the server's VmRSS or VmHWM (kB), or its Threads.

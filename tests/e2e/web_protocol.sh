@@ -264,21 +264,7 @@ e2e_pass "4,000 targets of 2 KB that are not pages: the peak $(cat "$E2E_TMP/cac
 # A large data set: the sample's DETAIL.TR with each state's TREF lines 1,000 times over;
 # its all-states report is 120 MB as JSON.
 large=$E2E_TMP/large
-mkdir -p "$large"
-cp "$data/MASTER.TR" "$data/MASTER.SVC" "$data/INTRO" "$large/"
-python3 - "$E2E_SAMPLE/DETAIL.TR" "$large/DETAIL.TR" <<'EOF'
-import sys
-lines = open(sys.argv[1], "rb").read().split(b"\r\n")[:-1]
-out, refs = [lines[0]], []
-for line in lines[1:] + [b"AREA"]:
-    if line.startswith(b"AREA"):
-        out += refs * 1000
-        refs = []
-        out.append(line)
-    else:
-        refs.append(line)
-open(sys.argv[2], "wb").write(b"".join(line + b"\r\n" for line in out[:-1]))
-EOF
+large_release "$large" "$data" 1000
 
 web_start "$large" large
 

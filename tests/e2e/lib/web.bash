@@ -67,3 +67,23 @@ fetch() {
 header() {
   tr -d '\r' <"$E2E_TMP/$1.head" | sed -n "s/^$2: //Ip" | tail -n 1
 }
+
+# large_release <dir> <sample-dir> <times>: a large data set in dir, the sample's masters
+# and INTRO with its DETAIL.TR holding each state's TREF lines <times> times over.
+large_release() {
+  mkdir -p "$1"
+  cp "$2/MASTER.TR" "$2/MASTER.SVC" "$2/INTRO" "$1/"
+  python3 - "$2/DETAIL.TR" "$1/DETAIL.TR" "$3" <<'PYTHON'
+import sys
+lines = open(sys.argv[1], "rb").read().split(b"\r\n")[:-1]
+out, refs = [lines[0]], []
+for line in lines[1:] + [b"AREA"]:
+    if line.startswith(b"AREA"):
+        out += refs * int(sys.argv[3])
+        refs = []
+        out.append(line)
+    else:
+        refs.append(line)
+open(sys.argv[2], "wb").write(b"".join(line + b"\r\n" for line in out[:-1]))
+PYTHON
+}
