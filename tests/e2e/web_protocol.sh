@@ -234,7 +234,12 @@ exec {holder}<&-
 e2e_pass "8,000 requests answered in $took ms with the log's pipe full; $(grep -E 'lines of the log dropped' "$E2E_TMP/err.log" | cut -d' ' -f2) lines dropped and counted; SIGTERM with the pipe full ended in $stopped ms"
 
 e2e_case "the response cache: error pages are not kept"
+# Under AddressSanitizer freed memory waits in its quarantine and would count as kept:
+# a sanitized server frees at once here (other builds ignore the variable).
+saved_asan_options=${ASAN_OPTIONS-}
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0"
 web_start "$data" cache
+ASAN_OPTIONS=$saved_asan_options
 python3 - "${WEB_URL##*:}" "$WEB_PID" >"$E2E_TMP/cache.out" 2>&1 <<'EOF' || web_fail "$(cat "$E2E_TMP/cache.out")"
 import http.client, sys
 port, pid = int(sys.argv[1]), sys.argv[2]
