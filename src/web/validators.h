@@ -1,4 +1,4 @@
-// The validators of a response (RFC 9110, section 8.8) and the conditional requests
+// The validators of a response (HTTP's ETag and Last-Modified) and the conditional requests
 // that use them: an entity tag and a modification date for every page of a release,
 // and whether a request's If-None-Match or If-Modified-Since lets it have a 304.
 #pragma once
