@@ -1,19 +1,15 @@
 #include "exports/data_tables.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
 
-#include "check/check.h"
 #include "data/detail_file.h"
 #include "data/reference_data.h"
 #include "exports/failure.h"
-#include "format/csv_field.h"
 #include "format/csv_reader.h"
-#include "platform/report_output.h"
 #include "platform/text_file.h"
 #include "text/cp437.h"
 #include "text/utf8.h"
@@ -29,89 +25,6 @@ namespace service = data::service_columns;
 namespace header = data::header_columns;
 namespace area = data::area_columns;
 namespace tref = data::tariff_ref_columns;
-
-// ---------------------------------------------------------------------------------------
-// Export.
-
-// A field of a data file as its table cell holds it: trailing blanks trimmed, each code
-// page 437 byte as its UTF-8 glyph. Most fields are printable ASCII with nothing to
-// quote, and are copied as they stand in one look at their bytes.
-void appendCell(std::string& row, std::string_view cp437) {
-  std::size_t length = cp437.size();
-  while (length > 0 && cp437[length - 1] == ' ') --length;
-  cp437 = cp437.substr(0, length);
-  bool plain = true;
-  for (const char c : cp437) {
-    plain &= c >= ' ' && c <= '~' && c != ',' && c != '"';
-  }
-  if (plain) {
-    row.append(cp437);
-  } else {
-    format::appendCsvField(row, text::cp437ToUtf8(cp437));
-  }
-}
-
-// One table being written: a row at a time, CR LF after each.
-class TableWriter {
- public:
-  TableWriter(platform::Files& files, const std::filesystem::path& directory, DataTable table)
-      // Named by its whole path, in messages too; a relative one from the current directory.
-      : output_(files, ".", (directory / tableForm(table).fileName).string()) {
-    std::string row;
-    for (const TableColumn& column : tableForm(table).columns) {
-      if (!row.empty()) row += ',';
-      format::appendCsvField(row, column.name);
-    }
-    output_.writeLine(row);
-  }
-  // The fields of a row, in column order.
-  template <typename... Fields>
-  void row(const Fields&... fields) {
-    row_.clear();
-    const auto add = [this](std::string_view field) {
-      if (!row_.empty() || added_) row_ += ',';
-      added_ = true;
-      appendCell(row_, field);
-    };
-    added_ = false;
-    (add(fields), ...);
-    output_.writeLine(row_);
-  }
-  void commit() { output_.commit(); }
-
- private:
-  platform::FileOutput output_;
-  std::string row_;
-  bool added_ = false;  // a field of the row so far
-};
-
-// The states and references of DETAIL.TR. True when a line may be one the tables cannot
-// hold (a line of no known kind, a reference before the first AREA line, a second COMP
-// line, a Ctrl-Z before the end), which the check then names.
-bool exportDetail(platform::Files& files, const std::filesystem::path& directory,
-                  TableWriter& states, TableWriter& references) {
-  platform::TextFileReader reader(files, directory / data::kDetailFileName);
-  if (!reader.atEnd()) reader.nextLine();  // the header, loaded at start-up
-  std::string state;
-  bool inState = false;
-  bool doubtful = false;
-  while (!reader.atEnd()) {
-    const data::DetailLine line = data::classifyDetailLine(reader.nextLine());
-    if (line.kind == data::DetailLineKind::kTariffRef && inState) {
-      const data::TariffRefRecord ref = line.ref();
-      references.row(state, ref.serviceCode, ref.tariffCodeSlot[0], ref.tariffCodeSlot[1],
-                     ref.tariffCodeSlot[2], ref.tariffCodeSlot[3]);
-    } else if (line.kind == data::DetailLineKind::kArea) {
-      const data::AreaView view = line.area();
-      states.row(view.stateCode, view.areaName);
-      state.assign(view.stateCode);
-      inState = true;
-    } else {
-      doubtful = true;
-    }
-  }
-  return doubtful || reader.cursor().atEndMark();
-}
 
 // ---------------------------------------------------------------------------------------
 // Import.
@@ -373,60 +286,6 @@ bool tablesCannotHold(check::Kind kind) {
     default:
       return false;
   }
-}
-
-std::vector<std::string> exportTables(platform::Files& files,
-                                      const std::filesystem::path& directory,
-                                      const std::filesystem::path& outDirectory) {
-  data::ReferenceData data;
-  try {
-    data = data::loadReferenceData(files, directory);
-  } catch (const data::LoadFailure& failure) {
-    throw Failure{kStatusTrouble, data::oneLine(failure)};
-  }
-  platform::FileStatus status;
-  int unusable = files.status(outDirectory, status);
-  if (unusable == 0 && status.type != platform::FileStatus::Type::kDirectory) unusable = ENOTDIR;
-  if (unusable != 0) {
-    throw Failure{kStatusTrouble, "ona-tariff: cannot use the directory " + outDirectory.string() +
-                                      ": " + std::strerror(unusable)};
-  }
-  try {
-    TableWriter company(files, outDirectory, DataTable::kCompany);
-    TableWriter states(files, outDirectory, DataTable::kStates);
-    TableWriter tariffs(files, outDirectory, DataTable::kTariffs);
-    TableWriter services(files, outDirectory, DataTable::kServices);
-    TableWriter references(files, outDirectory, DataTable::kReferences);
-    company.row(data.header.holdingCompanyName, data.header.companyName, data.header.statusDate);
-    for (const data::TariffEntry entry : data.tariffs) {
-      tariffs.row(entry.stateCode, entry.tariffCode, entry.tariffName);
-    }
-    for (const data::ServiceEntry entry : data.services) {
-      services.row(entry.serviceCode, entry.genericName, entry.classification, entry.scope,
-                   entry.productName);
-    }
-    bool doubtful = exportDetail(files, directory, states, references);
-    // A Ctrl-Z in a master: text after it is never read.
-    for (const platform::WholeFile& file : data.fileBytes) {
-      doubtful = doubtful || file.bytes.find('\x1a') != std::string_view::npos;
-    }
-    // The check names what the tables cannot hold; without it, they are put in place.
-    if (doubtful) {
-      std::vector<std::string> refused;
-      for (const check::Finding& finding : check::checkDataFiles(files, directory)) {
-        if (!tablesCannotHold(finding.kind)) continue;
-        refused.push_back(text::cp437ToUtf8(check::findingLine(finding)));
-        if (finding.more > 0) refused.push_back(text::cp437ToUtf8(check::noteLine(finding)));
-      }
-      if (!refused.empty()) return refused;  // the tables go unwritten
-    }
-    for (TableWriter* table : {&company, &states, &tariffs, &services, &references}) {
-      table->commit();
-    }
-  } catch (const platform::FileError& error) {
-    throw Failure{kStatusTrouble, std::string("ona-tariff: ") + error.what()};
-  }
-  return {};
 }
 
 std::optional<std::string> cellFault(const TableColumn& column, std::string_view utf8,

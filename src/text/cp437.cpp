@@ -1,8 +1,6 @@
 #include "text/cp437.h"
 
 #include <array>
-#include <cstdint>
-#include <cstring>
 #include <unordered_map>
 
 #include "text/utf8.h"
@@ -52,27 +50,6 @@ const std::unordered_map<char32_t, unsigned char>& reverseTable() {
   return table;
 }
 
-bool plain(char c) { return c >= ' ' && c <= '~'; }
-
-// How many of the `size` bytes from `p` on are printable ASCII, ' ' to '~': eight at a
-// time in a word of bytes, seven bits of each added to so that no sum carries into the
-// next byte, then one by one.
-std::size_t plainRun(const char* p, std::size_t size) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kHighBits = kOnes * 0x80;
-  std::size_t n = 0;
-  for (; size - n >= sizeof(std::uint64_t); n += sizeof(std::uint64_t)) {
-    std::uint64_t word;
-    std::memcpy(&word, p + n, sizeof word);
-    const std::uint64_t low = word & ~kHighBits;
-    const std::uint64_t fromSpace = low + kOnes * (0x80 - ' ');  // top bit: from ' ' on
-    const std::uint64_t isDelete = low + kOnes;                  // top bit: 0x7f
-    if (((word | isDelete | ~fromSpace) & kHighBits) != 0) break;
-  }
-  while (n < size && plain(p[n])) ++n;
-  return n;
-}
-
 }  // namespace
 
 char32_t cp437ToUnicode(unsigned char byte) {
@@ -100,7 +77,7 @@ std::string cp437ToUtf8(std::string_view text) {
 void appendCp437AsUtf8(std::string& out, std::string_view text) {
   // Printable ASCII is the same in both, and most text is nothing else: copied by runs.
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t run = i + plainRun(text.data() + i, text.size() - i);
+    const std::size_t run = i + printableRun(text.data() + i, text.size() - i);
     out.append(text.data() + i, run - i);
     if (run == text.size()) break;
     appendUtf8(out, cp437ToUnicode(static_cast<unsigned char>(text[run])));

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +23,34 @@ std::string cp437ToUtf8(std::string_view text);
 
 // Appends code page 437 text as UTF-8, every byte as its glyph, control bytes included.
 void appendCp437AsUtf8(std::string& out, std::string_view text);
+
+// Printable ASCII, ' ' to '~', which code page 437 and UTF-8 write alike.
+constexpr bool printable(char c) { return c >= ' ' && c <= '~'; }
+
+// Of eight bytes in a word (as memcpy reads them): the top bit of each that is not
+// printable ASCII, found for all eight at once, seven bits of each added to so that no
+// sum carries into the next byte.
+constexpr std::uint64_t unprintableBytes(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = kOnes * 0x80;
+  const std::uint64_t low = word & ~kHighBits;
+  const std::uint64_t fromSpace = low + kOnes * (0x80 - ' ');  // top bit: from ' ' on
+  const std::uint64_t isDelete = low + kOnes;                  // top bit: 0x7f
+  return (word | isDelete | ~fromSpace) & kHighBits;
+}
+
+// How many of the `size` bytes from `p` on are printable ASCII: eight at a time, then
+// one by one.
+inline std::size_t printableRun(const char* p, std::size_t size) {
+  std::size_t n = 0;
+  for (; size - n >= sizeof(std::uint64_t); n += sizeof(std::uint64_t)) {
+    std::uint64_t word;
+    std::memcpy(&word, p + n, sizeof word);
+    if (unprintableBytes(word) != 0) break;
+  }
+  while (n < size && printable(p[n])) ++n;
+  return n;
+}
 
 // Converts code page 437 text to UTF-8 for a text stream: tab, line feed, carriage
 // return and form feed stay control characters, every other byte becomes its glyph.
