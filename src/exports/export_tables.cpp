@@ -115,13 +115,28 @@ struct State {
 };
 
 // The row of a reference line that holds every field, all of them standing as they are
-// (most lines): each cell copied from its columns.
+// (most lines): each cell copied from its columns. When every field ends in a non-blank
+// (most do), the row is the line as it stands from the service code on, with a comma in
+// each gap between the fields.
 void writePlainReference(TableWriter& references, const State& state, const char* line) {
   namespace tref = data::tariff_ref_columns;
   constexpr data::Field kPaddedState{1, data::area_columns::kStateCode.width};
-  char* out = references.rowRoom(kPaddedState.width + tref::kLength);
+  constexpr std::size_t kFirst = tref::kServiceCode.column - 1;  // of the line, from 0
+  char* out = references.rowRoom(kPaddedState.width + 1 + tref::kLength - kFirst);
   out = copyPlainField<kPaddedState>(out, state.padded);
   *out++ = ',';
+  const auto full = [line](data::Field field) { return line[field.lastColumn() - 1] != ' '; };
+  if (full(tref::kServiceCode) && full(tref::kSlots[0]) && full(tref::kSlots[1]) &&
+      full(tref::kSlots[2]) && full(tref::kSlots[3])) {
+    std::memcpy(out, line + kFirst, tref::kLength - kFirst);
+    static_assert(tref::kGaps[0].column - 1 < kFirst);  // the one before the service code
+    out[tref::kGaps[1].column - 1 - kFirst] = ',';
+    out[tref::kGaps[2].column - 1 - kFirst] = ',';
+    out[tref::kGaps[3].column - 1 - kFirst] = ',';
+    out[tref::kGaps[4].column - 1 - kFirst] = ',';
+    references.endRowAt(out + tref::kLength - kFirst);
+    return;
+  }
   out = copyPlainField<tref::kServiceCode>(out, line);
   *out++ = ',';
   out = copyPlainField<tref::kSlots[0]>(out, line);
@@ -151,8 +166,8 @@ bool exportDetail(platform::Files& files, const std::filesystem::path& directory
       // Most lines hold every field and nothing but printable ASCII: their fields looked
       // at in one go, from the service code's column to the last slot's.
       if (state.plain && text.size() >= tref::kLength &&
-          standsAsItIs(text.substr(tref::kServiceCode.column - 1,
-                                   tref::kLength - (tref::kServiceCode.column - 1)))) {
+          standsAsItIs({text.data() + tref::kServiceCode.column - 1,
+                        tref::kLength - (tref::kServiceCode.column - 1)})) {
         writePlainReference(references, state, text.data());
         return;
       }
