@@ -95,7 +95,8 @@ class TableWriter {
   char* writeCell(char* out, std::string_view field) {
     const std::string_view cp437 = trimmed(field);
     if (standsAsItIs(cp437)) {
-      std::memcpy(out, cp437.data(), cp437.size());
+      // A field the line ends before has no bytes, nor any place of them.
+      if (!cp437.empty()) std::memcpy(out, cp437.data(), cp437.size());
       return out + cp437.size();
     }
     utf8_.clear();
@@ -109,9 +110,10 @@ class TableWriter {
 
 // The state of the references that follow an AREA line.
 struct State {
-  std::string code;                                   // as the line holds it
-  char padded[data::area_columns::kStateCode.width];  // the code in the columns of its field
-  bool plain = false;                                 // the code stands as it is in its cells
+  std::string code;  // as the line holds it
+  // The code in the columns of its field, blanks after a short one.
+  char padded[data::area_columns::kStateCode.width] = {};
+  bool plain = false;  // the code stands as it is in its cells
 };
 
 // The row of a reference line that holds every field, all of them standing as they are
