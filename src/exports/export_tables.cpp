@@ -116,10 +116,10 @@ struct State {
   bool plain = false;  // the code stands as it is in its cells
 };
 
-// The row of a reference line that holds every field, all of them standing as they are
-// (most lines): each cell copied from its columns. When every field ends in a non-blank
-// (most do), the row is the line as it stands from the service code on, with a comma in
-// each gap between the fields.
+// The row of a reference line whose fields all stand as they are (most lines), in columns
+// up to its last slot's at least: each cell copied from its columns. When every field
+// ends in a non-blank (most do), the row is the line as it stands from the service code
+// on, with a comma in each gap between the fields.
 void writePlainReference(TableWriter& references, const State& state, const char* line) {
   namespace tref = data::tariff_ref_columns;
   constexpr data::Field kPaddedState{1, data::area_columns::kStateCode.width};
@@ -165,12 +165,20 @@ bool exportDetail(platform::Files& files, const std::filesystem::path& directory
   const auto take = [&](std::string_view text) {
     const data::DetailLine line = data::classifyDetailLine(text);
     if (line.kind == data::DetailLineKind::kTariffRef && inState) {
-      // Most lines hold every field and nothing but printable ASCII: their fields looked
-      // at in one go, from the service code's column to the last slot's.
-      if (state.plain && text.size() >= tref::kLength &&
-          standsAsItIs({text.data() + tref::kServiceCode.column - 1,
-                        tref::kLength - (tref::kServiceCode.column - 1)})) {
-        writePlainReference(references, state, text.data());
+      // A line that ends before its last slot has the same fields as the line with blanks
+      // in the columns after its end: looked at so, every line has all its columns.
+      const char* columns = text.data();
+      char padded[tref::kLength];
+      if (text.size() < tref::kLength) {
+        std::memset(padded, ' ', sizeof padded);
+        std::memcpy(padded, text.data(), text.size());
+        columns = padded;
+      }
+      // Most lines hold nothing but printable ASCII: their fields looked at in one go,
+      // from the service code's column to the last slot's.
+      if (state.plain && standsAsItIs({columns + tref::kServiceCode.column - 1,
+                                       tref::kLength - (tref::kServiceCode.column - 1)})) {
+        writePlainReference(references, state, columns);
         return;
       }
       const data::TariffRefRecord ref = line.ref();
