@@ -24,25 +24,25 @@ constexpr std::size_t cellRoom(std::size_t size) { return format::csvFieldRoom(3
 
 // True when a field's bytes are its cell as they stand: printable ASCII, which code page
 // 437 and UTF-8 write alike, with no byte that puts a field in quotes. Eight at a time,
-// the last eight over some looked at already; inlined, so that a text of fixed length is
-// looked at in a few words.
-__attribute__((always_inline)) inline bool standsAsItIs(std::string_view text) {
+// the last eight over some looked at already; inlined, so that bytes of a fixed length
+// are looked at in a few words.
+__attribute__((always_inline)) inline bool standsAsItIs(std::string_view bytes) {
   constexpr std::size_t kWord = sizeof(std::uint64_t);
-  const auto plainWord = [&text](std::size_t at) {
+  const auto plainWord = [&bytes](std::size_t at) {
     std::uint64_t word;
-    std::memcpy(&word, text.data() + at, sizeof word);
+    std::memcpy(&word, bytes.data() + at, sizeof word);
     return (text::unprintableBytes(word) | format::csvQuotesIn(word)) == 0;
   };
-  if (text.size() < kWord) {
-    for (const char c : text) {
+  if (bytes.size() < kWord) {
+    for (const char c : bytes) {
       if (!text::printable(c) || format::csvQuotes(c)) return false;
     }
     return true;
   }
-  for (std::size_t at = 0; at + kWord < text.size(); at += kWord) {
+  for (std::size_t at = 0; at + kWord < bytes.size(); at += kWord) {
     if (!plainWord(at)) return false;
   }
-  return plainWord(text.size() - kWord);
+  return plainWord(bytes.size() - kWord);
 }
 
 // A field of a data file without its trailing blanks, which its cell leaves out.
@@ -162,16 +162,16 @@ bool exportDetail(platform::Files& files, const std::filesystem::path& directory
   State state;
   bool inState = false;
   bool doubtful = false;
-  const auto take = [&](std::string_view text) {
-    const data::DetailLine line = data::classifyDetailLine(text);
+  const auto take = [&](std::string_view lineText) {
+    const data::DetailLine line = data::classifyDetailLine(lineText);
     if (line.kind == data::DetailLineKind::kTariffRef && inState) {
       // A line that ends before its last slot has the same fields as the line with blanks
       // in the columns after its end: looked at so, every line has all its columns.
-      const char* columns = text.data();
+      const char* columns = lineText.data();
       char padded[tref::kLength];
-      if (text.size() < tref::kLength) {
+      if (lineText.size() < tref::kLength) {
         std::memset(padded, ' ', sizeof padded);
-        std::memcpy(padded, text.data(), text.size());
+        std::memcpy(padded, lineText.data(), lineText.size());
         columns = padded;
       }
       // Most lines hold nothing but printable ASCII: their fields looked at in one go,
