@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <iterator>
+#include <cstring>
 #include <memory>
 
 #include "check/detail_check.h"
@@ -92,10 +92,9 @@ void checkIntro(std::string_view bytes, FileFindings& findings) {
 
 }  // namespace
 
-std::vector<Finding> checkDataFiles(platform::Files& files,
-                                    const std::filesystem::path& directory) {
+Findings checkFiles(platform::Files& files, const std::filesystem::path& directory) {
   const std::string wontStart = "the program will not start";
-  std::vector<Finding> all;
+  Findings all;
   FileFindings tariffFindings(all, data::kTariffFileName);
   Masters masters;
   const auto tariffBytes = readData(files, directory / data::kTariffFileName, Kind::kUnreadable,
@@ -106,7 +105,7 @@ std::vector<Finding> checkDataFiles(platform::Files& files,
   }
   // The later runs of MASTER.TR need the lookups, which need MASTER.SVC too: its findings
   // wait apart until those of MASTER.TR are all in.
-  std::vector<Finding> serviceOut;
+  Findings serviceOut;
   FileFindings serviceFindings(serviceOut, data::kServiceFileName);
   const auto serviceBytes = readData(files, directory / data::kServiceFileName, Kind::kUnreadable,
                                      wontStart, serviceFindings);
@@ -119,8 +118,7 @@ std::vector<Finding> checkDataFiles(platform::Files& files,
   const lookup::Lookups lookups = lookup::buildLookups(masters.data);
   checkTariffTable(masters, lookups, tariffFindings);
   tariffFindings.finish();
-  all.insert(all.end(), std::make_move_iterator(serviceOut.begin()),
-             std::make_move_iterator(serviceOut.end()));
+  all.append(serviceOut);
 
   // DETAIL.TR a piece at a time, as the reports read it: none of it need stay in memory.
   // A file that cannot be read is one finding, whenever the read fails.
@@ -144,92 +142,116 @@ std::vector<Finding> checkDataFiles(platform::Files& files,
   return all;
 }
 
-std::string findingLine(const Finding& finding) {
-  const std::string place = finding.line == 0 ? finding.file
-                                              : finding.file + ":" + std::to_string(finding.line) +
-                                                    ":" + std::to_string(finding.column);
-  return place + (finding.severity() == Severity::kError ? ": error: " : ": warning: ") +
-         finding.text;
+std::vector<Finding> checkDataFiles(platform::Files& files,
+                                    const std::filesystem::path& directory) {
+  return checkFiles(files, directory).list();
 }
 
-std::string noteLine(const Finding& finding) {
-  return finding.file + ":" + std::to_string(finding.line) + ":" +
-         std::to_string(finding.moreColumn) + ": note: and " + std::to_string(finding.more) +
-         " more like it on this line";
+Findings::TextId Findings::keep(std::string_view text) {
+  texts_.emplace_back(bytes_.size(), text.size());
+  bytes_.append(text);
+  return static_cast<TextId>(texts_.size() - 1);
 }
 
-bool failsCheck(const std::vector<Finding>& findings, bool strict) {
-  if (strict) return !findings.empty();
-  return std::any_of(findings.begin(), findings.end(),
-                     [](const Finding& f) { return f.severity() == Severity::kError; });
-}
-
-namespace {}  // namespace
-
-void writeReport(const std::vector<Finding>& findings, bool strict,
-                 platform::ReportOutput& output) {
-  constexpr std::size_t kPiece = std::size_t{1} << 16;
-  std::string out;
-  out.reserve(kPiece + 1024);
-  char number[24];
-  const auto appendNumber = [&](std::size_t n) {
-    out.append(number, std::to_chars(number, number + sizeof number, n).ptr);
-  };
-  for (const Finding& finding : findings) {
-    text::appendCp437AsUtf8(out, finding.file);
-    if (finding.line != 0) {
-      out += ':';
-      appendNumber(static_cast<std::size_t>(finding.line));
-      out += ':';
-      appendNumber(static_cast<std::size_t>(finding.column));
-    }
-    out += finding.severity() == Severity::kError ? ": error: " : ": warning: ";
-    text::appendCp437AsUtf8(out, finding.text);
-    out += '\n';
-    if (finding.more > 0) {
-      text::appendCp437AsUtf8(out, noteLine(finding));
-      out += '\n';
-    }
-    if (out.size() >= kPiece) {
-      output.write(out);
-      out.clear();
-    }
+std::uint8_t Findings::fileIndex(std::string_view file) {
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    if (files_[i] == file) return static_cast<std::uint8_t>(i);
   }
-  for (const std::string& line : summaryLines(findings, strict)) {
-    text::appendCp437AsUtf8(out, line);
-    out += '\n';
-  }
-  output.write(out);
+  files_.emplace_back(file);
+  return static_cast<std::uint8_t>(files_.size() - 1);
 }
 
-std::vector<std::string> summaryLines(const std::vector<Finding>& findings, bool strict) {
+void Findings::append(const Findings& other) {
+  for (Held held : other.held_) {
+    held.text = keep(other.text(held.text));
+    held.file = fileIndex(other.files_[held.file]);
+    held_.push_back(held);
+  }
+}
+
+std::vector<Finding> Findings::list() const {
+  std::vector<Finding> all;
+  all.reserve(held_.size());
+  for (const Held& held : held_) {
+    all.push_back({files_[held.file], held.line, held.column, held.kind,
+                   std::string(text(held.text)), held.more, held.moreColumn});
+  }
+  return all;
+}
+
+namespace {
+
+// Room enough for a finding's place, or its note, but for the file's name.
+constexpr std::size_t kPlaceRoom = 96;
+
+char* copied(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+char* number(char* at, long n) { return std::to_chars(at, at + 24, n).ptr; }
+
+// "FILE:LINE:COLUMN: error: ", the part of a finding's line before its text; "FILE:
+// error: " for the file as a whole.
+char* writePlace(char* at, std::string_view file, long line, int column, Kind kind) {
+  at = copied(at, file);
+  if (line != 0) {
+    *at++ = ':';
+    at = number(at, line);
+    *at++ = ':';
+    at = number(at, column);
+  }
+  return copied(at, severityOf(kind) == Severity::kError ? ": error: " : ": warning: ");
+}
+
+// "FILE:LINE:COLUMN: note: and 3 more like it on this line".
+char* writeNote(char* at, std::string_view file, long line, int column, std::size_t more) {
+  at = copied(at, file);
+  *at++ = ':';
+  at = number(at, line);
+  *at++ = ':';
+  at = number(at, column);
+  at = copied(at, ": note: and ");
+  at = std::to_chars(at, at + 24, more).ptr;
+  return copied(at, " more like it on this line");
+}
+
+// What the summary counts: the findings of each kind, and the files not read.
+struct Tally {
   std::array<std::size_t, kKinds> byKind{};
   std::array<bool, kCheckedFiles> unread{};
-  const std::array<std::string_view, kCheckedFiles> names = {
-      data::kTariffFileName, data::kServiceFileName, data::kDetailFileName, kIntroFileName};
-  for (const Finding& finding : findings) {
-    byKind[static_cast<std::size_t>(finding.kind)] += 1 + finding.more;
-    if (!kindInfo(finding.kind).fileUnread) continue;
+  bool any = false;
+
+  void add(std::string_view file, Kind kind, std::size_t more) {
+    any = true;
+    byKind[static_cast<std::size_t>(kind)] += 1 + more;
+    if (!kindInfo(kind).fileUnread) return;
+    const std::array<std::string_view, kCheckedFiles> names = {
+        data::kTariffFileName, data::kServiceFileName, data::kDetailFileName, kIntroFileName};
     for (std::size_t i = 0; i < names.size(); ++i) {
-      if (finding.file == names[i]) unread[i] = true;
+      if (file == names[i]) unread[i] = true;
     }
   }
+};
+
+std::vector<std::string> summaryOf(const Tally& tally, bool strict) {
   std::vector<std::string> lines;
   std::size_t counts[2] = {0, 0};  // errors, warnings
   for (const Severity severity : {Severity::kError, Severity::kWarning}) {
     const bool error = severity == Severity::kError;
     for (std::size_t kind = 0; kind < kKinds; ++kind) {
       const KindInfo& info = kindInfo(static_cast<Kind>(kind));
-      if (byKind[kind] == 0 || info.severity != severity) continue;
-      counts[error ? 0 : 1] += byKind[kind];
-      lines.push_back((error ? count(byKind[kind], "error", "errors")
-                             : count(byKind[kind], "warning", "warnings")) +
+      if (tally.byKind[kind] == 0 || info.severity != severity) continue;
+      counts[error ? 0 : 1] += tally.byKind[kind];
+      lines.push_back((error ? count(tally.byKind[kind], "error", "errors")
+                             : count(tally.byKind[kind], "warning", "warnings")) +
                       ": " + info.name);
     }
   }
-  const auto read = static_cast<std::size_t>(std::count(unread.begin(), unread.end(), false));
+  const auto read =
+      static_cast<std::size_t>(std::count(tally.unread.begin(), tally.unread.end(), false));
   const std::string files = " in " + count(read, "file", "files");
-  if (findings.empty()) {
+  if (!tally.any) {
     lines.push_back("no findings" + files);
     return lines;
   }
@@ -243,6 +265,88 @@ std::vector<std::string> summaryLines(const std::vector<Finding>& findings, bool
   if (strict && counts[1] > 0) total += " (--strict: warnings count as errors)";
   lines.push_back(total);
   return lines;
+}
+
+}  // namespace
+
+std::string findingLine(const Finding& finding) {
+  std::string line(finding.file.size() + kPlaceRoom, '\0');
+  char* const end =
+      writePlace(line.data(), finding.file, finding.line, finding.column, finding.kind);
+  line.resize(static_cast<std::size_t>(end - line.data()));
+  return line + finding.text;
+}
+
+std::string noteLine(const Finding& finding) {
+  std::string line(finding.file.size() + kPlaceRoom, '\0');
+  char* const end =
+      writeNote(line.data(), finding.file, finding.line, finding.moreColumn, finding.more);
+  line.resize(static_cast<std::size_t>(end - line.data()));
+  return line;
+}
+
+bool failsCheck(const std::vector<Finding>& findings, bool strict) {
+  if (strict) return !findings.empty();
+  return std::any_of(findings.begin(), findings.end(),
+                     [](const Finding& f) { return f.severity() == Severity::kError; });
+}
+
+bool failsCheck(const Findings& findings, bool strict) {
+  if (strict) return !findings.empty();
+  return std::any_of(findings.held().begin(), findings.held().end(), [](const Findings::Held& f) {
+    return severityOf(f.kind) == Severity::kError;
+  });
+}
+
+void writeReport(const Findings& findings, bool strict, platform::ReportOutput& output) {
+  // Every text and file name in UTF-8 once, however many findings have it.
+  std::string utf8;
+  std::vector<std::pair<std::size_t, std::size_t>> texts(findings.texts());
+  for (std::size_t id = 0; id < texts.size(); ++id) {
+    const std::size_t start = utf8.size();
+    text::appendCp437AsUtf8(utf8, findings.text(static_cast<Findings::TextId>(id)));
+    texts[id] = {start, utf8.size() - start};
+  }
+  std::vector<std::string> files;
+  for (const std::string& file : findings.files()) files.push_back(text::cp437ToUtf8(file));
+
+  // Each line rendered straight into a piece, which goes out when the next might not fit.
+  constexpr std::size_t kPiece = std::size_t{1} << 16;
+  std::string piece(kPiece, '\0');
+  std::size_t size = 0;
+  Tally tally;
+  for (const Findings::Held& held : findings.held()) {
+    const std::string& file = files[held.file];
+    const auto [offset, length] = texts[held.text];
+    const std::size_t room = 2 * (file.size() + kPlaceRoom) + length;
+    if (size + room > piece.size()) {
+      output.write({piece.data(), size});
+      size = 0;
+      if (room > piece.size()) piece.resize(room);
+    }
+    char* at = piece.data() + size;
+    at = writePlace(at, file, held.line, held.column, held.kind);
+    at = copied(at, {utf8.data() + offset, length});
+    *at++ = '\n';
+    if (held.more > 0) {
+      at = writeNote(at, file, held.line, held.moreColumn, held.more);
+      *at++ = '\n';
+    }
+    size = static_cast<std::size_t>(at - piece.data());
+    tally.add(findings.files()[held.file], held.kind, held.more);
+  }
+  piece.resize(size);
+  for (const std::string& line : summaryOf(tally, strict)) {
+    text::appendCp437AsUtf8(piece, line);
+    piece += '\n';
+  }
+  output.write(piece);
+}
+
+std::vector<std::string> summaryLines(const std::vector<Finding>& findings, bool strict) {
+  Tally tally;
+  for (const Finding& finding : findings) tally.add(finding.file, finding.kind, finding.more);
+  return summaryOf(tally, strict);
 }
 
 }  // namespace ona::check

@@ -3,8 +3,12 @@
 // stops the program or changes what its reports show given as one finding.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "check/kinds.h"
@@ -33,6 +37,49 @@ struct Finding {
   Severity severity() const { return severityOf(kind); }
 };
 
+// The findings of a check as it holds them: one small record each, and each text once in
+// one block of bytes, so that many findings of one text (the references of a state to a
+// tariff it lacks) cost a record each and no text of their own.
+class Findings {
+ public:
+  using TextId = std::uint32_t;
+  struct Held {
+    long line = 0;
+    std::size_t more = 0;
+    int column = 0;
+    int moreColumn = 0;
+    TextId text = 0;
+    Kind kind = Kind::kPassedOver;
+    std::uint8_t file = 0;  // index in files()
+  };
+
+  // Keeps a text: its id, for as many findings as have it.
+  TextId keep(std::string_view text);
+  std::string_view text(TextId id) const {
+    const auto [offset, size] = texts_[id];
+    return {bytes_.data() + offset, size};
+  }
+  std::size_t texts() const { return texts_.size(); }
+  // The index of a file's name in files(), added if it is new.
+  std::uint8_t fileIndex(std::string_view file);
+  const std::vector<std::string>& files() const { return files_; }
+
+  std::vector<Held>& held() { return held_; }
+  const std::vector<Held>& held() const { return held_; }
+  bool empty() const { return held_.empty(); }
+
+  // The findings of `other` after these.
+  void append(const Findings& other);
+  // Each as a Finding of its own, in order.
+  std::vector<Finding> list() const;
+
+ private:
+  std::vector<Held> held_;
+  std::string bytes_;
+  std::vector<std::pair<std::size_t, std::size_t>> texts_;  // offset and size in bytes_
+  std::vector<std::string> files_;
+};
+
 // The data files checked, in the order of their findings.
 inline constexpr int kCheckedFiles = 4;
 
@@ -40,6 +87,8 @@ inline constexpr int kCheckedFiles = 4;
 // MASTER.SVC, DETAIL.TR and INTRO, in that order, each file's by line and column. One
 // pass over each file; throws nothing for a file that cannot be read (that is a
 // finding).
+Findings checkFiles(platform::Files& files, const std::filesystem::path& directory);
+// The same, each finding as a record of its own.
 std::vector<Finding> checkDataFiles(platform::Files& files, const std::filesystem::path& directory);
 
 // "FILE:LINE:COLUMN: error: text" or "...: warning: text", as compilers write them;
@@ -51,12 +100,13 @@ std::string noteLine(const Finding& finding);
 
 // With `strict`, warnings count as errors: the status is 1 when there is any finding.
 bool failsCheck(const std::vector<Finding>& findings, bool strict);
+bool failsCheck(const Findings& findings, bool strict);
 
 // The report of a check as the command line writes it: each finding's line (and note),
 // then the summary, in UTF-8 (every code page 437 byte as its glyph), each line ended by
 // LF; given to `output` in large pieces, for a check of many findings. Throws
 // platform::FileError when the output cannot be written.
-void writeReport(const std::vector<Finding>& findings, bool strict, platform::ReportOutput& output);
+void writeReport(const Findings& findings, bool strict, platform::ReportOutput& output);
 
 // The summary: a line for each kind of finding, errors first and then warnings, each
 // in the order of the table of kinds, "3 errors: reference to an unknown tariff" (the

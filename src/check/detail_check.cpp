@@ -234,7 +234,7 @@ class DetailCheck {
 
   SlotMemo memo_;
   lookup::ShortKeyMap textIds_;  // pairKey -> 1 + index in texts_
-  std::vector<std::pair<Kind, std::string>> texts_;
+  std::vector<std::pair<Kind, FileFindings::TextId>> texts_;
   // A service code (at most its field's width), kept without a string's calls: the
   // usual lines change service every few lines.
   struct ServiceCode {
@@ -254,7 +254,7 @@ class DetailCheck {
 void DetailCheck::finish() {
   endPending();
   if (anyLine_ && !inArea_) {
-    findings_.merge({{findings_.file(), 0, 0, Kind::kNoStates,
+    findings_.merge({{std::string(findings_.file()), 0, 0, Kind::kNoStates,
                       "no AREA line: menu items 3 and 4 stop at \"* * * No States Listed in "
                       "DETAIL.TR * * *\", and no report shows a reference"}});
   }
@@ -507,7 +507,7 @@ void DetailCheck::resolveFurther(const Record& record, std::size_t slot, std::st
       std::uint32_t id = textIds_.find(key.view());
       if (id == 0) {
         texts_.push_back({position > table.size() ? Kind::kUnknownTariff : Kind::kOtherStateTariff,
-                          tariffText(code, position)});
+                          findings_.keep(tariffText(code, position))});
         id = static_cast<std::uint32_t>(texts_.size());
         textIds_.insertFirst(key.view(), id);
       }

@@ -1,7 +1,6 @@
 #include "check/line_walk.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "check/texts.h"
 
@@ -60,18 +59,22 @@ bool onlyLineEndsAndBlanks(std::string_view text) {
   });
 }
 
-std::string placeholderMark(std::size_t index) { return "\x01" + std::to_string(index); }
-
 }  // namespace
 
 namespace {
 
-bool isPlaceholder(const Finding& finding) {
-  return !finding.text.empty() && finding.text[0] == '\x01';
+using Held = Findings::Held;
+
+// A placeholder's text: its index, marked apart from the ids of kept texts.
+constexpr Findings::TextId kPlaceholderBit = Findings::TextId{1} << 31;
+Findings::TextId placeholderMark(std::size_t index) {
+  return kPlaceholderBit | static_cast<Findings::TextId>(index);
 }
 
+bool isPlaceholder(const Held& finding) { return (finding.text & kPlaceholderBit) != 0; }
+
 // `n` more findings like `held`, the first of them at `column`.
-void countIn(Finding& held, int column, std::size_t n) {
+void countIn(Held& held, int column, std::size_t n) {
   if (n == 0) return;
   if (held.more == 0 || column < held.moreColumn) held.moreColumn = column;
   held.more += n;
@@ -79,7 +82,7 @@ void countIn(Finding& held, int column, std::size_t n) {
 
 // The finding `other`, of the kind and line of `held`, counted in `held`, which keeps
 // the lower column.
-void fold(Finding& held, Finding&& other) {
+void fold(Held& held, Held other) {
   if (other.column < held.column) std::swap(held, other);
   countIn(held, other.column, 1);
   if (other.more > 0) countIn(held, other.moreColumn, other.more);
@@ -87,43 +90,67 @@ void fold(Finding& held, Finding&& other) {
 
 }  // namespace
 
-std::size_t FileFindings::add(long line, int column, Kind kind, std::string text) {
-  if (line != line_ || lineStart_ > all_.size()) {
+template <typename Text>
+std::size_t FileFindings::addWith(long line, int column, Kind kind, Text text) {
+  const auto made = [&](Findings::TextId id) {
+    Held held;
+    held.line = line;
+    held.column = column;
+    held.text = id;
+    held.kind = kind;
+    held.file = fileIndex_;
+    return held;
+  };
+  if (line != line_ || lineStart_ > held_.size()) {
     line_ = line;
-    lineStart_ = all_.size();
+    lineStart_ = held_.size();
   } else {
-    for (std::size_t i = lineStart_; i < all_.size(); ++i) {
-      Finding& held = all_[i];
+    for (std::size_t i = lineStart_; i < held_.size(); ++i) {
+      Held& held = held_[i];
       if (held.kind == kind && held.line == line && !isPlaceholder(held)) {
-        fold(held, Finding{file_, line, column, kind, std::move(text)});
+        // Its text is kept only when it comes first on the line.
+        fold(held, made(column < held.column ? text() : 0));
         return i;
       }
     }
   }
-  all_.push_back({file_, line, column, kind, std::move(text)});
-  return all_.size() - 1;
+  held_.push_back(made(text()));
+  return held_.size() - 1;
+}
+
+std::size_t FileFindings::add(long line, int column, Kind kind, std::string_view text) {
+  return addWith(line, column, kind, [&] { return all_.keep(text); });
+}
+
+std::size_t FileFindings::add(long line, int column, Kind kind, TextId text) {
+  return addWith(line, column, kind, [text] { return text; });
 }
 
 void FileFindings::addMore(std::size_t index, int column, std::size_t n) {
-  countIn(all_[index], column, n);
+  countIn(held_[index], column, n);
 }
 
 std::size_t FileFindings::placeholder(long line, int column) {
-  const std::size_t index = all_.size();
-  all_.push_back({file_, line, column, Kind::kPassedOver, placeholderMark(index)});
+  const std::size_t index = held_.size();
+  Held held;
+  held.line = line;
+  held.column = column;
+  held.text = placeholderMark(index);
+  held.file = fileIndex_;
+  held_.push_back(held);
   return index;
 }
 
-void FileFindings::fill(std::size_t placeholder, Kind kind, std::string text) {
+void FileFindings::fill(std::size_t placeholder, Kind kind, std::string_view text) {
   // Sorting moves a finding only among those of its line, whatever lies at its index now.
-  const std::string mark = placeholderMark(placeholder);
-  const long line = all_[placeholder].line;
+  const Findings::TextId mark = placeholderMark(placeholder);
+  const long line = held_[placeholder].line;
   std::size_t i = placeholder;
-  while (i > begin_ && all_[i - 1].line == line) --i;
-  for (; i < all_.size() && all_[i].line == line; ++i) {
-    if (all_[i].text == mark) {
-      all_[i].kind = kind;
-      all_[i].text = std::move(text);
+  while (i > begin_ && held_[i - 1].line == line) --i;
+  for (; i < held_.size() && held_[i].line == line; ++i) {
+    if (held_[i].text == mark) {
+      held_[i].kind = kind;
+      held_[i].text = all_.keep(text);
       return;
     }
   }
@@ -134,33 +161,42 @@ void FileFindings::finish() {
   // first of a kind is the one kept.
   std::size_t kept = begin_;
   std::size_t lineKept = begin_;  // the first kept finding of the line
-  for (std::size_t i = begin_; i < all_.size(); ++i) {
-    if (kept == begin_ || all_[i].line != all_[kept - 1].line) lineKept = kept;
+  for (std::size_t i = begin_; i < held_.size(); ++i) {
+    if (kept == begin_ || held_[i].line != held_[kept - 1].line) lineKept = kept;
     std::size_t same = lineKept;
-    while (same < kept && all_[same].kind != all_[i].kind) ++same;
+    while (same < kept && held_[same].kind != held_[i].kind) ++same;
     if (same < kept) {
-      fold(all_[same], std::move(all_[i]));
+      fold(held_[same], held_[i]);
     } else {
-      if (kept != i) all_[kept] = std::move(all_[i]);
+      if (kept != i) held_[kept] = held_[i];
       ++kept;
     }
   }
-  all_.resize(kept);
+  held_.resize(kept);
   line_ = -1;
 }
 
 void FileFindings::sortColumns(std::size_t from) {
-  std::stable_sort(all_.begin() + static_cast<std::ptrdiff_t>(from), all_.end(),
-                   [](const Finding& a, const Finding& b) { return a.column < b.column; });
+  std::stable_sort(held_.begin() + static_cast<std::ptrdiff_t>(from), held_.end(),
+                   [](const Held& a, const Held& b) { return a.column < b.column; });
 }
 
-void FileFindings::merge(std::vector<Finding> more) {
+void FileFindings::merge(const std::vector<Finding>& more) {
   if (more.empty()) return;
-  const auto middle = static_cast<std::ptrdiff_t>(all_.size());
-  all_.insert(all_.end(), std::make_move_iterator(more.begin()),
-              std::make_move_iterator(more.end()));
-  std::inplace_merge(all_.begin() + static_cast<std::ptrdiff_t>(begin_), all_.begin() + middle,
-                     all_.end(), [](const Finding& a, const Finding& b) {
+  const auto middle = static_cast<std::ptrdiff_t>(held_.size());
+  for (const Finding& finding : more) {
+    Held held;
+    held.line = finding.line;
+    held.more = finding.more;
+    held.column = finding.column;
+    held.moreColumn = finding.moreColumn;
+    held.text = all_.keep(finding.text);
+    held.kind = finding.kind;
+    held.file = fileIndex_;
+    held_.push_back(held);
+  }
+  std::inplace_merge(held_.begin() + static_cast<std::ptrdiff_t>(begin_), held_.begin() + middle,
+                     held_.end(), [](const Held& a, const Held& b) {
                        return a.line != b.line ? a.line < b.line : a.column < b.column;
                      });
   line_ = -1;

@@ -23,31 +23,40 @@ namespace ona::check {
 // kind it has already is counted in that one (Finding::more).
 class FileFindings {
  public:
-  FileFindings(std::vector<Finding>& all, std::string file)
-      : all_(all), file_(std::move(file)), begin_(all.size()) {}
+  using TextId = Findings::TextId;
 
-  const std::string& file() const { return file_; }
+  FileFindings(Findings& all, std::string_view file)
+      : all_(all),
+        held_(all.held()),
+        file_(file),
+        fileIndex_(all.fileIndex(file)),
+        begin_(held_.size()) {}
+
+  std::string_view file() const { return file_; }
   // The index of the finding that holds this one.
-  std::size_t add(long line, int column, Kind kind, std::string text);
+  std::size_t add(long line, int column, Kind kind, std::string_view text);
+  // The same with a text kept before (keep), which many findings can share.
+  std::size_t add(long line, int column, Kind kind, TextId text);
+  TextId keep(std::string_view text) { return all_.keep(text); }
   // `n` more findings like the one at `index`, the first of them at `column`.
   void addMore(std::size_t index, int column, std::size_t n = 1);
   // A finding whose kind and text are known only later; fill gives them. The findings of
   // a line are put in order of column when the line is done, so it is found again by a
   // mark.
   std::size_t placeholder(long line, int column);
-  void fill(std::size_t placeholder, Kind kind, std::string text);
+  void fill(std::size_t placeholder, Kind kind, std::string_view text);
   // The index the next finding gets.
-  std::size_t size() const { return all_.size(); }
+  std::size_t size() const { return held_.size(); }
 
   // Puts the findings from `from` on in order of column; they are all on one line.
   void sortLine(std::size_t from) {
-    if (all_.size() - from >= 2) sortColumns(from);
+    if (held_.size() - from >= 2) sortColumns(from);
   }
   // Merges findings in order of line and column into the file's.
-  void merge(std::vector<Finding> more);
+  void merge(const std::vector<Finding>& more);
   // Drops every finding of the file made so far.
   void discard() {
-    all_.resize(begin_);
+    held_.resize(begin_);
     line_ = -1;
   }
   // Once the file is done: the findings of one kind on one line that are still apart
@@ -55,10 +64,14 @@ class FileFindings {
   void finish();
 
  private:
+  template <typename Text>
+  std::size_t addWith(long line, int column, Kind kind, Text text);
   void sortColumns(std::size_t from);
 
-  std::vector<Finding>& all_;
+  Findings& all_;
+  std::vector<Findings::Held>& held_;
   std::string file_;
+  std::uint8_t fileIndex_;
   std::size_t begin_;
   long line_ = -1;             // the line of the last finding added
   std::size_t lineStart_ = 0;  // the first finding of that line, or before it

@@ -199,7 +199,7 @@ void checkTariffTable(const Masters& masters, const lookup::Lookups& lookups,
       }
       const data::TariffEntry& entry = table[*at - 1];
       found.push_back(
-          {findings.file(), masters.tariffLines[*at - 1], 1, Kind::kTariffAgain,
+          {std::string(findings.file()), masters.tariffLines[*at - 1], 1, Kind::kTariffAgain,
            "tariff " +
                codeText(std::string(entry.stateCode) + ":" + std::string(entry.tariffCode)) +
                " is defined again here; only the first definition, on " +
@@ -235,19 +235,20 @@ void checkTariffTable(const Masters& masters, const lookup::Lookups& lookups,
                                   (unreached == 1 ? "another state first" : "other states first");
     const std::string shown = size == 1 ? "this tariff" : unreached == 1 ? "that one" : "those";
     const std::uint32_t first = lookups.firstOfState.find(state);
-    found.push_back(
-        {findings.file(), masters.tariffLines[run.first - 1], 1, Kind::kUnreachedTariffs,
-         "state " + codeText(state) + " resumes here, apart from its first tariffs (" +
-             lineText(masters.tariffLines[first - 1]) + "); the lookup meets " + met + " (" +
-             codeText(table[exampleOf - 1].tariffCode) + ": " +
-             codeText(table[example - 1].stateCode) + ", " +
-             lineText(masters.tariffLines[example - 1]) + "), so the reports never show " + shown});
+    found.push_back({std::string(findings.file()), masters.tariffLines[run.first - 1], 1,
+                     Kind::kUnreachedTariffs,
+                     "state " + codeText(state) + " resumes here, apart from its first tariffs (" +
+                         lineText(masters.tariffLines[first - 1]) + "); the lookup meets " + met +
+                         " (" + codeText(table[exampleOf - 1].tariffCode) + ": " +
+                         codeText(table[example - 1].stateCode) + ", " +
+                         lineText(masters.tariffLines[example - 1]) +
+                         "), so the reports never show " + shown});
   }
   // A run starts at its first line's state code, a definition given again there too: the
   // run first, as on the line the state code comes before its tariff code.
   std::stable_sort(found.begin(), found.end(),
                    [](const Finding& a, const Finding& b) { return a.line < b.line; });
-  findings.merge(std::move(found));
+  findings.merge(found);
 }
 
 std::size_t firstEntryOf(const Masters& masters, const lookup::Lookups& lookups,

@@ -7,7 +7,7 @@ namespace ona::cli {
 
 int runCheck(platform::Files& files, const std::filesystem::path& directory, const Command& command,
              std::ostream& out) {
-  const std::vector<check::Finding> findings = check::checkDataFiles(files, directory);
+  const check::Findings findings = check::checkFiles(files, directory);
   // The findings quote the data in code page 437; the terminal reads UTF-8.
   platform::StreamOutput output(out, "standard output");
   try {

@@ -47,7 +47,7 @@ int runImport(platform::Files& files, const std::filesystem::path& directory,
     return kStatusFound;
   }
   // The new release checked as `check` checks it; an error puts the earlier one back.
-  const std::vector<check::Finding> findings = check::checkDataFiles(files, directory);
+  const check::Findings findings = check::checkFiles(files, directory);
   platform::StreamOutput output(out, "standard output");
   try {
     check::writeReport(findings, false, output);

@@ -34,7 +34,7 @@ std::unique_ptr<Loaded> loadedMasters(bool withServices) {
   }
   loaded->services += "AB  :Short code\r\n";
   if (!withServices) loaded->services.clear();
-  std::vector<Finding> ignored;
+  Findings ignored;
   FileFindings tariffFindings(ignored, "MASTER.TR");
   FileFindings serviceFindings(ignored, "MASTER.SVC");
   checkTariffMaster(loaded->tariffs, loaded->masters, tariffFindings);
@@ -103,12 +103,12 @@ std::string detailLine(std::mt19937& random) {
 
 std::vector<Finding> checked(const Loaded& loaded, platform::MemoryFiles& files, Pace pace,
                              std::size_t piece) {
-  std::vector<Finding> all;
+  Findings all;
   FileFindings findings(all, "DETAIL.TR");
   platform::TextFileReader reader(files, "/d/DETAIL.TR", false, piece);
   checkDetailFile(reader, loaded.masters, loaded.lookups, findings, pace);
   findings.finish();
-  return all;
+  return all.list();
 }
 
 std::string text(const std::vector<Finding>& findings) {
