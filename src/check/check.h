@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "check/growing_array.h"
 #include "check/kinds.h"
 #include "platform/files.h"
 #include "platform/report_output.h"
@@ -64,8 +65,8 @@ class Findings {
   std::uint8_t fileIndex(std::string_view file);
   const std::vector<std::string>& files() const { return files_; }
 
-  std::vector<Held>& held() { return held_; }
-  const std::vector<Held>& held() const { return held_; }
+  GrowingArray<Held>& held() { return held_; }
+  const GrowingArray<Held>& held() const { return held_; }
   bool empty() const { return held_.empty(); }
 
   // The findings of `other` after these.
@@ -74,7 +75,7 @@ class Findings {
   std::vector<Finding> list() const;
 
  private:
-  std::vector<Held> held_;
+  GrowingArray<Held> held_;
   std::string bytes_;
   std::vector<std::pair<std::size_t, std::size_t>> texts_;  // offset and size in bytes_
   std::vector<std::string> files_;

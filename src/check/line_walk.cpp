@@ -172,7 +172,7 @@ void FileFindings::finish() {
       ++kept;
     }
   }
-  held_.resize(kept);
+  held_.shrink(kept);
   line_ = -1;
 }
 

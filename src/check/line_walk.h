@@ -56,7 +56,7 @@ class FileFindings {
   void merge(const std::vector<Finding>& more);
   // Drops every finding of the file made so far.
   void discard() {
-    held_.resize(begin_);
+    held_.shrink(begin_);
     line_ = -1;
   }
   // Once the file is done: the findings of one kind on one line that are still apart
@@ -69,7 +69,7 @@ class FileFindings {
   void sortColumns(std::size_t from);
 
   Findings& all_;
-  std::vector<Findings::Held>& held_;
+  GrowingArray<Findings::Held>& held_;
   std::string file_;
   std::uint8_t fileIndex_;
   std::size_t begin_;
