@@ -310,21 +310,12 @@ void writeReport(const Findings& findings, bool strict, platform::ReportOutput& 
   std::vector<std::string> files;
   for (const std::string& file : findings.files()) files.push_back(text::cp437ToUtf8(file));
 
-  // Each line rendered straight into a piece, which goes out when the next might not fit.
-  constexpr std::size_t kPiece = std::size_t{1} << 16;
-  std::string piece(kPiece, '\0');
-  std::size_t size = 0;
+  // Each finding's line, and its note, rendered straight into the output.
   Tally tally;
   for (const Findings::Held& held : findings.held()) {
     const std::string& file = files[held.file];
     const auto [offset, length] = texts[held.text];
-    const std::size_t room = 2 * (file.size() + kPlaceRoom) + length;
-    if (size + room > piece.size()) {
-      output.write({piece.data(), size});
-      size = 0;
-      if (room > piece.size()) piece.resize(room);
-    }
-    char* at = piece.data() + size;
+    char* at = output.room(2 * (file.size() + kPlaceRoom) + length);
     at = writePlace(at, file, held.line, held.column, held.kind);
     at = copied(at, {utf8.data() + offset, length});
     *at++ = '\n';
@@ -332,15 +323,15 @@ void writeReport(const Findings& findings, bool strict, platform::ReportOutput& 
       at = writeNote(at, file, held.line, held.moreColumn, held.more);
       *at++ = '\n';
     }
-    size = static_cast<std::size_t>(at - piece.data());
+    output.wroteTo(at);
     tally.add(findings.files()[held.file], held.kind, held.more);
   }
-  piece.resize(size);
+  std::string summary;
   for (const std::string& line : summaryOf(tally, strict)) {
-    text::appendCp437AsUtf8(piece, line);
-    piece += '\n';
+    text::appendCp437AsUtf8(summary, line);
+    summary += '\n';
   }
-  output.write(piece);
+  output.write(summary);
 }
 
 std::vector<std::string> summaryLines(const std::vector<Finding>& findings, bool strict) {

@@ -30,16 +30,21 @@ class ByteBuffer {
   // Room at the end for a line of up to `size` bytes and its CR LF: the caller writes the
   // line's bytes from the pointer given, then calls endLineAt with the end of what it
   // wrote. Nothing is added until then.
-  char* lineRoom(std::size_t size) {
-    if (size + 2 > capacity_ - size_) grow(size_ + size + 2);
-    return data_.get() + size_;
-  }
+  char* lineRoom(std::size_t size) { return room(size + 2); }
   // Ends the line written into lineRoom at `end` (one past its last byte) with CR LF.
   void endLineAt(char* end) {
     end[0] = '\r';
     end[1] = '\n';
-    size_ = static_cast<std::size_t>(end + 2 - data_.get());
+    wroteTo(end + 2);
   }
+  // Room at the end for up to `size` bytes, as lineRoom gives without the line end: the
+  // caller writes from the pointer given, then calls wroteTo with the end of what it
+  // wrote.
+  char* room(std::size_t size) {
+    if (size > capacity_ - size_) grow(size_ + size);
+    return data_.get() + size_;
+  }
+  void wroteTo(char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
   std::size_t size() const { return size_; }
   std::string_view view() const { return {data_.get(), size_}; }
   void clear() { size_ = 0; }

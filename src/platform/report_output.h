@@ -48,6 +48,16 @@ class ReportOutput {
   virtual void endLineAt(char* end) {
     writeLine({scratch_.data(), static_cast<std::size_t>(end - scratch_.data())});
   }
+  // Bytes rendered straight into the output's own buffer, as lineRoom renders a line but
+  // with no line end added: room for up to `size` bytes, then wroteTo(one past the last
+  // byte written), with no other call between.
+  virtual char* room(std::size_t size) {
+    scratch_.resize(size);
+    return scratch_.data();
+  }
+  virtual void wroteTo(char* end) {
+    write({scratch_.data(), static_cast<std::size_t>(end - scratch_.data())});
+  }
   // The report is complete: everything out and in place. Throws FileError.
   virtual void commit() = 0;
   // True for an output that keeps nothing: a report need not make its text for it.
@@ -104,6 +114,11 @@ class StreamOutput final : public ReportOutput {
   char* lineRoom(std::size_t size) override { return buffer_.lineRoom(size); }
   void endLineAt(char* end) override {
     buffer_.endLineAt(end);
+    if (buffer_.size() >= pieceSize_) flush();
+  }
+  char* room(std::size_t size) override { return buffer_.room(size); }
+  void wroteTo(char* end) override {
+    buffer_.wroteTo(end);
     if (buffer_.size() >= pieceSize_) flush();
   }
   void commit() override;
