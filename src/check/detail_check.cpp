@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-std::string masterLine(const std::vector<long>& lines, std::size_t position) {
+std::string masterLine(const std::vector<std::uint32_t>& lines, std::size_t position) {
   return "MASTER.TR line " + std::to_string(lines[position - 1]);
 }
 

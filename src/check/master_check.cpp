@@ -1,5 +1,8 @@
 #include "check/master_check.h"
 
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "check/columns.h"
@@ -153,7 +156,7 @@ void checkTariffMaster(std::string_view bytes, Masters& masters, FileFindings& f
       if (inLaterRun) masters.laterRuns.push_back({position, position});
     }
     previousState = entry.stateCode;
-    masters.tariffLines.push_back(record.line);
+    masters.tariffLines.push_back(static_cast<std::uint32_t>(record.line));
     checkTariffLine(record, entry, findings);
   }
   if (inLaterRun) masters.laterRuns.back().last = static_cast<std::uint32_t>(table.size());
@@ -168,7 +171,7 @@ void checkServiceMaster(std::string_view bytes, Masters& masters, FileFindings& 
   LineWalk walk(bytes, findings);
   for (Record record; walk.next(record);) {
     const data::ServiceEntry entry = data::parseServiceLine(record.text);
-    masters.serviceLines.push_back(record.line);
+    masters.serviceLines.push_back(static_cast<std::uint32_t>(record.line));
     checkServiceLine(record, entry, masters, findings, firstService);
   }
   masters.servicesLoaded = !table.empty();
@@ -181,7 +184,12 @@ void checkTariffTable(const Masters& masters, const lookup::Lookups& lookups,
 
   // Tariffs defined twice: the entries of each code, in file order, by their state (a
   // code is cut only from a line that holds the whole state code, so its 2 bytes index).
-  std::vector<std::uint32_t> firstOfState(std::size_t{1} << 16);
+  // Zeroed by the system as each of its pages is first touched: the states in use touch
+  // few of them.
+  const std::unique_ptr<std::uint32_t[], decltype(&std::free)> firstOfState(
+      static_cast<std::uint32_t*>(std::calloc(std::size_t{1} << 16, sizeof(std::uint32_t))),
+      &std::free);
+  if (!firstOfState) throw std::bad_alloc();
   const auto stateIndex = [&](std::size_t position) {
     const std::string_view state = table[position - 1].stateCode;
     return static_cast<std::size_t>(static_cast<unsigned char>(state[0])) << 8 |

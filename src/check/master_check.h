@@ -19,8 +19,10 @@ struct Masters {
   // the references are not resolved against it.
   bool tariffsLoaded = false;
   bool servicesLoaded = false;
-  std::vector<long> tariffLines;   // the editor's line of each tariff entry
-  std::vector<long> serviceLines;  // and of each service entry
+  // The editor's line of each tariff entry, and of each service entry (no more than the
+  // entries, which the tables count in 32 bits).
+  std::vector<std::uint32_t> tariffLines;
+  std::vector<std::uint32_t> serviceLines;
 
   // Entries first to last (from 1) of a state, after the state's first run of entries.
   struct Run {
