@@ -149,7 +149,7 @@ std::vector<Finding> checkDataFiles(platform::Files& files,
 
 Findings::TextId Findings::keep(std::string_view text) {
   texts_.emplace_back(bytes_.size(), text.size());
-  bytes_.append(text);
+  bytes_.append(text.data(), text.size());
   return static_cast<TextId>(texts_.size() - 1);
 }
 
@@ -301,6 +301,7 @@ bool failsCheck(const Findings& findings, bool strict) {
 void writeReport(const Findings& findings, bool strict, platform::ReportOutput& output) {
   // Every text and file name in UTF-8 once, however many findings have it.
   std::string utf8;
+  utf8.reserve(findings.textBytes());
   std::vector<std::pair<std::size_t, std::size_t>> texts(findings.texts());
   for (std::size_t id = 0; id < texts.size(); ++id) {
     const std::size_t start = utf8.size();

@@ -58,9 +58,11 @@ class Findings {
   TextId keep(std::string_view text);
   std::string_view text(TextId id) const {
     const auto [offset, size] = texts_[id];
-    return {bytes_.data() + offset, size};
+    return {bytes_.begin() + offset, size};
   }
   std::size_t texts() const { return texts_.size(); }
+  // The bytes of all the texts kept.
+  std::size_t textBytes() const { return bytes_.size(); }
   // The index of a file's name in files(), added if it is new.
   std::uint8_t fileIndex(std::string_view file);
   const std::vector<std::string>& files() const { return files_; }
@@ -76,7 +78,7 @@ class Findings {
 
  private:
   GrowingArray<Held> held_;
-  std::string bytes_;
+  GrowingArray<char> bytes_;
   std::vector<std::pair<std::size_t, std::size_t>> texts_;  // offset and size in bytes_
   std::vector<std::string> files_;
 };

@@ -4,8 +4,10 @@
 // many and whose number is known only at the end.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -33,8 +35,13 @@ class GrowingArray {
   GrowingArray& operator=(const GrowingArray&) = delete;
 
   void push_back(const T& value) {
-    if (size_ == capacity_) grow();
+    if (size_ == capacity_) grow(size_ + 1);
     data_[size_++] = value;
+  }
+  void append(const T* values, std::size_t n) {
+    if (n > capacity_ - size_) grow(size_ + n);
+    if (n > 0) std::memcpy(data_ + size_, values, n * sizeof(T));
+    size_ += n;
   }
   // Keeps the first `size` records (no more than there are).
   void shrink(std::size_t size) { size_ = size; }
@@ -49,8 +56,8 @@ class GrowingArray {
   const T* end() const { return data_ + size_; }
 
  private:
-  void grow() {
-    const std::size_t capacity = capacity_ == 0 ? 64 : 2 * capacity_;
+  void grow(std::size_t needed) {
+    const std::size_t capacity = std::max({needed, std::size_t{64}, 2 * capacity_});
     void* grown = std::realloc(data_, capacity * sizeof(T));
     if (grown == nullptr) throw std::bad_alloc();
     data_ = static_cast<T*>(grown);

@@ -7,12 +7,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace ona::check {
 
 enum class Severity { kError, kWarning };
 
-enum class Kind {
+enum class Kind : std::uint8_t {
   // Errors that stop the program at start-up.
   kUnreadable,        // a data file that cannot be opened or read
   kNoLines,           // a data file of no lines
