@@ -59,6 +59,13 @@ class SlotMemo {
     entry.key = key;
     return {&entry.text, false};
   }
+  // Whether the code of three digits of this number (not 0) has been looked up in this
+  // block, and then what was stored for it.
+  bool known(unsigned number, std::uint32_t& text) const {
+    const Digits& entry = digits_[number];
+    text = entry.text;
+    return entry.block == block_;
+  }
   // A new block, perhaps of another state: the codes of three digits are looked up anew.
   void newBlock() { ++block_; }
   // What the lookup of a code of three digits (its number, not 0) in this block gives,
@@ -130,6 +137,8 @@ class DetailCheck {
   // digits none of which reads as 0. Of all the checks below, only the lookups of its
   // codes can find anything on it. It is plain when each of them is one the state's
   // block has already resolved to the state's own tariff: then nothing is left to do.
+  // When each has been looked up in the block but some not to the state's own, their
+  // findings (known since) are all that is left, and it is done too.
   // The test of such lines (their 25 characters at `t`, not the file's first, in a
   // state), over a copy of what it needs for as long as lines pass it, which the loop
   // over them keeps in registers. Run for nearly every line, so all of it is inlined
@@ -137,17 +146,21 @@ class DetailCheck {
   static constexpr std::size_t kPlainLength = data::tariff_ref_columns::kLength;
   class PlainTest {
    public:
-    explicit PlainTest(const DetailCheck& check)
-        : services_(check.lookups_.firstService),
+    explicit PlainTest(DetailCheck& check)
+        : check_(check),
+          services_(check.lookups_.firstService),
           knownGood_(check.memo_.knownGood()),
           anyService_(!check.masters_.servicesLoaded),
           tariffsLoaded_(check.masters_.tariffsLoaded) {}
 
-    // Whether the line is plain.
-    __attribute__((always_inline)) bool operator()(const char* t) const {
+    // Whether the line, the editor's line `line`, is done: plain, or in the usual form
+    // with codes the block has all looked up, whose findings are then in.
+    __attribute__((always_inline)) bool operator()(const char* t, long line) const {
       data::UsualReference numbers;
       if (!usualForm(t, numbers)) return false;
-      if (tariffsLoaded_) return knownGood_.all(numbers.codes);
+      if (tariffsLoaded_) {
+        return knownGood_.all(numbers.codes) || check_.knownCodes(numbers.codes, line);
+      }
       const auto& codes = numbers.codes;
       return codes[0] != 0 && codes[1] != 0 && codes[2] != 0 && codes[3] != 0;
     }
@@ -160,6 +173,7 @@ class DetailCheck {
     }
 
    private:
+    DetailCheck& check_;
     const lookup::CodeMap<4>& services_;
     const SlotMemo::KnownGood knownGood_;
     const bool anyService_;  // no MASTER.SVC: every service is taken
@@ -184,6 +198,11 @@ class DetailCheck {
     }
     return true;
   }
+  // A line in the usual form (the editor's line `line`, not the file's first, in a state)
+  // whose codes the block has all looked up, not all to the state's own tariff: their
+  // findings, and true; false, with no finding, when one is new to the block or reads
+  // as 0.
+  bool knownCodes(const std::array<unsigned, 4>& codes, long line);
   // After `lines` plain references: done, but for those that items 3 and 4 miss.
   void passedPlain(std::size_t lines) {
     if (pending_ != kNone) missedRefs_ += lines;
@@ -250,6 +269,19 @@ class DetailCheck {
   bool lastServiceKnown_ = false;
   bool anyService_ = false;
 };
+
+bool DetailCheck::knownCodes(const std::array<unsigned, 4>& codes, long line) {
+  std::array<std::uint32_t, 4> texts{};
+  for (std::size_t k = 0; k < codes.size(); ++k) {
+    if (codes[k] == 0 || !memo_.known(codes[k], texts[k])) return false;
+  }
+  for (std::size_t k = 0; k < codes.size(); ++k) {
+    if (texts[k] == 0) continue;
+    const auto& [kind, text] = texts_[texts[k] - 1];
+    findings_.add(line, static_cast<int>(data::tariff_ref_columns::kSlots[k].column), kind, text);
+  }
+  return true;
+}
 
 void DetailCheck::finish() {
   endPending();
@@ -551,8 +583,8 @@ void checkDetailFile(platform::TextFileReader& detail, const Masters& masters,
     if (check.line(record)) {
       const DetailCheck::PlainTest plain(check);
       check.passedPlain(walk.takePlainLines(
-          DetailCheck::kPlainLength, [&](const char* text)
-                                         __attribute__((always_inline)) { return plain(text); }));
+          DetailCheck::kPlainLength, [&](const char* text, long line) __attribute__((
+                                         always_inline)) { return plain(text, line); }));
     }
   }
   check.finish();

@@ -135,11 +135,12 @@ class LineWalk {
   }
 
   // Right after next(): passes over the lines from here that are `length` characters
-  // long and end as the first line of the file does (CR LF or LF), while `plain(text)`
-  // says the line needs nothing more (it reads the line's `length` characters, and takes
-  // none that holds a control byte, a CR, an LF or a Ctrl-Z); they count as lines read,
-  // with no findings, as next() would have given them; how many. A file's usual lines go
-  // through here many at a time instead of one by one, each line's bytes looked at once.
+  // long and end as the first line of the file does (CR LF or LF), while `plain(text,
+  // line)` says the line needs nothing more (it reads the line's `length` characters, and
+  // takes none that holds a control byte, a CR, an LF or a Ctrl-Z; it may add findings on
+  // the line, the editor's line `line`, in order of column); they count as lines read, as
+  // next() would have given them; how many. A file's usual lines go through here many at
+  // a time instead of one by one, each line's bytes looked at once.
   template <typename Plain>
   __attribute__((always_inline)) std::size_t takePlainLines(std::size_t length, Plain plain) {
     // Only from a line start: after a whole line, not a piece of a long one.
@@ -164,8 +165,12 @@ class LineWalk {
     // end of its own, so its line end is the one after its characters (a CR LF compared as
     // one word).
     const char* const last = from + (cursor_.remaining() - width);
+    // The findings of the line before are put in order of column, before any of the lines
+    // taken, which come in order.
+    findings_.sortLine(lineFindings_);
     const char* text = from;
-    for (; text <= last; text += width) {
+    long line = line_;
+    for (; text <= last; text += width, ++line) {
       bool ends;
       if constexpr (kCrLf) {
         std::uint16_t end;
@@ -174,8 +179,9 @@ class LineWalk {
       } else {
         ends = text[length] == '\n';
       }
-      if (!ends || !plain(text)) break;
+      if (!ends || !plain(text, line)) break;
     }
+    lineFindings_ = findings_.size();
     const auto taken = static_cast<std::size_t>(text - from);
     if (taken == 0) return 0;
     cursor_.advance(taken);
