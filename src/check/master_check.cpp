@@ -62,7 +62,7 @@ void checkTariffLine(const Record& record, const data::TariffEntry& entry, FileF
     for (const data::Field gap : kGaps) checkGap(record, gap, findings);
     checkMissing(record, {{kTariffName, "tariff name"}}, findings);
     const std::size_t hidden = entry.tariffName.size() > kShownTariffName
-                                   ? entry.tariffName.find_first_not_of(' ', kShownTariffName)
+                                   ? firstNotBlank(entry.tariffName, kShownTariffName)
                                    : std::string_view::npos;
     if (hidden != std::string_view::npos) {
       findings.add(record.line, record.column(kTariffName.column + hidden), Kind::kLongName,

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,22 @@ std::string byteName(unsigned char byte);
 
 // "1 line", "3 lines".
 std::string count(std::size_t n, std::string_view singular, std::string_view plural);
+
+// The first character of `text` from `from` on that is not a blank, or npos. A field's
+// padding is mostly blanks: looked at eight at a time.
+inline std::size_t firstNotBlank(std::string_view text, std::size_t from) {
+  constexpr std::uint64_t kBlanks = 0x2020'2020'2020'2020;
+  std::size_t i = from;
+  for (; i + sizeof kBlanks <= text.size(); i += sizeof kBlanks) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (word != kBlanks) break;
+  }
+  for (; i < text.size(); ++i) {
+    if (text[i] != ' ') return i;
+  }
+  return std::string_view::npos;
+}
 
 // True for the control bytes that the line rules leave in a line: below 32 (but CR, LF and
 // Ctrl-Z, which end lines and files) and 127.
