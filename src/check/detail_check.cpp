@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "check/columns.h"
@@ -146,21 +147,17 @@ class DetailCheck {
   static constexpr std::size_t kPlainLength = data::tariff_ref_columns::kLength;
   class PlainTest {
    public:
-    explicit PlainTest(DetailCheck& check)
-        : check_(check),
-          services_(check.lookups_.firstService),
+    explicit PlainTest(const DetailCheck& check)
+        : services_(check.lookups_.firstService),
           knownGood_(check.memo_.knownGood()),
           anyService_(!check.masters_.servicesLoaded),
           tariffsLoaded_(check.masters_.tariffsLoaded) {}
 
-    // Whether the line, the editor's line `line`, is done: plain, or in the usual form
-    // with codes the block has all looked up, whose findings are then in.
-    __attribute__((always_inline)) bool operator()(const char* t, long line) const {
+    // Whether the line is plain.
+    __attribute__((always_inline)) bool operator()(const char* t) const {
       data::UsualReference numbers;
       if (!usualForm(t, numbers)) return false;
-      if (tariffsLoaded_) {
-        return knownGood_.all(numbers.codes) || check_.knownCodes(numbers.codes, line);
-      }
+      if (tariffsLoaded_) return knownGood_.all(numbers.codes);
       const auto& codes = numbers.codes;
       return codes[0] != 0 && codes[1] != 0 && codes[2] != 0 && codes[3] != 0;
     }
@@ -173,7 +170,6 @@ class DetailCheck {
     }
 
    private:
-    DetailCheck& check_;
     const lookup::CodeMap<4>& services_;
     const SlotMemo::KnownGood knownGood_;
     const bool anyService_;  // no MASTER.SVC: every service is taken
@@ -198,11 +194,11 @@ class DetailCheck {
     }
     return true;
   }
-  // A line in the usual form (the editor's line `line`, not the file's first, in a state)
-  // whose codes the block has all looked up, not all to the state's own tariff: their
-  // findings, and true; false, with no finding, when one is new to the block or reads
-  // as 0.
-  bool knownCodes(const std::array<unsigned, 4>& codes, long line);
+  // A line that is not plain (its kPlainLength characters at `t`, the editor's line
+  // `line`, not the file's first, in a state) but in the usual form with codes the block
+  // has all looked up, whose findings are known since: they are added, and it is done
+  // (true). False, with no finding, for any other line.
+  bool knownLine(const char* t, long line);
   // After `lines` plain references: done, but for those that items 3 and 4 miss.
   void passedPlain(std::size_t lines) {
     if (pending_ != kNone) missedRefs_ += lines;
@@ -270,7 +266,10 @@ class DetailCheck {
   bool anyService_ = false;
 };
 
-bool DetailCheck::knownCodes(const std::array<unsigned, 4>& codes, long line) {
+bool DetailCheck::knownLine(const char* t, long line) {
+  data::UsualReference numbers;
+  if (!masters_.tariffsLoaded || !PlainTest(*this).usualForm(t, numbers)) return false;
+  const auto& codes = numbers.codes;
   std::array<std::uint32_t, 4> texts{};
   for (std::size_t k = 0; k < codes.size(); ++k) {
     if (codes[k] == 0 || !memo_.known(codes[k], texts[k])) return false;
@@ -579,12 +578,23 @@ void checkDetailFile(platform::TextFileReader& detail, const Masters& masters,
   DetailCheck check(masters, lookups, findings, pace);
   LineWalk walk(detail, findings);
   for (Record record; walk.next(record);) {
-    // After a plain reference, the plain ones that follow it are taken many at a time.
+    // After a plain reference, the plain ones that follow it are taken many at a time;
+    // then one whose findings are known since, if it is such a one, and again. (The loop
+    // over the plain ones makes no call, which would cost it its registers.)
     if (check.line(record)) {
       const DetailCheck::PlainTest plain(check);
-      check.passedPlain(walk.takePlainLines(
-          DetailCheck::kPlainLength, [&](const char* text, long line) __attribute__((
-                                         always_inline)) { return plain(text, line); }));
+      for (;;) {
+        check.passedPlain(walk.takePlainLines(
+            DetailCheck::kPlainLength, [&](const char* text)
+                                           __attribute__((always_inline)) { return plain(text); }));
+        bool first = true;
+        const std::size_t known =
+            walk.takePlainLines(DetailCheck::kPlainLength, [&](const char* text) {
+              return std::exchange(first, false) && check.knownLine(text, walk.lineOf(text));
+            });
+        if (known == 0) break;
+        check.passedPlain(known);
+      }
     }
   }
   check.finish();

@@ -135,12 +135,12 @@ class LineWalk {
   }
 
   // Right after next(): passes over the lines from here that are `length` characters
-  // long and end as the first line of the file does (CR LF or LF), while `plain(text,
-  // line)` says the line needs nothing more (it reads the line's `length` characters, and
-  // takes none that holds a control byte, a CR, an LF or a Ctrl-Z; it may add findings on
-  // the line, the editor's line `line`, in order of column); they count as lines read, as
-  // next() would have given them; how many. A file's usual lines go through here many at
-  // a time instead of one by one, each line's bytes looked at once.
+  // long and end as the first line of the file does (CR LF or LF), while `plain(text)`
+  // says the line needs nothing more (it reads the line's `length` characters, and takes
+  // none that holds a control byte, a CR, an LF or a Ctrl-Z; it may add findings on the
+  // line, in order of column, at lineOf(text)); they count as lines read, as next() would
+  // have given them; how many. A file's usual lines go through here many at a time
+  // instead of one by one, each line's bytes looked at once.
   template <typename Plain>
   __attribute__((always_inline)) std::size_t takePlainLines(std::size_t length, Plain plain) {
     // Only from a line start: after a whole line, not a piece of a long one.
@@ -148,6 +148,11 @@ class LineWalk {
     if (firstEnd_ == LineEnd::kCrLf) return takeLinesEnding<true>(length, plain);
     if (firstEnd_ == LineEnd::kLf) return takeLinesEnding<false>(length, plain);
     return 0;
+  }
+  // In takePlainLines(), the editor's line of the line at `text`.
+  long lineOf(const char* text) const {
+    const auto lines = static_cast<std::size_t>(text - cursor_.restData()) / runWidth_;
+    return line_ + static_cast<long>(lines);
   }
 
  private:
@@ -168,9 +173,9 @@ class LineWalk {
     // The findings of the line before are put in order of column, before any of the lines
     // taken, which come in order.
     findings_.sortLine(lineFindings_);
+    runWidth_ = width;
     const char* text = from;
-    long line = line_;
-    for (; text <= last; text += width, ++line) {
+    for (; text <= last; text += width) {
       bool ends;
       if constexpr (kCrLf) {
         std::uint16_t end;
@@ -179,7 +184,7 @@ class LineWalk {
       } else {
         ends = text[length] == '\n';
       }
-      if (!ends || !plain(text, line)) break;
+      if (!ends || !plain(text)) break;
     }
     lineFindings_ = findings_.size();
     const auto taken = static_cast<std::size_t>(text - from);
@@ -211,6 +216,7 @@ class LineWalk {
   long line_ = 1;  // where the cursor stands
   int column0_ = 0;
   std::size_t lineFindings_ = 0;  // the first finding of the line being read
+  std::size_t runWidth_ = 1;      // the width of the lines takePlainLines() takes
   bool lineEnded_ = false;        // the last record ended its line
   bool finished_ = false;
 
