@@ -146,7 +146,7 @@ void CsvParser::end() {
 CsvReader::CsvReader(platform::ReadableFile& file, std::string name)
     : file_(file),
       name_(std::move(name)),
-      buffer_(kPiece, '\0'),
+      buffer_(std::make_unique_for_overwrite<char[]>(kPiece)),
       parser_([this](std::vector<CsvField>& fields) {
         // Records are swapped in and out of a pool, so their storage is used again.
         if (ready_.size() == readyEnd_) ready_.emplace_back();
@@ -157,14 +157,14 @@ bool CsvReader::next(std::vector<CsvField>& fields) {
   if (readyBegin_ == readyEnd_) readyBegin_ = readyEnd_ = 0;
   while (readyBegin_ == readyEnd_ && !ended_ && !parser_.fault()) {
     std::size_t got = 0;
-    if (const int error = file_.read(buffer_.data(), buffer_.size(), got); error != 0) {
+    if (const int error = file_.read(buffer_.get(), kPiece, got); error != 0) {
       throw platform::FileError(name_, "read", std::strerror(error));
     }
     if (got == 0) {
       ended_ = true;
       parser_.end();
     } else {
-      parser_.feed(std::string_view(buffer_.data(), got));
+      parser_.feed(std::string_view(buffer_.get(), got));
     }
   }
   // A record before the fault is given; none after it.

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,7 +88,9 @@ class CsvReader {
 
   platform::ReadableFile& file_;
   std::string name_;
-  std::string buffer_;
+  // Each piece is read into it, and only the bytes read are looked at: it is not
+  // cleared first (a table is often much smaller than a piece).
+  std::unique_ptr<char[]> buffer_;
   bool ended_ = false;
   // Records parsed and not given yet: those from readyBegin_ to readyEnd_.
   std::vector<std::vector<CsvField>> ready_;
