@@ -1,7 +1,14 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of the session fuzz target (fuzz/session_fuzzer.cpp) into
-fuzz/corpus/session/: the sample data of sample/ with scripted walks through every
-menu item and destination, and a few with REPORT.OUT's or DETAIL.TR's calls failing.
+fuzz/corpus/session/: a small release cut from the sample data of sample/ with scripted
+walks through every menu item and destination, and a few with REPORT.OUT's or
+DETAIL.TR's calls failing.
+
+The small release keeps every state of the sample and, under each, its references of
+services 1010 and 1050 (the walks' services; 1010's report still fills two screen pages)
+and its first other one, with the services and tariffs those name: a quarter of the
+sample's size, so that a session spends its time on the keys rather than on reading
+data (scripts/fuzz keeps a session's input to 8 KB).
 
     fuzz/make_session_corpus.py
 
@@ -28,11 +35,42 @@ PAGES = b" " * 12
 QUIT = PAGES + b"6"
 
 
+def lines_of(name):
+    return (SAMPLE / name).read_bytes().split(b"\r\n")[:-1]
+
+
+def small_release():
+    """MASTER.TR, MASTER.SVC and DETAIL.TR of the small release."""
+    detail, services, tariffs = [], set(), set()
+    state, others = None, 0
+    for line in lines_of("DETAIL.TR"):
+        if line.startswith(b"AREA"):
+            state, others = line[5:7], 0
+        elif line.startswith(b"TREF"):
+            service = line[5:9]
+            if service not in (b"1010", b"1050"):
+                others += 1
+                if others > 1:
+                    continue
+            services.add(service)
+            tariffs.update(state + b":" + code for code in line[10:].split())
+        detail.append(line)
+    kept = [
+        [line for line in lines_of("MASTER.TR") if line[:6] in tariffs],
+        [line for line in lines_of("MASTER.SVC") if line[:4] in services],
+        detail,
+    ]
+    return [b"".join(line + b"\r\n" for line in lines) for lines in kept]
+
+
+SMALL = small_release()
+
+
 def seed(keys, failures=b"", tariffs=None, services=None, detail=None):
     parts = [
-        tariffs if tariffs is not None else (SAMPLE / "MASTER.TR").read_bytes(),
-        services if services is not None else (SAMPLE / "MASTER.SVC").read_bytes(),
-        detail if detail is not None else (SAMPLE / "DETAIL.TR").read_bytes(),
+        tariffs if tariffs is not None else SMALL[0],
+        services if services is not None else SMALL[1],
+        detail if detail is not None else SMALL[2],
         keys,
         failures,
     ]
@@ -87,7 +125,7 @@ SEEDS = {
     # DETAIL.TR's calls failing after start-up: at a report's open, and its reads.
     "detail-open": seed(b"21010\n" + QUIT, failure(OPEN, 3, ENOENT)),
     "detail-read": seed(b"53" + QUIT, failure(READ, 6, EIO)),
-    # Small data, for quick runs.
+    # New York alone: the sample's first lines.
     "small-data": seed(
         b"21010\n3 3NY\n1" + QUIT,
         tariffs=first_lines("MASTER.TR", 30),
