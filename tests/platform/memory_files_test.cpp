@@ -89,6 +89,12 @@ TEST(MemoryFiles, AnswerAsTheSystemsFilesDo) {
       {"read a file", [](Files& f, const Path& r) { return readAll(f, r / "file"); }},
       {"read through a link", [](Files& f, const Path& r) { return readAll(f, r / "link"); }},
       {"read a directory", [](Files& f, const Path& r) { return readAll(f, r / "dir"); }},
+      {"read by other spellings of a name",
+       [](Files& f, const Path& r) {
+         return readAll(f, r / "dir/../file") + ", " + readAll(f, r / "./file") + ", " +
+                readAll(f, r / "dir//inner") + ", " + readAll(f, r / "dir/./inner") + ", " +
+                readAll(f, r / "dir/../missing");
+       }},
       {"read nothing", [](Files& f, const Path& r) { return readAll(f, r / "missing"); }},
       {"read a link to nothing",
        [](Files& f, const Path& r) { return readAll(f, r / "dangling"); }},

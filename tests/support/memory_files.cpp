@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 namespace ona::platform {
 namespace {
@@ -13,9 +14,23 @@ namespace {
 constexpr int kMaxLinks = 40;
 constexpr std::string_view kTemporaryMark = "XXXXXX";
 
+// Whether a name is a full name already: absolute, with no empty, "." or ".." component
+// and no trailing slash, as nearly every name the program gives is.
+bool isFullName(std::string_view name) {
+  if (name.empty() || name.front() != '/') return false;
+  for (std::size_t at = 1; at < name.size();) {
+    const std::size_t end = std::min(name.find('/', at), name.size());
+    const std::string_view part = name.substr(at, end - at);
+    if (part.empty() || part == "." || part == ".." || end + 1 == name.size()) return false;
+    at = end + 1;
+  }
+  return true;
+}
+
 // The full name of a path: absolute (a relative one is taken from the root), "." and
 // ".." resolved as written, no trailing slash.
 std::string fullName(const std::filesystem::path& path) {
+  if (isFullName(path.native())) return path.native();
   std::string name = (std::filesystem::path("/") / path).lexically_normal().string();
   while (name.size() > 1 && name.back() == '/') name.pop_back();
   return name;
@@ -30,10 +45,13 @@ std::string childName(const std::string& directory, const std::string& name) {
   return directory == "/" ? "/" + name : directory + "/" + name;
 }
 
+// The components of a full name, the root left out.
 std::vector<std::string> componentsOf(const std::string& fullPath) {
   std::vector<std::string> parts;
-  for (const auto& part : std::filesystem::path(fullPath).relative_path()) {
-    if (!part.empty()) parts.push_back(part.string());
+  for (std::size_t at = 1; at < fullPath.size();) {
+    const std::size_t end = std::min(fullPath.find('/', at), fullPath.size());
+    if (end > at) parts.emplace_back(fullPath, at, end - at);
+    at = end + 1;
   }
   return parts;
 }
