@@ -1,6 +1,8 @@
 #include "text/screen_model.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 #include "text/cp437.h"
 
@@ -22,12 +24,15 @@ void ScreenModel::moveCursor(int row, int column) {
 void ScreenModel::moveCursorToRow(int row) { row_ = std::clamp(row, 1, kScreenRows); }
 
 void ScreenModel::writeText(std::string_view text) {
-  for (char c : text) {
-    if (column_ > kScreenColumns) {
-      endLine();
-    }
-    cells_[row_ - 1][column_ - 1] = static_cast<unsigned char>(c);
-    ++column_;
+  // A run of the characters at a time, as far as the end of the row: the next character
+  // past it starts the next row.
+  while (!text.empty()) {
+    if (column_ > kScreenColumns) endLine();
+    const std::size_t run =
+        std::min(text.size(), static_cast<std::size_t>(kScreenColumns - column_ + 1));
+    std::memcpy(cells_[row_ - 1].data() + (column_ - 1), text.data(), run);
+    column_ += static_cast<int>(run);
+    text.remove_prefix(run);
   }
 }
 

@@ -68,6 +68,13 @@ TEST(ScreenModel, WritesWrapsAndScrolls) {
   EXPECT_EQ(console.screen().rowText(24).substr(75), "12345");
   EXPECT_EQ(console.screen().rowText(25).substr(0, 2), "6 ");
   console.clearScreen();
+  console.moveCursor(24, 75);
+  console.writeText(std::string(6, 'a') + std::string(80, 'b') + "cd");  // over three rows
+  EXPECT_EQ(console.screen().rowText(23), std::string(74, ' ') + std::string(6, 'a'));
+  EXPECT_EQ(console.screen().rowText(24), std::string(80, 'b'));
+  EXPECT_EQ(console.screen().rowText(25), "cd" + std::string(78, ' '));
+  EXPECT_EQ(console.screen().column(), 3);
+  console.clearScreen();
   console.writeText(std::string(80, 'x'));
   console.endLine();  // a full row ends with one line end, not two
   EXPECT_EQ(console.screen().row(), 2);
