@@ -1,5 +1,7 @@
 // find and list: the services, states and tariffs of the data files, as tables.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "cli/command.h"
 #include "cli/failure.h"
@@ -23,7 +25,7 @@ std::string typedText(const std::string& operand) {
 // Writes on `out` what `write` gives a StreamOutput; a failure to write is trouble.
 template <class Write>
 void writeOut(std::ostream& out, Write write) {
-  platform::StreamOutput output(out, "standard output");
+  platform::StreamOutput output(out, "standard output", platform::StreamOutput::Writing::kAlone);
   try {
     write(output);
     output.commit();
@@ -32,15 +34,39 @@ void writeOut(std::ostream& out, Write write) {
   }
 }
 
-// The text lines of a listing written as they are made, a piece at a time: the bytes of
-// textLines without the whole text, or a string for every line, held at once.
+// How many bytes of `line` stand before its trailing blanks: eight at a time from the end,
+// where the fixed columns leave most of them.
+std::size_t withoutTrailingBlanks(std::string_view line) {
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
+  std::size_t size = line.size();
+  for (; size >= sizeof kEightBlanks; size -= sizeof kEightBlanks) {
+    std::uint64_t word;
+    std::memcpy(&word, line.data() + size - sizeof word, sizeof word);
+    if (word != kEightBlanks) break;
+  }
+  while (size > 0 && line[size - 1] == ' ') --size;
+  return size;
+}
+
+// Copies `field` to `at`; an empty field may have no bytes at all to copy from.
+void put(char* at, std::string_view field) {
+  if (!field.empty()) std::memcpy(at, field.data(), field.size());
+}
+
+// The text lines of a listing written as they are made, each straight into the output's
+// buffer: the bytes of textLines without the whole text, or a string for every line,
+// held at once.
 class TextLines {
  public:
   explicit TextLines(platform::StreamOutput& output) : output_(output) {}
+  // As exports::appendTextLine gives it: the line without its trailing blanks, in UTF-8,
+  // and a line feed.
   void write(std::string_view cp437Line) {
-    converted_.clear();
-    exports::appendTextLine(converted_, cp437Line);
-    output_.write(converted_);
+    const std::string_view shown = cp437Line.substr(0, withoutTrailingBlanks(cp437Line));
+    char* at = output_.room(text::kMostUtf8PerByte * shown.size() + 1);
+    at = text::putCp437AsUtf8(at, shown);
+    *at++ = '\n';
+    output_.wroteTo(at);
   }
   void write(const std::vector<std::string>& cp437Lines) {
     for (const std::string& line : cp437Lines) write(line);
@@ -48,7 +74,6 @@ class TextLines {
 
  private:
   platform::StreamOutput& output_;
-  std::string converted_;
 };
 
 // A listing on `out`: the text lines (a heading and a line per row, nothing at all when
@@ -96,11 +121,10 @@ int writeServices(std::ostream& out, Format format, const Services& services) {
   writeOut(out, [&](platform::StreamOutput& output) {
     TextLines text(output);
     text.write(dialog::serviceCodeListHeading());
-    std::string line;
+    char line[dialog::kServiceCodeListLineSize];
     for (const data::ServiceEntry& s : services) {
-      line.clear();
-      dialog::appendServiceCodeListLine(line, s);
-      text.write(line);
+      const char* end = dialog::putServiceCodeListLine(line, s);
+      text.write({line, static_cast<std::size_t>(end - line)});
     }
   });
   return kStatusFine;
@@ -142,15 +166,18 @@ int listTariffs(program::Program& program, const Command& command, std::ostream&
     TextLines text(output);
     text.write("ST  Code  Tariff Name and Section Number");
     text.write("--  ----  ------------------------------");
-    std::string line;
+    // The state in columns 1 and 2, the code from column 5, the name from column 11: the
+    // fields are no wider than their columns.
+    using namespace data::tariff_columns;
+    static_assert(kStateCode.width <= 4 && kTariffCode.width <= 6);
+    char line[10 + kTariffName.width];
     for (const data::TariffEntry& tariff : tariffs) {
       if (!listed(tariff)) continue;
-      line.assign(tariff.stateCode);
-      line.resize(4, ' ');
-      line += tariff.tariffCode;
-      line.resize(10, ' ');
-      line += tariff.tariffName;
-      text.write(line);
+      std::memset(line, ' ', 10);
+      put(line, tariff.stateCode);
+      put(line + 4, tariff.tariffCode);
+      put(line + 10, tariff.tariffName);
+      text.write({line, 10 + tariff.tariffName.size()});
     }
   });
   return kStatusFine;
@@ -160,7 +187,7 @@ int listTariffs(program::Program& program, const Command& command, std::ostream&
 
 int runFind(platform::Files& files, const std::filesystem::path& directory, const Command& command,
             std::ostream& out) {
-  exports::Session session(files, directory);
+  exports::Session session(files, directory, program::CatalogUse::kTables);
   std::vector<std::string> words;
   for (const std::string& operand : command.operands) words.push_back(typedText(operand));
   return writeServices(out, command.format,
@@ -169,7 +196,7 @@ int runFind(platform::Files& files, const std::filesystem::path& directory, cons
 
 int runList(platform::Files& files, const std::filesystem::path& directory, const Command& command,
             std::ostream& out) {
-  exports::Session session(files, directory);
+  exports::Session session(files, directory, program::CatalogUse::kTables);
   program::Program& program = session.program();
   switch (command.kind) {
     case CommandKind::kListStates:

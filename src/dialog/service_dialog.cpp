@@ -1,5 +1,7 @@
 #include "dialog/service_dialog.h"
 
+#include <cstdlib>
+
 #include "dialog/open_detail.h"
 #include "format/format_using.h"
 #include "lookup/lookup.h"
@@ -64,11 +66,29 @@ std::string serviceCodeListLine(const data::ServiceEntry& s) {
   return line;
 }
 
+namespace {
+// Taken apart once: the command line gives a line for every service. Its length is
+// kServiceCodeListLineSize, which callers make room for: a template of another length
+// stops the program at its first use, before anything is written past that room.
+const format::Template& serviceCodeListLineTemplate() {
+  static const format::Template kLine = [] {
+    format::Template line(
+        R"( \  \     \                      \   \ \       \\      \                      \)");
+    if (line.renderedSize({{}, {}, {}, {}, {}}) != kServiceCodeListLineSize) std::abort();
+    return line;
+  }();
+  return kLine;
+}
+}  // namespace
+
 void appendServiceCodeListLine(std::string& out, const data::ServiceEntry& s) {
-  // Taken apart once: the command line gives a line for every service.
-  static const format::Template kLine(
-      R"( \  \     \                      \   \ \       \\      \                      \)");
-  kLine.renderInto(out, {s.serviceCode, s.genericName, s.classification, s.scope, s.productName});
+  serviceCodeListLineTemplate().renderInto(
+      out, {s.serviceCode, s.genericName, s.classification, s.scope, s.productName});
+}
+
+char* putServiceCodeListLine(char* out, const data::ServiceEntry& s) {
+  return serviceCodeListLineTemplate().renderTo(
+      out, {s.serviceCode, s.genericName, s.classification, s.scope, s.productName});
 }
 
 void showServiceCodeList(program::Program& program) {

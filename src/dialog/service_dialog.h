@@ -25,6 +25,10 @@ const std::vector<std::string>& serviceCodeListHeading();
 std::string serviceCodeListLine(const data::ServiceEntry& service);
 // The same line appended to `out`, for a caller that makes many into one buffer.
 void appendServiceCodeListLine(std::string& out, const data::ServiceEntry& service);
+// The same line written from `out`, which has room for kServiceCodeListLineSize bytes (the
+// line is that long): gives the end of what it wrote.
+inline constexpr std::size_t kServiceCodeListLineSize = 79;
+char* putServiceCodeListLine(char* out, const data::ServiceEntry& service);
 
 // The dialog's rule, which the command line and the web view follow too: the position
 // (from 1) of the first service of MASTER.SVC with the code, or 0 when none has it. The

@@ -7,11 +7,12 @@
 #include "program/catalog.h"
 
 namespace ona::exports {
-Session::Session(platform::Files& files, const std::filesystem::path& directory)
+Session::Session(platform::Files& files, const std::filesystem::path& directory,
+                 program::CatalogUse use)
     : shell_(console_, {}, directory, files),
       platform_{console_, printer_, shell_, files, directory} {
   try {
-    program_.emplace(platform_, program::loadCatalog(files, directory));
+    program_.emplace(platform_, program::loadCatalog(files, directory, use));
   } catch (const data::LoadFailure& failure) {
     // A failed format check is trouble here: no report can be made from the files.
     throw Failure{kStatusTrouble, data::oneLine(failure)};

@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "platform/system_printer.h"
 #include "platform/system_shell.h"
+#include "program/catalog.h"
 #include "program/program.h"
 
 namespace ona::exports {
@@ -22,8 +23,9 @@ class Session {
  public:
   // Loads the data; a file that is missing, unreadable or empty, or that fails the
   // start-up format check, throws Failure (status 2) with one line saying which and why
-  // (data::oneLine).
-  Session(platform::Files& files, const std::filesystem::path& directory);
+  // (data::oneLine). `use`: what the catalog is loaded for (program::CatalogUse).
+  Session(platform::Files& files, const std::filesystem::path& directory,
+          program::CatalogUse use = program::CatalogUse::kEverything);
   // A session of its own on data loaded before: `loaded`'s catalog shared, never copied,
   // with a console and a report state of its own. The files are read through `files`
   // from here on.

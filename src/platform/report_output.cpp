@@ -29,7 +29,7 @@ void StreamOutput::fail(int error) const {
 }
 
 void StreamOutput::flush() {
-  if (writer_ || ++pieces_ > kPiecesAlone) {
+  if (writer_ || (!alone_ && ++pieces_ > kPiecesAlone)) {
     if (!writer_) {
       // Its own writes may raise SIGPIPE and SIGXFSZ, which end the program as they did
       // when the program's thread wrote (or fail the write when they are ignored).

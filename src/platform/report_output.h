@@ -92,12 +92,19 @@ class FileOutput final : public ReportOutput {
 };
 
 // A stream such as standard output: the bytes as given, CR LF line ends, gathered and
-// written in large pieces (those of a long report by a thread of its own, PieceWriter);
-// commit() flushes the stream. `name` names the stream in a FileError ("standard
-// output"). Every piece given to the stream is written, even when the report is left.
+// written in large pieces (those of a long report by a thread of its own, PieceWriter,
+// unless the output is made kAlone); commit() flushes the stream. `name` names the stream
+// in a FileError ("standard output"). Every piece given to the stream is written, even
+// when the report is left.
 class StreamOutput final : public ReportOutput {
  public:
-  StreamOutput(std::ostream& stream, std::string name) : stream_(stream), name_(std::move(name)) {
+  // kAlone: every piece written by the caller's own thread from the one buffer, used
+  // again: for an output of a few hundred KB, such as a listing, whose writing beside the
+  // work would save less than the thread's start and its buffers' fresh pages cost.
+  enum class Writing { kThreadWhenLong, kAlone };
+
+  StreamOutput(std::ostream& stream, std::string name, Writing writing = Writing::kThreadWhenLong)
+      : stream_(stream), name_(std::move(name)), alone_(writing == Writing::kAlone) {
     buffer_.reserve(kPieceSize + 512);  // a line more than the buffer flushes at
   }
   ~StreamOutput() override;
@@ -139,6 +146,7 @@ class StreamOutput final : public ReportOutput {
   std::ostream& stream_;
   std::string name_;
   ByteBuffer buffer_;
+  bool alone_;
   std::size_t pieceSize_ = kPieceSize;
   std::size_t pieces_ = 0;               // written so far
   std::unique_ptr<PieceWriter> writer_;  // once the report is long

@@ -10,11 +10,11 @@ void stripCompanyName(std::string& companyName) {
 }
 
 std::shared_ptr<const Catalog> loadCatalog(platform::Files& files,
-                                           const std::filesystem::path& directory) {
+                                           const std::filesystem::path& directory, CatalogUse use) {
   auto catalog = std::make_shared<Catalog>();
   catalog->data = data::loadReferenceData(files, directory);
   stripCompanyName(catalog->data.header.companyName);
-  catalog->lookups = lookup::buildLookups(catalog->data);
+  if (use == CatalogUse::kEverything) catalog->lookups = lookup::buildLookups(catalog->data);
   catalog->templates = format::buildTemplates();
   return catalog;
 }

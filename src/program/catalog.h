@@ -24,10 +24,16 @@ struct Catalog {
 // Strips `companyName` of leading and trailing blanks.
 void stripCompanyName(std::string& companyName);
 
+// What a catalog is loaded for. kTables: only for the tables as they stand (find and
+// list, which never look a code up): the lookups are left empty, unbuilt, so nothing
+// that looks a code up may be given such a catalog.
+enum class CatalogUse { kEverything, kTables };
+
 // Loads and checks the data files of `directory` as start-up does and builds what is
 // known of them; draws nothing. The company name is stripped of its blanks, as every
 // screen and report shows it. A file that fails throws data::LoadFailure.
 std::shared_ptr<const Catalog> loadCatalog(platform::Files& files,
-                                           const std::filesystem::path& directory);
+                                           const std::filesystem::path& directory,
+                                           CatalogUse use = CatalogUse::kEverything);
 
 }  // namespace ona::program

@@ -1,6 +1,7 @@
 #include "text/cp437.h"
 
 #include <array>
+#include <cstring>
 #include <unordered_map>
 
 #include "text/utf8.h"
@@ -83,6 +84,28 @@ void appendCp437AsUtf8(std::string& out, std::string_view text) {
     appendUtf8(out, cp437ToUnicode(static_cast<unsigned char>(text[run])));
     i = run + 1;
   }
+}
+
+char* putCp437AsUtf8(char* out, std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t run = printableRun(text.data() + i, text.size() - i);
+    std::memcpy(out, text.data() + i, run);
+    out += run;
+    i += run;
+    if (i == text.size()) break;
+    const char32_t code = cp437ToUnicode(static_cast<unsigned char>(text[i++]));
+    if (code < 0x80) {
+      *out++ = static_cast<char>(code);
+    } else if (code < 0x800) {
+      *out++ = static_cast<char>(0xC0 | (code >> 6));
+      *out++ = static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      *out++ = static_cast<char>(0xE0 | (code >> 12));
+      *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return out;
 }
 
 std::string cp437ToUtf8Text(std::string_view text) {

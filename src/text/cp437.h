@@ -2,12 +2,17 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ona::text {
 
@@ -24,6 +29,11 @@ std::string cp437ToUtf8(std::string_view text);
 // Appends code page 437 text as UTF-8, every byte as its glyph, control bytes included.
 void appendCp437AsUtf8(std::string& out, std::string_view text);
 
+// The same straight into memory of the caller's, which has room for kMostUtf8PerByte
+// bytes for every byte of the text: gives the end of what it wrote.
+inline constexpr std::size_t kMostUtf8PerByte = 3;  // every glyph is below U+10000
+char* putCp437AsUtf8(char* out, std::string_view text);
+
 // Printable ASCII, ' ' to '~', which code page 437 and UTF-8 write alike.
 constexpr bool printable(char c) { return c >= ' ' && c <= '~'; }
 
@@ -39,10 +49,31 @@ constexpr std::uint64_t unprintableBytes(std::uint64_t word) {
   return (word | isDelete | ~fromSpace) & kHighBits;
 }
 
-// How many of the `size` bytes from `p` on are printable ASCII: eight at a time, then
-// one by one.
+// How many of the `size` bytes from `p` on are printable ASCII: sixteen at a time where
+// the processor has SSE2 (every x86-64 has), the last sixteen once more for the rest of a
+// text of sixteen or more, eight at a time, then one by one.
 inline std::size_t printableRun(const char* p, std::size_t size) {
   std::size_t n = 0;
+#if defined(__SSE2__)
+  // As signed bytes those from 0x80 on are below ' ': one test takes them and the
+  // controls, the other 0x7f. A bit of the mask for each printable byte.
+  const auto printableMask = [](const char* at) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(chunk, _mm_set1_epi8(' ' - 1)),
+                                            _mm_cmplt_epi8(chunk, _mm_set1_epi8(0x7f)));
+    return static_cast<unsigned>(_mm_movemask_epi8(printable));
+  };
+  for (; size - n >= 16; n += 16) {
+    const unsigned bits = printableMask(p + n);
+    if (bits != 0xffff) return n + static_cast<std::size_t>(std::countr_one(bits));
+  }
+  if (n < size && size >= 16) {
+    // The last sixteen bytes, of which those from n on are still to be looked at.
+    const std::size_t last = size - 16;
+    const unsigned others = ~printableMask(p + last) & (0xffffu << (n - last)) & 0xffffu;
+    return others == 0 ? size : last + static_cast<std::size_t>(std::countr_zero(others));
+  }
+#endif
   for (; size - n >= sizeof(std::uint64_t); n += sizeof(std::uint64_t)) {
     std::uint64_t word;
     std::memcpy(&word, p + n, sizeof word);

@@ -167,5 +167,53 @@ TEST(CommandLineListings, OutputAndStatus) {
   }
 }
 
+// Listings of more than three pieces of standard output's buffer (64 KB): every line in
+// its columns, in order, without its trailing blanks, in UTF-8; fields at their full
+// width, lines that go on past the last column, short lines and the code page's own
+// bytes among them.
+TEST(CommandLineListings, LongListingsWholeAndInOrder) {
+  ScriptedRun r;
+  writeDataSet(r.dir, DataSet::kDamaged);
+  std::vector<std::string> services;
+  std::vector<std::string> tariffs;
+  std::string wantedServices = kCodeListHeading;
+  std::string wantedTariffs =
+      "ST  Code  Tariff Name and Section Number\n--  ----  ------------------------------\n";
+  for (int i = 0; i < 12'000; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string code = std::to_string(1000 + i % 9000);
+    // Every seventh name ends in the code page's box and accented letters.
+    const std::string odd = i % 7 == 0 ? "\xb0\x82" : "";
+    const std::string generic = pad("Generic " + n + odd, i % 3 == 0 ? 30 : 20);
+    const std::string product = i % 5 == 0 ? "" : pad("Product " + n + odd, 24) + " past the end";
+    services.push_back(serviceLine(code, generic.substr(0, 24), "BSA", i % 2 ? "N" : "R", product));
+    wantedServices +=
+        text::cp437ToUtf8(trimmed(" " + code + "     " + pad(generic, 24) + "   BSA       " +
+                                  (i % 2 ? "N" : "R") + "       " + product.substr(0, 24))) +
+        "\n";
+    const std::string state = i < 6'000 ? "NY" : "PA";
+    const std::string name = i % 4 == 0 ? "" : "Tariff " + n + odd + std::string(i % 11, ' ');
+    tariffs.push_back(state + ":" + pad(std::to_string(i % 1000), 3) + " " + name);
+    wantedTariffs +=
+        text::cp437ToUtf8(trimmed(state + "  " + pad(std::to_string(i % 1000), 3) + "   " + name)) +
+        "\n";
+  }
+  r.dir.writeLines("MASTER.SVC", services);
+  r.dir.writeLines("MASTER.TR", tariffs);
+  const std::vector<std::string> directory = {"-C", r.dir.path().string()};
+  const CommandRun listedServices =
+      runCommandLine(r.files, directory + std::vector<std::string>{"list", "services"});
+  EXPECT_EQ(listedServices.status, 0);
+  EXPECT_EQ(listedServices.err, "");
+  EXPECT_GT(listedServices.out.size(), std::size_t{3} << 16);
+  EXPECT_EQ(listedServices.out, wantedServices);
+  const CommandRun listedTariffs =
+      runCommandLine(r.files, directory + std::vector<std::string>{"list", "tariffs"});
+  EXPECT_EQ(listedTariffs.status, 0);
+  EXPECT_EQ(listedTariffs.err, "");
+  EXPECT_GT(listedTariffs.out.size(), std::size_t{3} << 16);
+  EXPECT_EQ(listedTariffs.out, wantedTariffs);
+}
+
 }  // namespace
 }  // namespace ona::testing

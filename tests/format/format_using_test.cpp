@@ -79,6 +79,20 @@ TEST(FormatUsing, RendersFieldsAndLiterals) {
   for (const auto& c : cases) EXPECT_EQ(render(c), c.expected) << c.name;
 }
 
+// An item of every length, from none to past its field, over a field between literals:
+// cut to the field, the rest of it blanks, the literals on either side as they stand.
+TEST(FormatUsing, ItemsOfEveryLengthFillTheirField) {
+  const Template templ("<\\" + std::string(34, ' ') + "\\>!|");
+  for (std::size_t length = 0; length <= 40; ++length) {
+    std::string item;
+    for (std::size_t i = 0; i < length; ++i) item += static_cast<char>('a' + i % 26);
+    const std::string shown = item.substr(0, 36);
+    EXPECT_EQ(formatUsing(templ, {item, "Q"}),
+              "<" + shown + std::string(36 - shown.size(), ' ') + ">Q|")
+        << "length " << length;
+  }
+}
+
 TEST(FormatUsing, FixedTemplatesHaveTheirColumns) {
   const Templates t = buildTemplates();
   const std::string row = formatUsing(t.productTariffRow.text(), {"P", "T"});

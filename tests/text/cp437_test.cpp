@@ -29,16 +29,25 @@ TEST(Cp437, EveryByteAsItsGlyph) {
 
 // Runs of printable ASCII are copied many bytes at a time: every byte, at every place in
 // a run longer than that, ends the run exactly there (' ', '~' and the bytes just outside
-// them, 0x1f and 0x7f, among them).
+// them, 0x1f and 0x7f, among them); in texts of one block of 16 bytes and a part, and of
+// two and a part. Written straight into memory, the same bytes, and nothing past them.
 TEST(Cp437, EveryByteAtEveryPlaceInARun) {
   for (int byte = 0; byte < 256; ++byte) {
     std::string glyph;
     text::appendUtf8(glyph, text::cp437ToUnicode(static_cast<unsigned char>(byte)));
-    for (std::size_t at = 0; at <= 17; ++at) {
-      const std::string before(at, 'a');
-      const std::string after(17 - at, 'z');
-      EXPECT_EQ(text::cp437ToUtf8(before + static_cast<char>(byte) + after), before + glyph + after)
-          << "byte " << byte << " at " << at;
+    for (const std::size_t length : {std::size_t{18}, std::size_t{41}}) {
+      for (std::size_t at = 0; at < length; ++at) {
+        const std::string before(at, 'a');
+        const std::string after(length - 1 - at, 'z');
+        const std::string cp437 = before + static_cast<char>(byte) + after;
+        const std::string wanted = before + glyph + after;
+        EXPECT_EQ(text::cp437ToUtf8(cp437), wanted) << "byte " << byte << " at " << at;
+        std::string room(text::kMostUtf8PerByte * cp437.size() + 1, '#');
+        const char* end = text::putCp437AsUtf8(room.data(), cp437);
+        EXPECT_EQ(room.substr(0, static_cast<std::size_t>(end - room.data())), wanted)
+            << "byte " << byte << " at " << at;
+        EXPECT_EQ(room.substr(wanted.size()), std::string(room.size() - wanted.size(), '#'));
+      }
     }
   }
 }
