@@ -3,7 +3,9 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -193,7 +195,46 @@ void BM_StartupLinesFloor(benchmark::State& state) {
   }
 }
 
-// Loading the three files, their checks and the tables: loadReferenceData alone.
+// Maps a file whole (MAP_PRIVATE | MAP_POPULATE: the page cache's own pages, no copy),
+// finds every line end in it with memchr and unmaps it: the least a reader of the lines
+// of a file it maps can do. The lines found.
+std::size_t mapAndCountLines(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0 || info.st_size <= 0) {
+    if (fd >= 0) ::close(fd);
+    return 0;
+  }
+  const auto size = static_cast<std::size_t>(info.st_size);
+  void* const mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  ::close(fd);
+  if (mapped == MAP_FAILED) return 0;
+  std::size_t lines = 0;
+  for (const char *p = static_cast<const char*>(mapped), *end = p + size;
+       (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))));
+       ++p) {
+    ++lines;
+  }
+  ::munmap(mapped, size);
+  return lines;
+}
+
+// Start-up's reads as the program makes them: both masters mapped, every line end of
+// theirs found, and unmapped again (as each repetition of the load maps and unmaps
+// them), and DETAIL.TR's first line read.
+void BM_StartupMappedFloor(benchmark::State& state) {
+  const auto& d = largest();
+  for (auto _ : state) {
+    std::size_t n =
+        mapAndCountLines(d.path / "MASTER.TR") + mapAndCountLines(d.path / "MASTER.SVC");
+    n += readBytes(d.path / "DETAIL.TR", text::kMaxFileLine + 2);
+    benchmark::DoNotOptimize(n);
+  }
+}
+
+// Loading the three files, their checks and the tables: loadReferenceData alone. Each
+// repetition maps both masters under their leases and lets them go at its end, as a
+// process does once.
 void BM_Startup(benchmark::State& state) {
   const auto& d = largest();
   for (auto _ : state) {
@@ -368,6 +409,10 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->Repetitions(kRepetitions)
       ->ReportAggregatesOnly(true);
+  benchmark::RegisterBenchmark("startup/floor_mapped", BM_StartupMappedFloor)
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(kRepetitions)
+      ->ReportAggregatesOnly(true);
   benchmark::RegisterBenchmark("startup/load", BM_Startup)
       ->Unit(benchmark::kMillisecond)
       ->Repetitions(kRepetitions)
@@ -429,6 +474,14 @@ int main(int argc, char** argv) {
         "first menu %.2f\n",
         lines, reporter.times["startup/load"] / lines,
         (reporter.times["startup/load"] + reporter.times["startup/indexes"]) / lines);
+  }
+  if (reporter.times.count("startup/floor_mapped")) {
+    const double mapped = reporter.times["startup/floor_mapped"];
+    std::printf(
+        "  against the masters mapped, every line end found (%.3f ms), as start-up maps "
+        "them: load %.2f, to the first menu %.2f\n",
+        mapped, reporter.times["startup/load"] / mapped,
+        (reporter.times["startup/load"] + reporter.times["startup/indexes"]) / mapped);
   }
   for (const auto& c : cases) {
     const std::string name = c.name;
