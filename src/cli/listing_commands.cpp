@@ -187,7 +187,7 @@ int listTariffs(program::Program& program, const Command& command, std::ostream&
 
 int runFind(platform::Files& files, const std::filesystem::path& directory, const Command& command,
             std::ostream& out) {
-  exports::Session session(files, directory, program::CatalogUse::kTables);
+  exports::Session session(files, directory, program::CatalogUse::kServiceTable);
   std::vector<std::string> words;
   for (const std::string& operand : command.operands) words.push_back(typedText(operand));
   return writeServices(out, command.format,
@@ -196,7 +196,11 @@ int runFind(platform::Files& files, const std::filesystem::path& directory, cons
 
 int runList(platform::Files& files, const std::filesystem::path& directory, const Command& command,
             std::ostream& out) {
-  exports::Session session(files, directory, program::CatalogUse::kTables);
+  exports::Session session(files, directory,
+                           command.kind == CommandKind::kListStates ? program::CatalogUse::kNoTable
+                           : command.kind == CommandKind::kListTariffs
+                               ? program::CatalogUse::kTariffTable
+                               : program::CatalogUse::kServiceTable);
   program::Program& program = session.program();
   switch (command.kind) {
     case CommandKind::kListStates:

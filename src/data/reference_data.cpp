@@ -64,9 +64,17 @@ FormatFault separatorFault(const Table& table, std::size_t i, Field separator) {
                     file};
 }
 
+// The bytes that hold the first kCheckedLines lines of any text and all they depend on:
+// each line takes at most 255 characters and a line end of two bytes, and whether a CR
+// is a CR LF shows in the byte after it.
+constexpr std::size_t kCheckedBytes = kCheckedLines * (text::kMaxFileLine + 2) + 1;
+
+// `keep`: the table of every line; else only the lines the check reads are cut, and an
+// empty table is given back once they pass.
 template <typename Table>
 Table loadMaster(platform::Files& files, const std::filesystem::path& directory,
-                 ReferenceData& data, const char* fileName, Field separator, DataFile which) {
+                 ReferenceData& data, const char* fileName, Field separator, DataFile which,
+                 bool keep) {
   platform::WholeFile file;
   try {
     file = platform::loadWholeFile(files, directory / fileName);
@@ -75,13 +83,14 @@ Table loadMaster(platform::Files& files, const std::filesystem::path& directory,
   }
   data.fileBytes.push_back(file);
 
-  Table table(file.bytes);
+  Table table(keep ? file.bytes : file.bytes.substr(0, kCheckedBytes));
   for (std::size_t i = 0; i < table.size() && i < kCheckedLines; ++i) {
     if (cutView(table.line(i), separator) != ":") {
       formatFailure(which, fileName, separatorFault(table, i, separator));
     }
   }
   if (table.empty()) cannotLoad(std::string(fileName) + " holds no lines");
+  if (!keep) return Table();
   return table;
 }
 
@@ -102,12 +111,15 @@ DetailHeader loadDetailHeader(platform::Files& files, const std::filesystem::pat
 
 }  // namespace
 
-ReferenceData loadReferenceData(platform::Files& files, const std::filesystem::path& directory) {
+ReferenceData loadReferenceData(platform::Files& files, const std::filesystem::path& directory,
+                                KeptTables kept) {
   ReferenceData data;
-  data.tariffs = loadMaster<TariffTable>(files, directory, data, kTariffFileName,
-                                         tariff_columns::kSeparator, DataFile::kTariffMaster);
+  data.tariffs =
+      loadMaster<TariffTable>(files, directory, data, kTariffFileName, tariff_columns::kSeparator,
+                              DataFile::kTariffMaster, kept.tariffs);
   data.services = loadMaster<ServiceTable>(files, directory, data, kServiceFileName,
-                                           service_columns::kSeparator, DataFile::kServiceMaster);
+                                           service_columns::kSeparator, DataFile::kServiceMaster,
+                                           kept.services);
   data.header = loadDetailHeader(files, directory);
   return data;
 }

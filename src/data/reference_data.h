@@ -44,9 +44,18 @@ struct LoadFailure {
 // ..." for a failed format check, the message for any other.
 std::string oneLine(const LoadFailure& failure);
 
+// The master tables a load keeps. Both files are loaded and checked whichever are kept,
+// so that a damaged one fails as at start-up; a table not kept is left empty, and of its
+// file only the lines the check reads are cut into lines.
+struct KeptTables {
+  bool tariffs = true;
+  bool services = true;
+};
+
 // Loads MASTER.TR, MASTER.SVC and the first line of DETAIL.TR from `directory`, checking
 // their format as start-up does; draws nothing. What fails throws LoadFailure.
-ReferenceData loadReferenceData(platform::Files& files, const std::filesystem::path& directory);
+ReferenceData loadReferenceData(platform::Files& files, const std::filesystem::path& directory,
+                                KeptTables kept = {});
 
 // The lines of the fatal screen of a file that failed its format check: the two lines of
 // the notice, then "PROGRAM TERMINATES".

@@ -12,7 +12,10 @@ void stripCompanyName(std::string& companyName) {
 std::shared_ptr<const Catalog> loadCatalog(platform::Files& files,
                                            const std::filesystem::path& directory, CatalogUse use) {
   auto catalog = std::make_shared<Catalog>();
-  catalog->data = data::loadReferenceData(files, directory);
+  data::KeptTables kept;
+  kept.tariffs = use == CatalogUse::kEverything || use == CatalogUse::kTariffTable;
+  kept.services = use == CatalogUse::kEverything || use == CatalogUse::kServiceTable;
+  catalog->data = data::loadReferenceData(files, directory, kept);
   stripCompanyName(catalog->data.header.companyName);
   if (use == CatalogUse::kEverything) catalog->lookups = lookup::buildLookups(catalog->data);
   catalog->templates = format::buildTemplates();

@@ -24,10 +24,12 @@ struct Catalog {
 // Strips `companyName` of leading and trailing blanks.
 void stripCompanyName(std::string& companyName);
 
-// What a catalog is loaded for. kTables: only for the tables as they stand (find and
-// list, which never look a code up): the lookups are left empty, unbuilt, so nothing
-// that looks a code up may be given such a catalog.
-enum class CatalogUse { kEverything, kTables };
+// What a catalog is loaded for. The tables alone, for the commands that list them as
+// they stand (find and list, which never look a code up): the lookups are left empty,
+// unbuilt, and so is each table the command does not list, so nothing that looks a code
+// up, or reads a table left out, may be given such a catalog. Both masters are loaded
+// and checked whatever is kept (data::KeptTables).
+enum class CatalogUse { kEverything, kServiceTable, kTariffTable, kNoTable };
 
 // Loads and checks the data files of `directory` as start-up does and builds what is
 // known of them; draws nothing. The company name is stripped of its blanks, as every

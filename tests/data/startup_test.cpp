@@ -2,6 +2,9 @@
 // and the files that cannot be loaded at all.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+
 #include "data/reference_data.h"
 #include "support/scripted_run.h"
 
@@ -36,6 +39,36 @@ const std::string kNoTariffSeparator = "no ':' in column 3: lines 1 to 9 must ha
 const std::string kNoServiceSeparator = "no ':' in column 5: lines 1 to 9 must have one there";
 const std::string kNoHeader = "not the company header: the first line must begin with COMP";
 
+// A load that keeps only some of the tables (data::KeptTables) fails exactly as the whole
+// load does, or loads what it keeps as the whole load does and leaves the rest empty.
+void expectTheSameWhateverIsKept(platform::Files& files, const std::filesystem::path& directory,
+                                 const std::string& name) {
+  std::optional<data::ReferenceData> whole;
+  std::optional<data::LoadFailure> wholeFailure;
+  try {
+    whole = data::loadReferenceData(files, directory);
+  } catch (const data::LoadFailure& failure) {
+    wholeFailure = failure;
+  }
+  for (const data::KeptTables kept : {data::KeptTables{true, false}, data::KeptTables{false, true},
+                                      data::KeptTables{false, false}}) {
+    SCOPED_TRACE(name + (kept.tariffs ? ", tariffs kept" : "") +
+                 (kept.services ? ", services kept" : ""));
+    try {
+      const data::ReferenceData part = data::loadReferenceData(files, directory, kept);
+      ASSERT_TRUE(whole.has_value()) << "loaded, where the whole load failed";
+      EXPECT_EQ(part.tariffs.size(), kept.tariffs ? whole->tariffs.size() : 0u);
+      EXPECT_EQ(part.services.size(), kept.services ? whole->services.size() : 0u);
+      EXPECT_EQ(part.header.companyName, whole->header.companyName);
+    } catch (const data::LoadFailure& failure) {
+      ASSERT_TRUE(wholeFailure.has_value()) << "failed, where the whole load loaded";
+      EXPECT_EQ(failure.status, wholeFailure->status);
+      EXPECT_EQ(failure.message, wholeFailure->message);
+      EXPECT_EQ(data::oneLine(failure), data::oneLine(*wholeFailure));
+    }
+  }
+}
+
 // Each check's fatal screen, and the one line the command line gives instead: the file,
 // the line as an editor counts them, and why.
 TEST(Startup, FormatChecksEndWithTheirFatalScreen) {
@@ -53,6 +86,13 @@ TEST(Startup, FormatChecksEndWithTheirFatalScreen) {
   // column 258 of the line. One of exactly 255 is read as one.
   const std::vector<std::string> longLine = {"NY:001 " + std::string(293, 'x'),
                                              "NY:002 " + std::string(248, 'y'), "NY 003"};
+  // Nine lines as long as a line can be, the ninth bad: the check reads up to the last
+  // byte nine such lines and their line ends can take.
+  std::vector<std::string> ninthOfTheLongestBad(8, "NY:" + std::string(252, 'z'));
+  ninthOfTheLongestBad.push_back("NY-" + std::string(252, 'z'));
+  // Lines of 256 characters: each is read as one of 255 and one of a character, which
+  // has no ':' in column 3.
+  const std::vector<std::string> justTooLong(9, "NY:" + std::string(253, 'z'));
   const std::vector<Case> cases = {
       {"valid files", crlf(kTariffs), crlf(kServices), crlf({kHeader}), ""},
       {"three good lines pass", crlf({"NY:1", "NY:2", "NY:3"}), crlf(kServices), crlf({kHeader}),
@@ -84,12 +124,23 @@ TEST(Startup, FormatChecksEndWithTheirFatalScreen) {
        kDetailFailure, "ona-tariff: DETAIL.TR:1: " + kNoHeader},
       {"header tag alone passes", crlf(kTariffs), crlf(kServices), "COMP", ""},
       {"master saved with LF line ends", "NY:001 a\nNY:002 b\n", "1010:x\n", "COMP\n", ""},
+      {"ninth of the longest lines bad", crlf(ninthOfTheLongestBad), crlf(kServices),
+       crlf({kHeader}), kTariffFailure, "ona-tariff: MASTER.TR:9: " + kNoTariffSeparator},
+      {"lines of 256 characters", crlf(justTooLong), crlf(kServices), crlf({kHeader}),
+       kTariffFailure,
+       "ona-tariff: MASTER.TR:1: no ':' in column 258: past 255 characters a line is read as a "
+       "new one, and lines 1 to 9 as read must have one in column 3"},
+      {"the longest service lines, the ninth bad", crlf(kTariffs),
+       crlf(std::vector<std::string>(8, "1010:" + std::string(250, 's')) +
+            std::vector<std::string>{"1010-" + std::string(250, 's')}),
+       crlf({kHeader}), kServiceFailure, "ona-tariff: MASTER.SVC:9: " + kNoServiceSeparator},
   };
   for (const auto& c : cases) {
     ScriptedRun r;
     r.dir.write("MASTER.TR", c.tariffs);
     r.dir.write("MASTER.SVC", c.services);
     r.dir.write("DETAIL.TR", c.detail);
+    expectTheSameWhateverIsKept(r.files, r.dir.path(), c.name);
     if (c.screen.empty()) r.face.keys("6");  // the menu comes, and 6 quits
     const auto result = r.run();
     if (c.screen.empty()) {
@@ -136,6 +187,7 @@ TEST(Startup, FilesThatCannotBeLoadedEndWithOneLine) {
     r.writeDefaultData();
     if (!c.missing.empty()) r.dir.remove(c.missing);
     if (!c.emptied.empty()) r.dir.write(c.emptied, c.emptied == "MASTER.SVC" ? "\x1a" : "");
+    expectTheSameWhateverIsKept(r.files, r.dir.path(), c.name);
     const auto result = r.run();
     EXPECT_EQ(result.status, 2) << c.name;
     EXPECT_EQ(result.message, c.message) << c.name;
