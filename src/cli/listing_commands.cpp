@@ -71,9 +71,28 @@ class TextLines {
   void write(const std::vector<std::string>& cp437Lines) {
     for (const std::string& line : cp437Lines) write(line);
   }
+  // The same for a line that `make` writes from the pointer it is given, up to `most`
+  // bytes of code page 437, and gives the end of: made in the output's buffer itself, where
+  // its printable ASCII stays as it is and only what follows is put into UTF-8.
+  template <class Make>
+  void writeMade(std::size_t most, Make make) {
+    char* const at = output_.room(text::kMostUtf8PerByte * most + 1);
+    const char* const end = make(at);
+    const std::string_view made(at, static_cast<std::size_t>(end - at));
+    const std::string_view shown = made.substr(0, withoutTrailingBlanks(made));
+    const std::size_t plain = text::printableRun(shown.data(), shown.size());
+    char* next = at + plain;
+    if (plain < shown.size()) {
+      rest_.assign(shown.substr(plain));
+      next = text::putCp437AsUtf8(next, rest_);
+    }
+    *next++ = '\n';
+    output_.wroteTo(next);
+  }
 
  private:
   platform::StreamOutput& output_;
+  std::string rest_;  // what follows a made line's printable ASCII, put into UTF-8
 };
 
 // A listing on `out`: the text lines (a heading and a line per row, nothing at all when
@@ -121,10 +140,9 @@ int writeServices(std::ostream& out, Format format, const Services& services) {
   writeOut(out, [&](platform::StreamOutput& output) {
     TextLines text(output);
     text.write(dialog::serviceCodeListHeading());
-    char line[dialog::kServiceCodeListLineSize];
     for (const data::ServiceEntry& s : services) {
-      const char* end = dialog::putServiceCodeListLine(line, s);
-      text.write({line, static_cast<std::size_t>(end - line)});
+      text.writeMade(dialog::kServiceCodeListLineSize,
+                     [&](char* at) { return dialog::putServiceCodeListLine(at, s); });
     }
   });
   return kStatusFine;
@@ -170,14 +188,15 @@ int listTariffs(program::Program& program, const Command& command, std::ostream&
     // fields are no wider than their columns.
     using namespace data::tariff_columns;
     static_assert(kStateCode.width <= 4 && kTariffCode.width <= 6);
-    char line[10 + kTariffName.width];
     for (const data::TariffEntry& tariff : tariffs) {
       if (!listed(tariff)) continue;
-      std::memset(line, ' ', 10);
-      put(line, tariff.stateCode);
-      put(line + 4, tariff.tariffCode);
-      put(line + 10, tariff.tariffName);
-      text.write({line, 10 + tariff.tariffName.size()});
+      text.writeMade(10 + kTariffName.width, [&](char* line) {
+        std::memset(line, ' ', 10);
+        put(line, tariff.stateCode);
+        put(line + 4, tariff.tariffCode);
+        put(line + 10, tariff.tariffName);
+        return line + 10 + tariff.tariffName.size();
+      });
     }
   });
   return kStatusFine;

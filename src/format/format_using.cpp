@@ -95,7 +95,7 @@ char* put(char* out, std::string_view text) {
 
 // Copies `size` bytes as memcpy does, without a call for the short items of a line: two
 // copies of a fixed size, which may overlap, cover any size from that size to twice it.
-inline void copyShort(char* to, const char* from, std::size_t size) {
+__attribute__((always_inline)) inline void copyShort(char* to, const char* from, std::size_t size) {
   const auto pair = [&]<std::size_t kWidth>() {
     std::memcpy(to, from, kWidth);
     std::memcpy(to + size - kWidth, from + size - kWidth, kWidth);
