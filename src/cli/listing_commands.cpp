@@ -1,5 +1,6 @@
 // find and list: the services, states and tariffs of the data files, as tables.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -35,22 +36,50 @@ void writeOut(std::ostream& out, Write write) {
 }
 
 // How many bytes of `line` stand before its trailing blanks: eight at a time from the end,
-// where the fixed columns leave most of them.
+// where the fixed columns leave most of them, the last non-blank in its word by its bits.
 std::size_t withoutTrailingBlanks(std::string_view line) {
   constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
   std::size_t size = line.size();
   for (; size >= sizeof kEightBlanks; size -= sizeof kEightBlanks) {
     std::uint64_t word;
     std::memcpy(&word, line.data() + size - sizeof word, sizeof word);
-    if (word != kEightBlanks) break;
+    const std::uint64_t others = word ^ kEightBlanks;
+    if (others == 0) continue;
+    if constexpr (std::endian::native == std::endian::little) {
+      // The word's bytes stand first to last from its lowest: the highest byte that is no
+      // blank is the line's last.
+      return size - static_cast<std::size_t>(std::countl_zero(others)) / 8;
+    }
+    break;
   }
   while (size > 0 && line[size - 1] == ' ') --size;
   return size;
 }
 
-// Copies `field` to `at`; an empty field may have no bytes at all to copy from.
+// Copies `field` to `at`: two copies of a fixed size, which may overlap, for the short
+// fields of a line, without a call or a copy a byte at a time.
 void put(char* at, std::string_view field) {
-  if (!field.empty()) std::memcpy(at, field.data(), field.size());
+  const char* const from = field.data();
+  const std::size_t size = field.size();
+  const auto pair = [&]<std::size_t kWidth>() {
+    std::memcpy(at, from, kWidth);
+    std::memcpy(at + size - kWidth, from + size - kWidth, kWidth);
+  };
+  if (size > 64) {
+    std::memcpy(at, from, size);
+  } else if (size >= 32) {
+    pair.template operator()<32>();
+  } else if (size >= 16) {
+    pair.template operator()<16>();
+  } else if (size >= 8) {
+    pair.template operator()<8>();
+  } else if (size >= 4) {
+    pair.template operator()<4>();
+  } else if (size > 0) {
+    at[0] = from[0];
+    at[size / 2] = from[size / 2];
+    at[size - 1] = from[size - 1];
+  }
 }
 
 // The text lines of a listing written as they are made, each straight into the output's

@@ -192,11 +192,13 @@ TEST(CommandLineListings, LongListingsWholeAndInOrder) {
                                   (i % 2 ? "N" : "R") + "       " + product.substr(0, 24))) +
         "\n";
     const std::string state = i < 6'000 ? "NY" : "PA";
-    const std::string name = i % 4 == 0 ? "" : "Tariff " + n + odd + std::string(i % 11, ' ');
+    // Names of every length up to past their 65 columns, some with blanks after them.
+    const std::string name =
+        i % 4 == 0 ? "" : "Tariff " + n + odd + std::string(i % 61, 'x') + std::string(i % 11, ' ');
     tariffs.push_back(state + ":" + pad(std::to_string(i % 1000), 3) + " " + name);
-    wantedTariffs +=
-        text::cp437ToUtf8(trimmed(state + "  " + pad(std::to_string(i % 1000), 3) + "   " + name)) +
-        "\n";
+    wantedTariffs += text::cp437ToUtf8(trimmed(state + "  " + pad(std::to_string(i % 1000), 3) +
+                                               "   " + name.substr(0, 65))) +
+                     "\n";
   }
   r.dir.writeLines("MASTER.SVC", services);
   r.dir.writeLines("MASTER.TR", tariffs);
