@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "exports/data_tables.h"
 #include "exports/failure.h"
+#include "exports/import_tables.h"
 #include "fuzz_support.h"
 #include "program/catalog.h"
 #include "support/memory_files.h"

@@ -2,6 +2,7 @@
 #include "cli/command.h"
 #include "cli/failure.h"
 #include "exports/data_tables.h"
+#include "exports/import_tables.h"
 #include "platform/report_output.h"
 
 namespace ona::cli {

@@ -1,8 +1,9 @@
 // The release as five tables of CSV, for a spreadsheet, and back: `export` writes
 // company.csv, states.csv, tariffs.csv, services.csv and references.csv from the data
-// files (UTF-8, RFC 4180, CR LF, a header row each); `import` checks every cell of them
-// against its column and writes the three data files in fixed columns, code page 437,
-// CR LF. Both read and write a record at a time.
+// files (UTF-8, RFC 4180, CR LF, a header row each); `import` (import_tables.h) checks
+// every cell of them against its column and writes the three data files in fixed
+// columns, code page 437, CR LF. Both read and write a record at a time. The tables'
+// forms are here, shared by both.
 #pragma once
 
 #include <array>
@@ -58,25 +59,5 @@ bool tablesCannotHold(check::Kind kind);
 std::vector<std::string> exportTables(platform::Files& files,
                                       const std::filesystem::path& directory,
                                       const std::filesystem::path& outDirectory);
-
-// The fault of one cell, as its message's text ("service \"10A0\" is not 4 digits"), or
-// nothing; `cp437` gets the cell as the data file holds it.
-std::optional<std::string> cellFault(const TableColumn& column, std::string_view utf8,
-                                     std::string& cp437);
-
-struct ImportOutcome {
-  // "services.csv:LINE:COLUMN: error: text" for each fault, in the order of the files
-  // and, in each, of the cells. When there is any, nothing was written.
-  std::vector<std::string> faults;
-  // Once the release is in place: how to put the earlier one back.
-  std::optional<Published> published;
-};
-
-// Reads the five tables of `inDirectory`, checks every cell and, when all are right,
-// publishes MASTER.TR, MASTER.SVC and DETAIL.TR in `directory` as one release
-// (release_files.h), the earlier files kept as NAME.bak. INTRO is left alone. Throws
-// Failure (status 2) for a table that cannot be read and files that cannot be written.
-ImportOutcome importTables(platform::Files& files, const std::filesystem::path& inDirectory,
-                           const std::filesystem::path& directory);
 
 }  // namespace ona::exports

@@ -1,0 +1,362 @@
+#include "exports/import_tables.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+
+#include "check/check.h"
+#include "data/detail_file.h"
+#include "data/service_table.h"
+#include "data/tariff_table.h"
+#include "exports/failure.h"
+#include "format/csv_reader.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
+
+namespace ona::exports {
+namespace {
+
+using data::Field;
+
+// The fields of each record kind, where the tables' columns go in the data files.
+namespace tariff = data::tariff_columns;
+namespace service = data::service_columns;
+namespace header = data::header_columns;
+namespace area = data::area_columns;
+namespace tref = data::tariff_ref_columns;
+
+// A line of a data file in fixed columns: blanks, with each field's text in its columns.
+class FixedLine {
+ public:
+  explicit FixedLine(std::size_t length) : text_(length, ' ') {}
+  void clear() { std::fill(text_.begin(), text_.end(), ' '); }
+  void put(Field field, std::string_view value) {
+    std::memcpy(text_.data() + field.column - 1, value.data(), std::min(value.size(), field.width));
+  }
+  std::string_view text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+constexpr std::size_t endOf(Field field) { return field.column + field.width - 1; }
+
+bool allDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string inQuotes(std::string_view utf8) { return "\"" + std::string(utf8) + "\""; }
+
+// One table read a row at a time, each cell checked against its column; the faults
+// gathered as lines for standard error.
+class TableReader {
+ public:
+  TableReader(platform::Files& files, const std::filesystem::path& directory, DataTable table,
+              std::vector<std::string>& faults)
+      : form_(tableForm(table)), faults_(faults) {
+    const std::filesystem::path path = directory / form_.fileName;
+    if (const int error = files.openForReading(path, file_)) {
+      const platform::FileError failure(path.string(), "open", std::strerror(error));
+      throw Failure{kStatusTrouble, std::string("ona-tariff: ") + failure.what()};
+    }
+    reader_.emplace(*file_, path.string());
+    cells_.resize(form_.columns.size());
+    std::vector<format::CsvField> header;
+    if (!read(header)) {
+      fault(1, 1, "no header row: it is " + headerText());
+      usable_ = false;
+      return;
+    }
+    bool same = header.size() == form_.columns.size();
+    for (std::size_t i = 0; same && i < header.size(); ++i) {
+      same = header[i].text == form_.columns[i].name;
+    }
+    if (!same) {
+      fault(1, 1, "the header row is not " + headerText());
+      usable_ = false;
+    }
+  }
+
+  // The next row's cells in code page 437, every cell checked; false at the end. A row
+  // with a fault is given too, its cells as far as they could be converted.
+  bool next() {
+    if (!usable_) return false;
+    // An empty line, as an editor may leave at the end, holds no row of any table.
+    do {
+      if (!read(fields_)) return false;
+    } while (fields_.size() == 1 && fields_.front().text.empty());
+    rowFaulty_ = false;
+    line_ = fields_.front().line;
+    if (fields_.size() != form_.columns.size()) {
+      fault(line_, 1,
+            std::to_string(fields_.size()) + (fields_.size() == 1 ? " field" : " fields") +
+                ", not " + std::to_string(form_.columns.size()));
+      rowFaulty_ = true;
+      for (std::string& cell : cells_) cell.clear();
+      return true;
+    }
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+      if (auto text = cellFault(form_.columns[i], fields_[i].text, cells_[i])) {
+        fault(fields_[i].line, fields_[i].column, *text);
+        rowFaulty_ = true;
+      }
+    }
+    return true;
+  }
+  const std::string& cell(std::size_t column) const { return cells_[column]; }
+  const std::string& text(std::size_t column) const { return fields_[column].text; }
+  const format::CsvField& field(std::size_t column) const { return fields_[column]; }
+  bool rowFaulty() const { return rowFaulty_; }
+  long line() const { return line_; }
+  // Where a row after the last would begin.
+  long endLine() const { return reader_->line(); }
+  void fault(long line, int column, const std::string& text) {
+    faults_.push_back(std::string(form_.fileName) + ":" + std::to_string(line) + ":" +
+                      std::to_string(column) + ": error: " + text);
+  }
+
+ private:
+  bool read(std::vector<format::CsvField>& fields) {
+    if (reader_->next(fields)) return true;
+    if (const auto& syntax = reader_->fault()) fault(syntax->line, syntax->column, syntax->text);
+    return false;
+  }
+  std::string headerText() const {
+    std::string names;
+    for (const TableColumn& column : form_.columns) {
+      if (!names.empty()) names += ',';
+      names += column.name;
+    }
+    return names;
+  }
+
+  const TableForm& form_;
+  std::vector<std::string>& faults_;
+  std::unique_ptr<platform::ReadableFile> file_;
+  std::optional<format::CsvReader> reader_;
+  std::vector<format::CsvField> fields_;
+  std::vector<std::string> cells_;
+  bool usable_ = true;
+  bool rowFaulty_ = false;
+  long line_ = 0;
+};
+
+// The states of states.csv, held for the references that follow them.
+struct StateRow {
+  std::string code;  // code page 437
+  std::string name;
+};
+
+void writeLine(StagedFile& file, std::string_view text) {
+  file.write(text);
+  file.write("\r\n");
+}
+
+void importCompany(TableReader& company, StagedFile& detail) {
+  FixedLine line(endOf(header::kStatusDate));
+  line.put(data::kTag, data::kHeaderTag);
+  bool seen = false;
+  while (company.next()) {
+    if (seen) {
+      company.fault(company.line(), 1, "a second company row: the release has one company");
+      continue;
+    }
+    seen = true;
+    line.put(header::kHoldingCompanyName, company.cell(0));
+    line.put(header::kCompanyName, company.cell(1));
+    line.put(header::kStatusDate, company.cell(2));
+  }
+  if (!seen) company.fault(company.endLine(), 1, "no company row");
+  writeLine(detail, line.text());
+}
+
+std::vector<StateRow> readStates(TableReader& states) {
+  std::vector<StateRow> rows;
+  while (states.next()) rows.push_back({states.cell(0), states.cell(1)});
+  return rows;
+}
+
+// A master's table as its lines: cell i in field i, the ":" in its column.
+void importMaster(TableReader& table, std::initializer_list<Field> fields, Field separator,
+                  StagedFile& master) {
+  FixedLine line(endOf(std::data(fields)[fields.size() - 1]));
+  while (table.next()) {
+    line.clear();
+    line.put(separator, ":");
+    std::size_t column = 0;
+    for (const Field field : fields) line.put(field, table.cell(column++));
+    writeLine(master, line.text());
+  }
+}
+
+// The AREA line of each state, each followed by the TREF lines of the references under
+// it: references.csv's rows go under the states in the order of states.csv.
+void importReferences(TableReader& references, const std::vector<StateRow>& states,
+                      bool statesFaulty, StagedFile& detail) {
+  FixedLine areaLine(endOf(area::kAreaName));
+  std::size_t next = 0;  // the first state whose AREA line is not written yet
+  const auto writeArea = [&] {
+    areaLine.clear();
+    areaLine.put(data::kTag, data::kAreaTag);
+    areaLine.put(area::kStateCode, states[next].code);
+    areaLine.put(area::kAreaName, states[next].name);
+    writeLine(detail, areaLine.text());
+    ++next;
+  };
+  FixedLine refLine(endOf(tref::kSlots[3]));
+  while (references.next()) {
+    if (references.rowFaulty() && references.cell(0).empty()) continue;
+    const std::string& state = references.cell(0);
+    // Under the state of the last AREA line, or the next one of its code.
+    if (next == 0 || states[next - 1].code != state) {
+      std::size_t found = next;
+      while (found < states.size() && states[found].code != state) ++found;
+      if (found == states.size()) {
+        if (statesFaulty) continue;
+        const bool listed = std::any_of(states.begin(), states.end(),
+                                        [&](const StateRow& row) { return row.code == state; });
+        references.fault(references.line(), references.field(0).column,
+                         "state " + inQuotes(references.text(0)) +
+                             (listed ? " comes after a later state of states.csv: the "
+                                       "references follow the order of states.csv"
+                                     : " is not in states.csv"));
+        continue;
+      }
+      while (next <= found) writeArea();
+    }
+    refLine.clear();
+    refLine.put(data::kTag, data::kTariffRefTag);
+    refLine.put(tref::kServiceCode, references.cell(1));
+    for (std::size_t slot = 0; slot < tref::kSlots.size(); ++slot) {
+      refLine.put(tref::kSlots[slot], references.cell(2 + slot));
+    }
+    writeLine(detail, refLine.text());
+  }
+  while (next < states.size()) writeArea();
+}
+
+}  // namespace
+
+std::optional<std::string> cellFault(const TableColumn& column, std::string_view utf8,
+                                     std::string& cp437) {
+  cp437.clear();
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    // Printable ASCII is the same in both: a run of it is copied at once.
+    std::size_t run = pos;
+    while (run < utf8.size() && utf8[run] >= ' ' && utf8[run] <= '~') ++run;
+    cp437.append(utf8.substr(pos, run - pos));
+    pos = run;
+    if (pos == utf8.size()) break;
+    const std::size_t start = pos;
+    const std::optional<char32_t> code = text::decodeUtf8(utf8, pos);
+    if (!code) return std::string(column.name) + " holds bytes that are not UTF-8";
+    const std::optional<unsigned char> byte = text::unicodeToCp437(*code);
+    const std::string shown(utf8.substr(start, pos - start));
+    if (*code < 0x20 || *code == 0x7F) {
+      char number[8];
+      std::snprintf(number, sizeof number, "%04X", static_cast<unsigned>(*code));
+      return std::string(column.name) + " holds the control character U+" + number +
+             ", which a data line cannot hold";
+    }
+    if (!byte) {
+      return std::string(column.name) + " holds " + inQuotes(shown) +
+             ", which code page 437 cannot write";
+    }
+    // Bytes below 32 have glyphs, but a data line cannot hold them: line ends, the
+    // Ctrl-Z that ends a file, control characters.
+    if (*byte < ' ') {
+      return std::string(column.name) + " holds " + inQuotes(shown) +
+             ", which stands for a control byte in code page 437";
+    }
+    cp437.push_back(static_cast<char>(*byte));
+  }
+  // The texts of a fault, made only for one.
+  const auto width = [&column] { return std::to_string(column.width); };
+  const auto named = [&](std::string_view after) {
+    return std::string(column.name) + " " + inQuotes(utf8) + std::string(after);
+  };
+  switch (column.rule) {
+    case CellRule::kText:
+      if (cp437.size() > column.width) {
+        return std::string(column.name) + " is " + std::to_string(cp437.size()) +
+               " characters long; the column holds " + width();
+      }
+      return std::nullopt;
+    case CellRule::kSlot:
+      if (cp437.empty()) return std::nullopt;
+      if (cp437.size() != column.width || !allDigits(cp437)) {
+        return named(" is neither empty nor " + width() + " digits");
+      }
+      return std::nullopt;
+    case CellRule::kDigits:
+      if (cp437.size() != column.width || !allDigits(cp437)) {
+        return named(" is not " + width() + " digits");
+      }
+      return std::nullopt;
+    case CellRule::kState:
+      if (cp437.size() != column.width || cp437.find(' ') != std::string::npos) {
+        return named(" is not two characters without a blank");
+      }
+      return std::nullopt;
+    case CellRule::kScope:
+      // Blank is what the code list shows for a line too short to hold the flag.
+      if (!cp437.empty() && cp437 != "N" && cp437 != "R") {
+        return named(" is not N, R or empty");
+      }
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+ImportOutcome importTables(platform::Files& files, const std::filesystem::path& inDirectory,
+                           const std::filesystem::path& directory) {
+  ImportOutcome outcome;
+  try {
+    std::vector<std::unique_ptr<StagedFile>> staged;
+    staged.push_back(std::make_unique<StagedFile>(files, directory / data::kTariffFileName));
+    staged.push_back(std::make_unique<StagedFile>(files, directory / data::kServiceFileName));
+    staged.push_back(std::make_unique<StagedFile>(files, directory / data::kDetailFileName));
+    StagedFile& tariffMaster = *staged[0];
+    StagedFile& serviceMaster = *staged[1];
+    StagedFile& detail = *staged[2];
+    {
+      TableReader company(files, inDirectory, DataTable::kCompany, outcome.faults);
+      importCompany(company, detail);
+    }
+    std::vector<StateRow> states;
+    // A fault in states.csv: the references are then not also said to name states it lacks.
+    bool statesFaulty = false;
+    {
+      const std::size_t before = outcome.faults.size();
+      TableReader reader(files, inDirectory, DataTable::kStates, outcome.faults);
+      states = readStates(reader);
+      statesFaulty = outcome.faults.size() != before;
+    }
+    {
+      TableReader tariffs(files, inDirectory, DataTable::kTariffs, outcome.faults);
+      importMaster(tariffs, {tariff::kStateCode, tariff::kTariffCode, tariff::kTariffName},
+                   tariff::kSeparator, tariffMaster);
+    }
+    {
+      TableReader services(files, inDirectory, DataTable::kServices, outcome.faults);
+      importMaster(services,
+                   {service::kServiceCode, service::kGenericName, service::kClassification,
+                    service::kScope, service::kProductName},
+                   service::kSeparator, serviceMaster);
+    }
+    {
+      TableReader references(files, inDirectory, DataTable::kReferences, outcome.faults);
+      importReferences(references, states, statesFaulty, detail);
+    }
+    if (!outcome.faults.empty()) return outcome;
+    for (const auto& file : staged) file->finish();
+    outcome.published = publishRelease(files, staged);
+  } catch (const platform::FileError& error) {
+    throw Failure{kStatusTrouble, std::string("ona-tariff: ") + error.what()};
+  }
+  return outcome;
+}
+
+}  // namespace ona::exports
