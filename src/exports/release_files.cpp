@@ -1,7 +1,9 @@
 #include "exports/release_files.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "platform/link_target.h"
 #include "platform/text_file.h"
 
 namespace ona::exports {
@@ -37,16 +39,39 @@ void copyAside(platform::Files& files, const std::filesystem::path& from,
   copy.placed();
 }
 
+// The earlier file kept as `backup`: given that name too, a hard link, for no bytes need
+// be copied (the rename that follows takes its first name); copied where the file
+// system makes no hard links. An earlier backup goes first.
+void keepEarlier(platform::Files& files, const std::filesystem::path& target,
+                 const std::filesystem::path& backup) {
+  files.remove(backup);
+  if (files.hardLink(target, backup) == 0) return;
+  copyAside(files, target, backup);
+}
+
+// Each directory of the targets synced once, so that the names made in it last.
+void syncDirectories(platform::Files& files, const std::vector<std::filesystem::path>& targets) {
+  std::vector<std::filesystem::path> synced;
+  for (const std::filesystem::path& target : targets) {
+    const std::filesystem::path directory = target.parent_path();
+    if (std::find(synced.begin(), synced.end(), directory) != synced.end()) continue;
+    files.syncDirectory(directory);
+    synced.push_back(directory);
+  }
+}
+
 }  // namespace
 
-StagedFile::StagedFile(platform::Files& files, std::filesystem::path target)
-    : files_(files), target_(std::move(target)) {
+StagedFile::StagedFile(platform::Files& files, const std::filesystem::path& target)
+    : files_(files),
+      name_(target.string()),
+      target_(platform::followLinks(files, target, name_).path) {
   std::string pattern = target_.string() + ".tmpXXXXXX";
-  if (const int error = files_.createTemporary(pattern, file_)) fail(target_, "create", error);
+  if (const int error = files_.createTemporary(pattern, file_)) fail(name_, "create", error);
   temporary_ = pattern;
   if (const int error = files_.removeOnFatalSignal(temporary_)) {
     files_.remove(temporary_);
-    fail(target_, "create", error);
+    fail(name_, "create", error);
   }
   buffer_.reserve(kPiece + 512);
 }
@@ -63,7 +88,7 @@ StagedFile::~StagedFile() {
 
 void StagedFile::flush() {
   if (buffer_.empty()) return;
-  if (const int error = file_->write(buffer_)) fail(target_, "write", error);
+  if (const int error = file_->write(buffer_)) fail(name_, "write", error);
   buffer_.clear();
 }
 
@@ -72,9 +97,9 @@ void StagedFile::finish() {
   platform::FileStatus earlier;
   const mode_t permissions =
       files_.status(target_, earlier) == 0 ? earlier.permissions : kNewFilePermissions;
-  if (const int error = file_->setPermissions(permissions)) fail(target_, "write", error);
-  if (const int error = file_->sync()) fail(target_, "write", error);
-  if (const int error = file_->close()) fail(target_, "write", error);
+  if (const int error = file_->setPermissions(permissions)) fail(name_, "write", error);
+  if (const int error = file_->sync()) fail(name_, "write", error);
+  if (const int error = file_->close()) fail(name_, "write", error);
 }
 
 std::filesystem::path backupPath(const std::filesystem::path& target) {
@@ -86,7 +111,7 @@ Published publishRelease(platform::Files& files, std::vector<std::unique_ptr<Sta
   for (const auto& file : staged) {
     platform::FileStatus status;
     const bool earlier = files.status(file->target(), status) == 0;
-    if (earlier) copyAside(files, file->target(), backupPath(file->target()));
+    if (earlier) keepEarlier(files, file->target(), backupPath(file->target()));
     published.targets.push_back(file->target());
     published.hadEarlier.push_back(earlier);
   }
@@ -99,11 +124,11 @@ Published publishRelease(platform::Files& files, std::vector<std::unique_ptr<Sta
         if (published.hadEarlier[j]) files.remove(backupPath(published.targets[j]));
       }
       restoreRelease(files, done);
-      fail(staged[i]->target(), "write", error);
+      fail(staged[i]->name(), "write", error);
     }
     staged[i]->placed();
   }
-  files.syncDirectory(staged.empty() ? "." : staged.front()->target().parent_path());
+  syncDirectories(files, published.targets);
   return published;
 }
 
@@ -116,7 +141,7 @@ void restoreRelease(platform::Files& files, const Published& published) {
       fail(target, "remove", error);
     }
   }
-  if (!published.targets.empty()) files.syncDirectory(published.targets.front().parent_path());
+  syncDirectories(files, published.targets);
 }
 
 }  // namespace ona::exports

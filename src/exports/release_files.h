@@ -20,8 +20,10 @@ namespace ona::exports {
 // temporary file.
 class StagedFile {
  public:
-  // Creates ".NAME.XXXXXX" beside `target`; throws platform::FileError if it cannot.
-  StagedFile(platform::Files& files, std::filesystem::path target);
+  // Creates "NAME.tmpXXXXXX" beside `target`, or beside the file at the end of its links
+  // when it is a symbolic link: that file is the one replaced, and the links stay. Throws
+  // platform::FileError, naming the file as given, if it cannot.
+  StagedFile(platform::Files& files, const std::filesystem::path& target);
   ~StagedFile();
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
@@ -35,7 +37,9 @@ class StagedFile {
   // of a new file), synced and closed. Throws platform::FileError.
   void finish();
 
+  // The file replaced: the one given, or the end of its links.
   const std::filesystem::path& target() const { return target_; }
+  const std::string& name() const { return name_; }
   const std::filesystem::path& temporary() const { return temporary_; }
   // The temporary file is now the target's: nothing to remove.
   void placed() { placed_ = true; }
@@ -45,6 +49,7 @@ class StagedFile {
   void flush();
 
   platform::Files& files_;
+  std::string name_;  // the file as given, for messages
   std::filesystem::path target_;
   std::filesystem::path temporary_;
   std::unique_ptr<platform::WritableFile> file_;
@@ -59,12 +64,13 @@ struct Published {
   std::vector<bool> hadEarlier;
 };
 
-// The name an earlier file is kept under.
+// The name an earlier file is kept under: beside it, at the end of its links.
 std::filesystem::path backupPath(const std::filesystem::path& target);
 
-// Each finished file put in place: first a copy of every earlier file as NAME.bak
-// (written aside and renamed, as the files are), then the new files renamed over their
-// targets in order, then the directory synced. Throws platform::FileError; a rename
+// Each finished file put in place: first every earlier file kept as NAME.bak beside it
+// (a second name of it, or a copy written aside and renamed where the file system has
+// no hard links), then the new files renamed over their targets in order, then their
+// directories synced. Throws platform::FileError; a rename
 // that fails puts the files already renamed back first.
 Published publishRelease(platform::Files& files, std::vector<std::unique_ptr<StagedFile>>& staged);
 

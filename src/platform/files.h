@@ -136,6 +136,13 @@ class Files {
   // faccessat(2) for W_OK with the effective user: whether the user may write the file
   // (a link is followed).
   virtual int mayWrite(const std::filesystem::path& path) = 0;
+  // link(2): gives the file `existing` the further name `name` (EEXIST if it is taken);
+  // a symbolic link is not followed. A Files that makes no such names gives EPERM, as a
+  // file system without them does.
+  virtual int hardLink(const std::filesystem::path& /*existing*/,
+                       const std::filesystem::path& /*name*/) {
+    return EPERM;
+  }
   // rename(2).
   virtual int rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
   // unlink(2).

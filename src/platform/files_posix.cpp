@@ -203,6 +203,10 @@ class PosixFiles : public Files {
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
   }
 
+  int hardLink(const std::filesystem::path& existing, const std::filesystem::path& name) override {
+    return ::linkat(AT_FDCWD, existing.c_str(), AT_FDCWD, name.c_str(), 0) == 0 ? 0 : errno;
+  }
+
   int rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
   }

@@ -8,14 +8,12 @@
 #include <random>
 #include <stdexcept>
 
+#include "platform/link_target.h"
+
 namespace ona::platform {
 namespace {
 
 constexpr int kNameAttempts = 100;
-// Links followed to the file a report replaces before it counts as a loop, as the kernel
-// counts them.
-constexpr int kMaxLinks = 40;
-constexpr const char* kDanglingLink = "it is a symbolic link to a missing file";
 
 std::string randomSuffix() {
   static constexpr char kLetters[] =
@@ -32,38 +30,6 @@ std::filesystem::path absoluteDirectory(const std::filesystem::path& directory) 
   std::error_code error;
   std::filesystem::path absolute = std::filesystem::absolute(directory, error);
   return error ? directory : absolute;
-}
-
-// The file a report to `given` replaces: `given`, or when that is a symbolic link the
-// file at the end of its chain of links, each relative one read from the directory of its
-// link. Replacing that file keeps the links pointing at the new report. A chain that ends
-// at a missing file, or loops, is an error: a new file would be made somewhere the user
-// did not name. The chain stops at a name of one of the process's open descriptors
-// (/dev/stdout leads to /proc/self/fd/1), whose link text is no file name to follow.
-struct Target {
-  std::filesystem::path path;
-  bool descriptor = false;  // a name of an open descriptor: written into, not replaced
-};
-
-Target resolveTarget(Files& files, const std::filesystem::path& given, const std::string& name) {
-  std::filesystem::path path = given;
-  for (int links = 0;; ++links) {
-    if (ownDescriptor(path)) return {path, true};
-    FileStatus info;
-    if (const int error = files.linkStatus(path, info)) {
-      // No REPORT.OUT yet, or no such directory: creating the temporary file says which.
-      if (links == 0) return {path};
-      if (error == ENOENT) throw FileError(name, "write", kDanglingLink);
-      throw FileError(name, "write", std::strerror(error));
-    }
-    if (info.type != FileStatus::Type::kSymbolicLink) return {path};
-    if (links == kMaxLinks) throw FileError(name, "write", std::strerror(ELOOP));
-    std::filesystem::path text;
-    if (const int error = files.readLink(path, text)) {
-      throw FileError(name, "write", std::strerror(error));
-    }
-    path = text.is_absolute() ? text : path.parent_path() / text;
-  }
 }
 
 // Refuses a target that is one of the files to keep, by whatever name or link it is
@@ -111,7 +77,7 @@ int keepAttributes(WritableFile& file, const FileStatus& target) {
 ReportFile::ReportFile(Files& files, const std::filesystem::path& directory,
                        const std::string& fileName, std::span<const std::filesystem::path> kept)
     : files_(files), name_(fileName) {
-  const Target target = resolveTarget(files, absoluteDirectory(directory) / fileName, name_);
+  const LinkTarget target = followLinks(files, absoluteDirectory(directory) / fileName, name_);
   target_ = target.path;
   FileStatus info;
   if (const int error = files_.status(target_, info); error == 0) {

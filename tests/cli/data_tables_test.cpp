@@ -384,6 +384,76 @@ TEST(ImportCommand, TroubleLeavesTheReleaseAsItWas) {
   }
 }
 
+// Data files that are symbolic links to files kept elsewhere, one by an absolute text and
+// one by a relative one: the links stay links, the files they lead to get the new bytes
+// and keep their earlier ones as NAME.bak beside them, whether the file system gives the
+// earlier file a second name or it is copied; an error of the check puts the earlier
+// bytes back behind the links. A link to a missing file is refused, nothing written.
+TEST(ImportCommand, WritesThroughSymbolicLinks) {
+  // The files a plain import writes, to compare with.
+  std::map<std::string, std::string> plain;
+  {
+    MemoryFiles files;
+    MemoryDir data(files, "/data");
+    data.write("INTRO", "Welcome\r\n");
+    MemoryDir tables(files, "/tables");
+    writeTables(tables, kSmallTables);
+    ASSERT_EQ(runCommandLine(files, {"-C", "/data", "import", "/tables"}).status, 0);
+    plain = contents(data);
+  }
+  for (const bool hardLinks : {true, false}) {
+    SCOPED_TRACE(hardLinks ? "with hard links" : "without hard links");
+    MemoryFiles files;
+    MemoryDir store(files, "/store");
+    store.write("detail-1991.tr", "earlier detail\r\n");
+    store.write("tariffs.tr", "earlier tariffs\r\n");
+    MemoryDir data(files, "/data");
+    data.write("INTRO", "Welcome\r\n");
+    data.makeLink("DETAIL.TR", "/store/detail-1991.tr");
+    data.makeLink("MASTER.TR", "../store/tariffs.tr");
+    MemoryDir tables(files, "/tables");
+    writeTables(tables, kSmallTables);
+    if (!hardLinks) files.fail(FileFault::from(FileCall::kHardLink, EPERM));
+    const CommandRun run = runCommandLine(files, {"-C", "/data", "import", "/tables"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "no findings in 4 files\n");
+    EXPECT_EQ(data.files(),
+              (std::vector<std::string>{"DETAIL.TR", "INTRO", "MASTER.SVC", "MASTER.TR"}));
+    EXPECT_TRUE(data.isLink("DETAIL.TR"));
+    EXPECT_TRUE(data.isLink("MASTER.TR"));
+    EXPECT_EQ(contents(store),
+              (std::map<std::string, std::string>{{"detail-1991.tr", plain.at("DETAIL.TR")},
+                                                  {"detail-1991.tr.bak", "earlier detail\r\n"},
+                                                  {"tariffs.tr", plain.at("MASTER.TR")},
+                                                  {"tariffs.tr.bak", "earlier tariffs\r\n"}}));
+    EXPECT_EQ(data.read("MASTER.SVC"), plain.at("MASTER.SVC"));
+
+    // An import the check finds an error in: the bytes of the first import are back.
+    tables.write("references.csv", "state,service,slot1,slot2,slot3,slot4\r\nNY,1010,009,,,\r\n");
+    const auto before = contents(store);
+    const CommandRun faulty = runCommandLine(files, {"-C", "/data", "import", "/tables"});
+    EXPECT_EQ(faulty.status, 1);
+    EXPECT_EQ(
+        faulty.err,
+        "ona-tariff: the imported release has errors: the earlier release is back in place\n");
+    EXPECT_TRUE(data.isLink("DETAIL.TR"));
+    EXPECT_EQ(contents(store).at("detail-1991.tr"), before.at("detail-1991.tr"));
+    EXPECT_EQ(contents(store).at("tariffs.tr"), before.at("tariffs.tr"));
+  }
+  MemoryFiles files;
+  MemoryDir data(files, "/data");
+  data.write("INTRO", "Welcome\r\n");
+  data.makeLink("DETAIL.TR", "/store/gone.tr");
+  MemoryDir tables(files, "/tables");
+  writeTables(tables, kSmallTables);
+  const CommandRun run = runCommandLine(files, {"-C", "/data", "import", "/tables"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "ona-tariff: cannot write /data/DETAIL.TR: it is a symbolic link to a missing file\n");
+  EXPECT_EQ(data.files(), (std::vector<std::string>{"DETAIL.TR", "INTRO"}));
+  EXPECT_TRUE(files.removalsOnFatalSignal().empty());
+}
+
 // What the reports print of a release, every form of every list and of all states.
 std::string reports(MemoryFiles& files, const std::string& directory) {
   std::string all;

@@ -3,7 +3,7 @@
 # export with a relative -C and OUTDIR; import into a release of its own, its files and
 # their .bak copies, the permission bits kept, the reports the same; an import the check
 # finds an error in puts the earlier release back; a fault leaves every file as it was;
-# a spreadsheet form that unzip reads.
+# a data file that is a link is written through it; a spreadsheet form that unzip reads.
 #
 #   bash data_tables.sh <path-to-ona-tariff> <path-to-sample-dir>
 source "$(dirname "${BASH_SOURCE[0]}")/lib/tmux.bash"
@@ -68,6 +68,21 @@ expect_err unknown "ona-tariff: the imported release has errors: the earlier rel
 [[ $(cd "$E2E_TMP/release" && echo *) == "DETAIL.TR INTRO MASTER.SVC MASTER.TR" ]] ||
   e2e_fail "the release holds $(cd "$E2E_TMP/release" && echo *)"
 e2e_pass "back in place"
+
+e2e_case "data files that are links: written through them, the earlier bytes kept beside their files"
+mkdir -p "$E2E_TMP/linked" "$E2E_TMP/store"
+cp "$E2E_SAMPLE/INTRO" "$E2E_TMP/linked/"
+echo "an earlier detail" >"$E2E_TMP/store/detail.tr"
+ln -s ../store/detail.tr "$E2E_TMP/linked/DETAIL.TR"
+run linked -C linked import ../tables
+expect_status 0 linked
+[[ -L "$E2E_TMP/linked/DETAIL.TR" ]] || e2e_fail "DETAIL.TR is no longer a link"
+cmp -s "$E2E_TMP/store/detail.tr" "$E2E_TMP/release/DETAIL.TR" ||
+  e2e_fail "the link's file does not hold the imported DETAIL.TR"
+expect_file_content "$E2E_TMP/store/detail.tr.bak" $'an earlier detail\n' "detail.tr.bak"
+[[ $(cd "$E2E_TMP/linked" && echo *) == "DETAIL.TR INTRO MASTER.SVC MASTER.TR" ]] ||
+  e2e_fail "the release holds $(cd "$E2E_TMP/linked" && echo *)"
+e2e_pass "through the link"
 
 e2e_case "a spreadsheet"
 run xlsx -C data report coverage --format xlsx -o ../coverage.xlsx

@@ -407,6 +407,21 @@ int MemoryFiles::mayWrite(const std::filesystem::path& path) {
   return permits(*found.node, 2) ? 0 : EACCES;
 }
 
+int MemoryFiles::hardLink(const std::filesystem::path& existing,
+                          const std::filesystem::path& name) {
+  if (const int error = faultFor(FileCall::kHardLink, existing, name)) return error;
+  const Found from = find(existing, false);
+  if (from.error != 0) return from.error;
+  if (!from.node) return ENOENT;
+  if (from.node->status.type == FileStatus::Type::kDirectory) return EPERM;
+  const Found parent = parentToChange(name);
+  if (parent.error != 0) return parent.error;
+  const std::string newName = childName(parent.path, lastName(name));
+  if (nodes_.contains(newName)) return EEXIST;
+  nodes_[newName] = from.node;
+  return 0;
+}
+
 int MemoryFiles::rename(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (const int error = faultFor(FileCall::kRename, from, to)) return error;
   const Found fromParent = parentToChange(from);

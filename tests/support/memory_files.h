@@ -50,11 +50,12 @@ enum class FileCall {
   kLink,        // WritableFile::link
   kCreateTemporaryDirectory,
   kRemoveDirectory,
+  kHardLink,
 };
 
 // A call that fails with `error`: the nth call of its kind from the time it is given
 // (counting from 1), or with `onward` that one and every later one. With a name, only
-// the calls on a file of that name (the last component of its path; for rename, of
+// the calls on a file of that name (the last component of its path; for rename and hardLink, of
 // either path) count.
 struct FileFault {
   // The nth call fails, the others go through.
@@ -135,6 +136,7 @@ class MemoryFiles : public Files {
   int linkStatus(const std::filesystem::path& path, FileStatus& status) override;
   int readLink(const std::filesystem::path& path, std::filesystem::path& text) override;
   int mayWrite(const std::filesystem::path& path) override;
+  int hardLink(const std::filesystem::path& existing, const std::filesystem::path& name) override;
   int rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
   int remove(const std::filesystem::path& path) override;
   int syncDirectory(const std::filesystem::path& path) override;
