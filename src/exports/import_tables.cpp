@@ -44,10 +44,59 @@ class FixedLine {
 constexpr std::size_t endOf(Field field) { return field.column + field.width - 1; }
 
 bool allDigits(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
 }
 
 std::string inQuotes(std::string_view utf8) { return "\"" + std::string(utf8) + "\""; }
+
+// Whether each byte is printable ASCII: the text stands the same in code page 437.
+bool printableAscii(std::string_view text) {
+  bool plain = true;
+  for (const char c : text) plain &= c >= ' ' && c <= '~';
+  return plain;
+}
+
+// Whether a cell, as the data file holds it, keeps its column's rule.
+bool keepsRule(const TableColumn& column, std::string_view cp437) {
+  switch (column.rule) {
+    case CellRule::kText:
+      return cp437.size() <= column.width;
+    case CellRule::kSlot:
+      return cp437.empty() || (cp437.size() == column.width && allDigits(cp437));
+    case CellRule::kDigits:
+      return cp437.size() == column.width && allDigits(cp437);
+    case CellRule::kState:
+      return cp437.size() == column.width && cp437.find(' ') == std::string_view::npos;
+    case CellRule::kScope:
+      // Blank is what the code list shows for a line too short to hold the flag.
+      return cp437.empty() || cp437 == "N" || cp437 == "R";
+  }
+  return true;
+}
+
+// What is wrong with a cell that breaks its column's rule, given as the data file holds
+// it (`cp437`) and as the table does (`utf8`, which the message quotes).
+std::string ruleFault(const TableColumn& column, std::string_view utf8, std::string_view cp437) {
+  const std::string width = std::to_string(column.width);
+  const std::string named = std::string(column.name) + " " + inQuotes(utf8);
+  switch (column.rule) {
+    case CellRule::kText:
+      return std::string(column.name) + " is " + std::to_string(cp437.size()) +
+             " characters long; the column holds " + width;
+    case CellRule::kSlot:
+      return named + " is neither empty nor " + width + " digits";
+    case CellRule::kDigits:
+      return named + " is not " + width + " digits";
+    case CellRule::kState:
+      return named + " is not two characters without a blank";
+    case CellRule::kScope:
+      return named + " is not N, R or empty";
+  }
+  return named;
+}
 
 // One table read a row at a time, each cell checked against its column; the faults
 // gathered as lines for standard error.
@@ -62,16 +111,16 @@ class TableReader {
       throw Failure{kStatusTrouble, std::string("ona-tariff: ") + failure.what()};
     }
     reader_.emplace(*file_, path.string());
+    storage_.resize(form_.columns.size());
     cells_.resize(form_.columns.size());
-    std::vector<format::CsvField> header;
-    if (!read(header)) {
+    if (!read(fields_)) {
       fault(1, 1, "no header row: it is " + headerText());
       usable_ = false;
       return;
     }
-    bool same = header.size() == form_.columns.size();
-    for (std::size_t i = 0; same && i < header.size(); ++i) {
-      same = header[i].text == form_.columns[i].name;
+    bool same = fields_.size() == form_.columns.size();
+    for (std::size_t i = 0; same && i < fields_.size(); ++i) {
+      same = fields_[i].text == form_.columns[i].name;
     }
     if (!same) {
       fault(1, 1, "the header row is not " + headerText());
@@ -94,20 +143,33 @@ class TableReader {
             std::to_string(fields_.size()) + (fields_.size() == 1 ? " field" : " fields") +
                 ", not " + std::to_string(form_.columns.size()));
       rowFaulty_ = true;
-      for (std::string& cell : cells_) cell.clear();
+      for (std::string_view& cell : cells_) cell = {};
       return true;
     }
+    const bool plain = reader_->plain();
     for (std::size_t i = 0; i < fields_.size(); ++i) {
-      if (auto text = cellFault(form_.columns[i], fields_[i].text, cells_[i])) {
-        fault(fields_[i].line, fields_[i].column, *text);
+      const TableColumn& column = form_.columns[i];
+      const std::string_view text = fields_[i].text;
+      // Printable ASCII, as most cells are, stands as it is in code page 437.
+      if (plain || printableAscii(text)) {
+        cells_[i] = text;
+        if (keepsRule(column, text)) continue;
+        fault(fields_[i].line, fields_[i].column, ruleFault(column, text, text));
+        rowFaulty_ = true;
+      } else {
+        const std::optional<std::string> faulty = cellFault(column, text, storage_[i]);
+        cells_[i] = storage_[i];
+        if (!faulty) continue;
+        fault(fields_[i].line, fields_[i].column, *faulty);
         rowFaulty_ = true;
       }
     }
     return true;
   }
-  const std::string& cell(std::size_t column) const { return cells_[column]; }
-  const std::string& text(std::size_t column) const { return fields_[column].text; }
-  const format::CsvField& field(std::size_t column) const { return fields_[column]; }
+  // Until the next row.
+  std::string_view cell(std::size_t column) const { return cells_[column]; }
+  std::string_view text(std::size_t column) const { return fields_[column].text; }
+  const format::CsvCell& field(std::size_t column) const { return fields_[column]; }
   bool rowFaulty() const { return rowFaulty_; }
   long line() const { return line_; }
   // Where a row after the last would begin.
@@ -118,7 +180,7 @@ class TableReader {
   }
 
  private:
-  bool read(std::vector<format::CsvField>& fields) {
+  bool read(std::vector<format::CsvCell>& fields) {
     if (reader_->next(fields)) return true;
     if (const auto& syntax = reader_->fault()) fault(syntax->line, syntax->column, syntax->text);
     return false;
@@ -136,8 +198,9 @@ class TableReader {
   std::vector<std::string>& faults_;
   std::unique_ptr<platform::ReadableFile> file_;
   std::optional<format::CsvReader> reader_;
-  std::vector<format::CsvField> fields_;
-  std::vector<std::string> cells_;
+  std::vector<format::CsvCell> fields_;
+  std::vector<std::string> storage_;     // the cells converted to code page 437
+  std::vector<std::string_view> cells_;  // each row's cells in code page 437
   bool usable_ = true;
   bool rowFaulty_ = false;
   long line_ = 0;
@@ -174,7 +237,7 @@ void importCompany(TableReader& company, StagedFile& detail) {
 
 std::vector<StateRow> readStates(TableReader& states) {
   std::vector<StateRow> rows;
-  while (states.next()) rows.push_back({states.cell(0), states.cell(1)});
+  while (states.next()) rows.push_back({std::string(states.cell(0)), std::string(states.cell(1))});
   return rows;
 }
 
@@ -208,7 +271,7 @@ void importReferences(TableReader& references, const std::vector<StateRow>& stat
   FixedLine refLine(endOf(tref::kSlots[3]));
   while (references.next()) {
     if (references.rowFaulty() && references.cell(0).empty()) continue;
-    const std::string& state = references.cell(0);
+    const std::string_view state = references.cell(0);
     // Under the state of the last AREA line, or the next one of its code.
     if (next == 0 || states[next - 1].code != state) {
       std::size_t found = next;
@@ -272,42 +335,8 @@ std::optional<std::string> cellFault(const TableColumn& column, std::string_view
     }
     cp437.push_back(static_cast<char>(*byte));
   }
-  // The texts of a fault, made only for one.
-  const auto width = [&column] { return std::to_string(column.width); };
-  const auto named = [&](std::string_view after) {
-    return std::string(column.name) + " " + inQuotes(utf8) + std::string(after);
-  };
-  switch (column.rule) {
-    case CellRule::kText:
-      if (cp437.size() > column.width) {
-        return std::string(column.name) + " is " + std::to_string(cp437.size()) +
-               " characters long; the column holds " + width();
-      }
-      return std::nullopt;
-    case CellRule::kSlot:
-      if (cp437.empty()) return std::nullopt;
-      if (cp437.size() != column.width || !allDigits(cp437)) {
-        return named(" is neither empty nor " + width() + " digits");
-      }
-      return std::nullopt;
-    case CellRule::kDigits:
-      if (cp437.size() != column.width || !allDigits(cp437)) {
-        return named(" is not " + width() + " digits");
-      }
-      return std::nullopt;
-    case CellRule::kState:
-      if (cp437.size() != column.width || cp437.find(' ') != std::string::npos) {
-        return named(" is not two characters without a blank");
-      }
-      return std::nullopt;
-    case CellRule::kScope:
-      // Blank is what the code list shows for a line too short to hold the flag.
-      if (!cp437.empty() && cp437 != "N" && cp437 != "R") {
-        return named(" is not N, R or empty");
-      }
-      return std::nullopt;
-  }
-  return std::nullopt;
+  if (keepsRule(column, cp437)) return std::nullopt;
+  return ruleFault(column, utf8, cp437);
 }
 
 ImportOutcome importTables(platform::Files& files, const std::filesystem::path& inDirectory,

@@ -5,7 +5,8 @@
 // character), so that what is wrong with it can be named there.
 //
 // CsvParser is fed the bytes in pieces of any size and gives each record as it is
-// complete; CsvReader reads a file a piece at a time and gives a record at a time.
+// complete; CsvReader reads a file a piece at a time and gives a record at a time, a line
+// without double quotes split where it stands in its piece, without the parser.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,13 @@ namespace ona::format {
 
 struct CsvField {
   std::string text;  // unquoted, as the bytes stand (UTF-8 is not checked here)
+  long line = 0;
+  int column = 0;
+};
+
+// A field as CsvReader gives it: its text lasts until the next record is read.
+struct CsvCell {
+  std::string_view text;  // unquoted
   long line = 0;
   int column = 0;
 };
@@ -47,6 +55,13 @@ class CsvParser {
   const std::optional<CsvFault>& fault() const { return fault_; }
   // The line after the last record: where a missing record would stand.
   long line() const { return line_; }
+
+  // Between records, past the byte order mark, with no fault: a line that follows may be
+  // split without the parser, which is then told of it by passLine().
+  bool atRecordStart() const {
+    return started_ && !inRecord_ && state_ == State::kFieldStart && !fault_;
+  }
+  void passLine() { newLine(); }
 
  private:
   enum class State { kFieldStart, kUnquoted, kQuoted, kQuoteInQuoted, kAfterCr };
@@ -76,26 +91,44 @@ class CsvReader {
   // `name` names the file in a platform::FileError when a read fails.
   CsvReader(platform::ReadableFile& file, std::string name);
 
-  // The next record's fields; false at the end of the file, or once a fault was found
-  // (fault() then says what). Throws platform::FileError when a read fails.
-  bool next(std::vector<CsvField>& fields);
+  // The next record's fields, valid until the next call; false at the end of the file, or
+  // once a fault was found (fault() then says what). Throws platform::FileError when a
+  // read fails.
+  bool next(std::vector<CsvCell>& cells);
   const std::optional<CsvFault>& fault() const { return parser_.fault(); }
+  // Whether each byte of the last record is printable ASCII (no double quotes, no
+  // control characters): its fields' texts and their bytes are the same.
+  bool plain() const { return plain_; }
   // The line after the last record read: where a missing record would stand.
   long line() const { return parser_.line(); }
 
  private:
   static constexpr std::size_t kPiece = std::size_t{1} << 16;
 
+  // The line at the start of what is not taken yet split into `cells`, when the buffer
+  // holds it whole with its line end and it is plain (above); false otherwise, nothing
+  // taken.
+  bool splitPlain(std::vector<CsvCell>& cells);
+  // More of the file after the bytes not taken yet, moved to the buffer's start; false
+  // at its end.
+  bool readMore();
+  // The line at the start of what is not taken yet, a record of fields without quotes
+  // ending at `end` (its line end at `lineEnd`), split into `cells`.
+  void split(std::size_t lineEnd, std::size_t end, bool ascii, std::vector<CsvCell>& cells);
+
   platform::ReadableFile& file_;
   std::string name_;
   // Each piece is read into it, and only the bytes read are looked at: it is not
   // cleared first (a table is often much smaller than a piece).
   std::unique_ptr<char[]> buffer_;
-  bool ended_ = false;
-  // Records parsed and not given yet: those from readyBegin_ to readyEnd_.
-  std::vector<std::vector<CsvField>> ready_;
-  std::size_t readyBegin_ = 0;
-  std::size_t readyEnd_ = 0;
+  std::size_t begin_ = 0;  // the bytes read and not taken yet: begin_ to end_
+  std::size_t end_ = 0;
+  bool ended_ = false;  // the file read to its end
+  bool parserEnded_ = false;
+  // The record the parser gave, for a line with double quotes.
+  std::vector<CsvField> parsed_;
+  bool haveParsed_ = false;
+  bool plain_ = false;
   CsvParser parser_;
 };
 
