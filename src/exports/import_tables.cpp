@@ -60,7 +60,7 @@ bool printableAscii(std::string_view text) {
 }
 
 // Whether a cell, as the data file holds it, keeps its column's rule.
-bool keepsRule(const TableColumn& column, std::string_view cp437) {
+inline bool keepsRule(const TableColumn& column, std::string_view cp437) {
   switch (column.rule) {
     case CellRule::kText:
       return cp437.size() <= column.width;

@@ -1,7 +1,12 @@
 #include "format/csv_reader.h"
 
-#include <array>
+#include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/text_file.h"
 
@@ -12,14 +17,37 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool startsCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
 
-// The bytes of a line that CsvReader splits at once: printable ASCII (0), a comma (1);
-// anything else (2) ends the line or leaves it to the general way.
-constexpr std::array<unsigned char, 256> kPlainClasses = [] {
-  std::array<unsigned char, 256> classes{};
-  for (int c = 0; c < 256; ++c) classes[c] = c >= ' ' && c <= '~' && c != '"' ? 0 : 2;
-  classes[','] = 1;
-  return classes;
-}();
+// Up to 16 bytes of a line that CsvReader splits at once, as two masks, bit i for byte
+// i: where the commas are, and where a byte is that is neither a comma nor printable
+// ASCII other than a double quote (a line end, a double quote, a control character, a
+// byte of 128 or above).
+struct Block {
+  unsigned commas = 0;
+  unsigned others = 0;
+};
+
+bool otherByte(char c) { return c < ' ' || c > '~' || c == '"'; }
+
+Block blockAt(const char* bytes, std::size_t size) {
+  Block block;
+#if defined(__SSE2__)
+  if (size == 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    // Signed bytes: 128 and above are below 32 too.
+    const __m128i other = _mm_or_si128(
+        _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F))),
+        _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+    block.commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(','))));
+    block.others = static_cast<unsigned>(_mm_movemask_epi8(other));
+    return block;
+  }
+#endif
+  for (std::size_t i = 0; i < size; ++i) {
+    if (bytes[i] == ',') block.commas |= 1u << i;
+    if (otherByte(bytes[i])) block.others |= 1u << i;
+  }
+  return block;
+}
 
 }  // namespace
 
@@ -207,32 +235,44 @@ void CsvReader::split(std::size_t lineEnd, std::size_t end, bool ascii,
 
 bool CsvReader::splitPlain(std::vector<CsvCell>& cells) {
   const char* const bytes = buffer_.get();
+  const std::size_t first = begin_;
+  const std::size_t end = end_;
   const long number = parser_.line();
-  cells.clear();
-  std::size_t start = begin_;
-  std::size_t at = begin_;
-  for (;;) {
-    while (at < end_ && kPlainClasses[static_cast<unsigned char>(bytes[at])] == 0) ++at;
-    if (at == end_) return false;
-    const int column = static_cast<int>(start - begin_) + 1;
-    if (bytes[at] == ',') {
-      cells.push_back({std::string_view(bytes + start, at - start), number, column});
-      start = ++at;
-      continue;
+  std::size_t count = 0;
+  std::size_t start = first;  // of the field
+  for (std::size_t base = first; base < end; base += 16) {
+    const std::size_t size = std::min<std::size_t>(16, end - base);
+    const Block block = blockAt(bytes + base, size);
+    // The commas before the first other byte end fields, and so does that byte, which
+    // must end the line.
+    const int stop = block.others != 0 ? std::countr_zero(block.others) : 16;
+    unsigned ends = block.commas & ((1u << stop) - 1);
+    if (block.others != 0) ends |= 1u << stop;
+    for (; ends != 0; ends &= ends - 1) {
+      const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(ends));
+      if (count == cells.size()) cells.resize(count + 8);
+      CsvCell& cell = cells[count++];
+      cell.text = std::string_view(bytes + start, at - start);
+      cell.line = number;
+      cell.column = static_cast<int>(start - first) + 1;
+      start = at + 1;
     }
+    if (block.others == 0) continue;
+    const std::size_t at = base + static_cast<std::size_t>(stop);
     std::size_t past = 0;
     if (bytes[at] == '\n') {
       past = at + 1;
-    } else if (bytes[at] == '\r' && at + 1 < end_ && bytes[at + 1] == '\n') {
+    } else if (bytes[at] == '\r' && at + 1 < end && bytes[at + 1] == '\n') {
       past = at + 2;
     } else {
       return false;
     }
-    cells.push_back({std::string_view(bytes + start, at - start), number, column});
+    cells.resize(count);
     begin_ = past;
     parser_.passLine();
     return true;
   }
+  return false;  // the line goes on past what is read
 }
 
 bool CsvReader::next(std::vector<CsvCell>& cells) {
