@@ -28,14 +28,27 @@ namespace area = data::area_columns;
 namespace tref = data::tariff_ref_columns;
 
 // A line of a data file in fixed columns: blanks, with each field's text in its columns.
+// The line is kept with its CR LF, written in one piece.
 class FixedLine {
  public:
-  explicit FixedLine(std::size_t length) : text_(length, ' ') {}
-  void clear() { std::fill(text_.begin(), text_.end(), ' '); }
+  explicit FixedLine(std::size_t length) : text_(std::string(length, ' ') + "\r\n") {}
+  void clear() { std::fill(text_.begin(), text_.end() - 2, ' '); }
   void put(Field field, std::string_view value) {
-    std::memcpy(text_.data() + field.column - 1, value.data(), std::min(value.size(), field.width));
+    char* const to = text_.data() + field.column - 1;
+    // Codes of three and four characters, most of what is put, copied without a call.
+    switch (const std::size_t size = std::min(value.size(), field.width)) {
+      case 3:
+        std::memcpy(to, value.data(), 3);
+        break;
+      case 4:
+        std::memcpy(to, value.data(), 4);
+        break;
+      default:
+        std::memcpy(to, value.data(), size);
+    }
   }
-  std::string_view text() const { return text_; }
+  // With its CR LF.
+  std::string_view line() const { return text_; }
 
  private:
   std::string text_;
@@ -44,10 +57,13 @@ class FixedLine {
 constexpr std::size_t endOf(Field field) { return field.column + field.width - 1; }
 
 bool allDigits(std::string_view text) {
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
+  const auto digit = [](char c) { return static_cast<unsigned char>(c - '0') <= 9; };
+  // Codes of three and four digits, most of what is checked, without a loop.
+  if (text.size() == 3) return digit(text[0]) & digit(text[1]) & digit(text[2]);
+  if (text.size() == 4) return digit(text[0]) & digit(text[1]) & digit(text[2]) & digit(text[3]);
+  bool digits = true;
+  for (const char c : text) digits &= digit(c);
+  return digits;
 }
 
 std::string inQuotes(std::string_view utf8) { return "\"" + std::string(utf8) + "\""; }
@@ -60,7 +76,9 @@ bool printableAscii(std::string_view text) {
 }
 
 // Whether a cell, as the data file holds it, keeps its column's rule.
-inline bool keepsRule(const TableColumn& column, std::string_view cp437) {
+// Inlined: it is called for every cell of the tables.
+__attribute__((always_inline)) inline bool keepsRule(const TableColumn& column,
+                                                     std::string_view cp437) {
   switch (column.rule) {
     case CellRule::kText:
       return cp437.size() <= column.width;
@@ -137,6 +155,7 @@ class TableReader {
       if (!read(fields_)) return false;
     } while (fields_.size() == 1 && fields_.front().text.empty());
     rowFaulty_ = false;
+    rowPlain_ = false;
     line_ = fields_.front().line;
     if (fields_.size() != form_.columns.size()) {
       fault(line_, 1,
@@ -146,12 +165,21 @@ class TableReader {
       for (std::string_view& cell : cells_) cell = {};
       return true;
     }
-    const bool plain = reader_->plain();
+    // A row of printable ASCII, as most are, stands as it is in code page 437.
+    if (reader_->plain()) {
+      rowPlain_ = true;
+      for (std::size_t i = 0; i < fields_.size(); ++i) {
+        if (keepsRule(form_.columns[i], fields_[i].text)) continue;
+        const std::string_view text = fields_[i].text;
+        fault(fields_[i].line, fields_[i].column, ruleFault(form_.columns[i], text, text));
+        rowFaulty_ = true;
+      }
+      return true;
+    }
     for (std::size_t i = 0; i < fields_.size(); ++i) {
       const TableColumn& column = form_.columns[i];
       const std::string_view text = fields_[i].text;
-      // Printable ASCII, as most cells are, stands as it is in code page 437.
-      if (plain || printableAscii(text)) {
+      if (printableAscii(text)) {
         cells_[i] = text;
         if (keepsRule(column, text)) continue;
         fault(fields_[i].line, fields_[i].column, ruleFault(column, text, text));
@@ -167,7 +195,9 @@ class TableReader {
     return true;
   }
   // Until the next row.
-  std::string_view cell(std::size_t column) const { return cells_[column]; }
+  std::string_view cell(std::size_t column) const {
+    return rowPlain_ ? fields_[column].text : cells_[column];
+  }
   std::string_view text(std::size_t column) const { return fields_[column].text; }
   const format::CsvCell& field(std::size_t column) const { return fields_[column]; }
   bool rowFaulty() const { return rowFaulty_; }
@@ -203,6 +233,7 @@ class TableReader {
   std::vector<std::string_view> cells_;  // each row's cells in code page 437
   bool usable_ = true;
   bool rowFaulty_ = false;
+  bool rowPlain_ = false;  // the cells are the fields' texts
   long line_ = 0;
 };
 
@@ -211,11 +242,6 @@ struct StateRow {
   std::string code;  // code page 437
   std::string name;
 };
-
-void writeLine(StagedFile& file, std::string_view text) {
-  file.write(text);
-  file.write("\r\n");
-}
 
 void importCompany(TableReader& company, StagedFile& detail) {
   FixedLine line(endOf(header::kStatusDate));
@@ -232,7 +258,7 @@ void importCompany(TableReader& company, StagedFile& detail) {
     line.put(header::kStatusDate, company.cell(2));
   }
   if (!seen) company.fault(company.endLine(), 1, "no company row");
-  writeLine(detail, line.text());
+  detail.write(line.line());
 }
 
 std::vector<StateRow> readStates(TableReader& states) {
@@ -250,7 +276,7 @@ void importMaster(TableReader& table, std::initializer_list<Field> fields, Field
     line.put(separator, ":");
     std::size_t column = 0;
     for (const Field field : fields) line.put(field, table.cell(column++));
-    writeLine(master, line.text());
+    master.write(line.line());
   }
 }
 
@@ -265,7 +291,7 @@ void importReferences(TableReader& references, const std::vector<StateRow>& stat
     areaLine.put(data::kTag, data::kAreaTag);
     areaLine.put(area::kStateCode, states[next].code);
     areaLine.put(area::kAreaName, states[next].name);
-    writeLine(detail, areaLine.text());
+    detail.write(areaLine.line());
     ++next;
   };
   FixedLine refLine(endOf(tref::kSlots[3]));
@@ -295,7 +321,7 @@ void importReferences(TableReader& references, const std::vector<StateRow>& stat
     for (std::size_t slot = 0; slot < tref::kSlots.size(); ++slot) {
       refLine.put(tref::kSlots[slot], references.cell(2 + slot));
     }
-    writeLine(detail, refLine.text());
+    detail.write(refLine.line());
   }
   while (next < states.size()) writeArea();
 }

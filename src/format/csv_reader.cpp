@@ -238,6 +238,9 @@ bool CsvReader::splitPlain(std::vector<CsvCell>& cells) {
   const std::size_t first = begin_;
   const std::size_t end = end_;
   const long number = parser_.line();
+  // The cells are kept from record to record, their storage used again.
+  CsvCell* out = cells.data();
+  std::size_t room = cells.size();
   std::size_t count = 0;
   std::size_t start = first;  // of the field
   for (std::size_t base = first; base < end; base += 16) {
@@ -250,8 +253,12 @@ bool CsvReader::splitPlain(std::vector<CsvCell>& cells) {
     if (block.others != 0) ends |= 1u << stop;
     for (; ends != 0; ends &= ends - 1) {
       const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(ends));
-      if (count == cells.size()) cells.resize(count + 8);
-      CsvCell& cell = cells[count++];
+      if (count == room) {
+        cells.resize(room + 8);
+        room = cells.size();
+        out = cells.data();
+      }
+      CsvCell& cell = out[count++];
       cell.text = std::string_view(bytes + start, at - start);
       cell.line = number;
       cell.column = static_cast<int>(start - first) + 1;
