@@ -1,6 +1,7 @@
 #include "exports/import_tables.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -56,13 +57,18 @@ class FixedLine {
 
 constexpr std::size_t endOf(Field field) { return field.column + field.width - 1; }
 
-bool allDigits(std::string_view text) {
-  const auto digit = [](char c) { return static_cast<unsigned char>(c - '0') <= 9; };
-  // Codes of three and four digits, most of what is checked, without a loop.
-  if (text.size() == 3) return digit(text[0]) & digit(text[1]) & digit(text[2]);
-  if (text.size() == 4) return digit(text[0]) & digit(text[1]) & digit(text[2]) & digit(text[3]);
+__attribute__((always_inline)) inline bool allDigits(std::string_view text) {
+  // Codes of three and four digits, most of what is checked, four bytes at once: a byte
+  // is a digit when neither adding 0x46 nor taking 0x30 sets its high bit (a carry or a
+  // borrow into the next byte comes only from a byte that is not a digit).
+  if (text.size() == 3 || text.size() == 4) {
+    std::uint32_t word = 0x30303030;  // a fourth byte of '0' for a code of three
+    std::memcpy(&word, text.data(), 3);
+    if (text.size() == 4) std::memcpy(&word, text.data(), 4);
+    return (((word + 0x46464646) | (word - 0x30303030)) & 0x80808080) == 0;
+  }
   bool digits = true;
-  for (const char c : text) digits &= digit(c);
+  for (const char c : text) digits &= static_cast<unsigned char>(c - '0') <= 9;
   return digits;
 }
 
@@ -168,10 +174,13 @@ class TableReader {
     // A row of printable ASCII, as most are, stands as it is in code page 437.
     if (reader_->plain()) {
       rowPlain_ = true;
-      for (std::size_t i = 0; i < fields_.size(); ++i) {
-        if (keepsRule(form_.columns[i], fields_[i].text)) continue;
-        const std::string_view text = fields_[i].text;
-        fault(fields_[i].line, fields_[i].column, ruleFault(form_.columns[i], text, text));
+      const format::CsvCell* const fields = fields_.data();
+      const TableColumn* const columns = form_.columns.data();
+      const std::size_t count = fields_.size();
+      for (std::size_t i = 0; i < count; ++i) {
+        if (keepsRule(columns[i], fields[i].text)) continue;
+        fault(fields[i].line, fields[i].column,
+              ruleFault(columns[i], fields[i].text, fields[i].text));
         rowFaulty_ = true;
       }
       return true;
