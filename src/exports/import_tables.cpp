@@ -62,9 +62,16 @@ __attribute__((always_inline)) inline bool allDigits(std::string_view text) {
   // is a digit when neither adding 0x46 nor taking 0x30 sets its high bit (a carry or a
   // borrow into the next byte comes only from a byte that is not a digit).
   if (text.size() == 3 || text.size() == 4) {
-    std::uint32_t word = 0x30303030;  // a fourth byte of '0' for a code of three
-    std::memcpy(&word, text.data(), 3);
-    if (text.size() == 4) std::memcpy(&word, text.data(), 4);
+    std::uint32_t word;
+    if (text.size() == 4) {
+      std::memcpy(&word, text.data(), 4);
+    } else {
+      // Loaded as they are, never through memory written in parts (which stalls): a
+      // fourth byte of '0'.
+      std::uint16_t two;
+      std::memcpy(&two, text.data(), 2);
+      word = two | std::uint32_t{static_cast<unsigned char>(text[2])} << 16 | 0x30000000;
+    }
     return (((word + 0x46464646) | (word - 0x30303030)) & 0x80808080) == 0;
   }
   bool digits = true;
