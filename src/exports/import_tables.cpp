@@ -315,7 +315,11 @@ void importReferences(TableReader& references, const std::vector<StateRow>& stat
     if (references.rowFaulty() && references.cell(0).empty()) continue;
     const std::string_view state = references.cell(0);
     // Under the state of the last AREA line, or the next one of its code.
-    if (next == 0 || states[next - 1].code != state) {
+    // Most references are under the state of the one before: two bytes compared.
+    const bool sameState = next > 0 && state.size() == 2 && states[next - 1].code.size() == 2 &&
+                           states[next - 1].code[0] == state[0] &&
+                           states[next - 1].code[1] == state[1];
+    if (!sameState && (next == 0 || states[next - 1].code != state)) {
       std::size_t found = next;
       while (found < states.size() && states[found].code != state) ++found;
       if (found == states.size()) {
