@@ -92,27 +92,38 @@ void checkIntro(std::string_view bytes, FileFindings& findings) {
 
 }  // namespace
 
-Findings checkFiles(platform::Files& files, const std::filesystem::path& directory) {
+Findings checkFiles(platform::Files& files, const std::filesystem::path& directory,
+                    const HeldMasters& held) {
   const std::string wontStart = "the program will not start";
   Findings all;
   FileFindings tariffFindings(all, data::kTariffFileName);
   Masters masters;
-  const auto tariffBytes = readData(files, directory / data::kTariffFileName, Kind::kUnreadable,
-                                    wontStart, tariffFindings);
+  // A master's bytes as held, or as read (kept until the check ends).
+  const auto masterBytes = [&](const std::optional<std::string_view>& given, const char* name,
+                               std::shared_ptr<const platform::FileBytes>& read,
+                               FileFindings& findings) -> std::optional<std::string_view> {
+    if (given) return given;
+    read = readData(files, directory / name, Kind::kUnreadable, wontStart, findings);
+    if (read) return read->view();
+    return std::nullopt;
+  };
+  std::shared_ptr<const platform::FileBytes> tariffRead;
+  const auto tariffBytes =
+      masterBytes(held.tariffs, data::kTariffFileName, tariffRead, tariffFindings);
   if (tariffBytes) {
-    checkHoldsLines(tariffBytes->view(), "MASTER.TR holds no lines: " + wontStart, tariffFindings);
-    checkTariffMaster(tariffBytes->view(), masters, tariffFindings);
+    checkHoldsLines(*tariffBytes, "MASTER.TR holds no lines: " + wontStart, tariffFindings);
+    checkTariffMaster(*tariffBytes, masters, tariffFindings);
   }
   // The later runs of MASTER.TR need the lookups, which need MASTER.SVC too: its findings
   // wait apart until those of MASTER.TR are all in.
   Findings serviceOut;
   FileFindings serviceFindings(serviceOut, data::kServiceFileName);
-  const auto serviceBytes = readData(files, directory / data::kServiceFileName, Kind::kUnreadable,
-                                     wontStart, serviceFindings);
+  std::shared_ptr<const platform::FileBytes> serviceRead;
+  const auto serviceBytes =
+      masterBytes(held.services, data::kServiceFileName, serviceRead, serviceFindings);
   if (serviceBytes) {
-    checkHoldsLines(serviceBytes->view(), "MASTER.SVC holds no lines: " + wontStart,
-                    serviceFindings);
-    checkServiceMaster(serviceBytes->view(), masters, serviceFindings);
+    checkHoldsLines(*serviceBytes, "MASTER.SVC holds no lines: " + wontStart, serviceFindings);
+    checkServiceMaster(*serviceBytes, masters, serviceFindings);
   }
   serviceFindings.finish();
   const lookup::Lookups lookups = lookup::buildLookups(masters.data);

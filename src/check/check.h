@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -90,7 +91,15 @@ inline constexpr int kCheckedFiles = 4;
 // MASTER.SVC, DETAIL.TR and INTRO, in that order, each file's by line and column. One
 // pass over each file; throws nothing for a file that cannot be read (that is a
 // finding).
-Findings checkFiles(platform::Files& files, const std::filesystem::path& directory);
+//
+// A master the caller holds already (mapped, or in memory) is checked as it is instead
+// of read again; one not held is read from the directory.
+struct HeldMasters {
+  std::optional<std::string_view> tariffs;
+  std::optional<std::string_view> services;
+};
+Findings checkFiles(platform::Files& files, const std::filesystem::path& directory,
+                    const HeldMasters& held = {});
 // The same, each finding as a record of its own.
 std::vector<Finding> checkDataFiles(platform::Files& files, const std::filesystem::path& directory);
 

@@ -48,7 +48,7 @@ int runImport(platform::Files& files, const std::filesystem::path& directory,
     return kStatusFound;
   }
   // The new release checked as `check` checks it; an error puts the earlier one back.
-  const check::Findings findings = check::checkFiles(files, directory);
+  const check::Findings findings = exports::checkImported(files, directory);
   platform::StreamOutput output(out, "standard output");
   try {
     check::writeReport(findings, false, output);

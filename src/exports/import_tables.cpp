@@ -13,6 +13,7 @@
 #include "data/tariff_table.h"
 #include "exports/failure.h"
 #include "format/csv_reader.h"
+#include "platform/text_file.h"
 #include "text/cp437.h"
 #include "text/utf8.h"
 
@@ -432,6 +433,23 @@ ImportOutcome importTables(platform::Files& files, const std::filesystem::path& 
     throw Failure{kStatusTrouble, std::string("ona-tariff: ") + error.what()};
   }
   return outcome;
+}
+
+check::Findings checkImported(platform::Files& files, const std::filesystem::path& directory) {
+  // A master that cannot be mapped is left to the check, which names why.
+  const auto map = [&](const char* name, std::optional<std::string_view>& held) {
+    platform::WholeFile whole;
+    try {
+      whole = platform::loadWholeFile(files, directory / name);
+      held = whole.bytes;
+    } catch (const platform::FileError&) {
+    }
+    return whole;
+  };
+  check::HeldMasters held;
+  const platform::WholeFile tariffs = map(data::kTariffFileName, held.tariffs);
+  const platform::WholeFile services = map(data::kServiceFileName, held.services);
+  return check::checkFiles(files, directory, held);
 }
 
 }  // namespace ona::exports

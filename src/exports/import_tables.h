@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "check/check.h"
 #include "exports/data_tables.h"
 #include "exports/release_files.h"
 #include "platform/files.h"
@@ -33,5 +34,10 @@ struct ImportOutcome {
 // Failure (status 2) for a table that cannot be read and files that cannot be written.
 ImportOutcome importTables(platform::Files& files, const std::filesystem::path& inDirectory,
                            const std::filesystem::path& directory);
+
+// The check of the release just published in `directory`, as `check` makes it: the
+// masters mapped as they stand in place (start-up's way of reading them, without a copy
+// into fresh memory), DETAIL.TR and INTRO read as the check reads them.
+check::Findings checkImported(platform::Files& files, const std::filesystem::path& directory);
 
 }  // namespace ona::exports
