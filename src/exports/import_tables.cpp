@@ -39,6 +39,8 @@ class FixedLine {
     char* const to = text_.data() + field.column - 1;
     // Codes of three and four characters, most of what is put, copied without a call.
     switch (const std::size_t size = std::min(value.size(), field.width)) {
+      case 0:  // an empty cell, which may have no bytes at all
+        break;
       case 3:
         std::memcpy(to, value.data(), 3);
         break;
