@@ -90,6 +90,8 @@ void StagedFile::flush() {
   if (buffer_.empty()) return;
   if (const int error = file_->write(buffer_)) fail(name_, "write", error);
   buffer_.clear();
+  // The disk starts on what is written so far, so that the sync at the end finds less.
+  file_->startWriting();
 }
 
 void StagedFile::finish() {
