@@ -6,7 +6,6 @@
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <pthread.h>
-#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -32,8 +31,10 @@
 #include "web/gzip.h"
 #include "web/http_text.h"
 #include "web/listen_address.h"
+#include "web/request_head.h"
 #include "web/request_log.h"
 #include "web/response_cache.h"
+#include "web/response_headers.h"
 #include "web/site.h"
 #include "web/validators.h"
 
@@ -111,20 +112,9 @@ struct RequestRecord {
 
 // --- responses ---------------------------------------------------------------------------
 
-// The headers every response carries, the server's own answers included.
-constexpr std::array<std::pair<const char*, const char*>, 5> kSafetyHeaders = {{
-    {"Content-Security-Policy", "default-src 'self'"},
-    {"X-Content-Type-Options", "nosniff"},
-    {"X-Frame-Options", "DENY"},
-    {"Referrer-Policy", "no-referrer"},
-    {"Cache-Control", "no-cache"},
-}};
-
 // The content type, the headers every response carries and the response's own.
-void addHeaders(MHD_Response* to, const Response& response) {
-  MHD_add_response_header(to, "Content-Type", response.contentType.c_str());
-  for (const auto& [name, value] : kSafetyHeaders) MHD_add_response_header(to, name, value);
-  for (const auto& [name, value] : response.headers) {
+void addHeaders(MHD_Response* to, const HeaderFields& fields) {
+  for (const auto& [name, value] : fields) {
     MHD_add_response_header(to, name.c_str(), value.c_str());
   }
 }
@@ -142,7 +132,7 @@ class SharedResponse {
       delete body;
       throw std::bad_alloc();
     }
-    addHeaders(response_, response);
+    addHeaders(response_, responseHeaders(response));
   }
   ~SharedResponse() { MHD_destroy_response(response_); }
   SharedResponse(const SharedResponse&) = delete;
@@ -214,46 +204,22 @@ const char* requestField(MHD_Connection* connection, const char* name) {
 
 // --- the request's head --------------------------------------------------------------------
 
-// What RFC 9112 asks a server to refuse of a request's head that the library takes: the
-// reason for a 400, or nothing.
-struct HeadFields {
-  int hosts = 0;
-  std::vector<std::string> lengths;
-};
-
-MHD_Result countField(void* cls, MHD_ValueKind, const char* key, const char* value) {
-  auto* fields = static_cast<HeadFields*>(cls);
-  if (::strcasecmp(key, MHD_HTTP_HEADER_HOST) == 0) ++fields->hosts;
-  if (::strcasecmp(key, MHD_HTTP_HEADER_CONTENT_LENGTH) == 0) {
-    fields->lengths.emplace_back(value == nullptr ? "" : value);
-  }
+MHD_Result collectField(void* cls, MHD_ValueKind, const char* key, const char* value) {
+  static_cast<RequestHead*>(cls)->fields.emplace_back(key, value == nullptr ? "" : value);
   return MHD_YES;
 }
 
-std::string headFault(MHD_Connection* connection, const RequestRecord& record,
-                      const char* version) {
-  // The library ends the target at a NUL, and takes a space in it: the version's text
-  // starts right after the target's end unless either was there.
-  const std::string_view target = record.target;
-  if (record.uri == nullptr || version != record.uri + target.size() + 1 ||
-      target.find_first_of(std::string_view(" \t\x7f", 3)) != std::string_view::npos ||
-      std::any_of(target.begin(), target.end(),
-                  [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
-    return "The request line is malformed: its target holds a space, a NUL or another control "
-           "character.";
-  }
-  HeadFields fields;
-  MHD_get_connection_values(connection, MHD_HEADER_KIND, &countField, &fields);
-  if (fields.hosts > 1) return "The request has more than one Host header field.";
-  if (fields.hosts == 0 && record.version == MHD_HTTP_VERSION_1_1) {
-    return "An HTTP/1.1 request must have a Host header field.";
-  }
-  for (const std::string& length : fields.lengths) {
-    if (length != fields.lengths.front()) {
-      return "The request has Content-Length header fields that differ.";
-    }
-  }
-  return {};
+// The head as request_head.h weighs it. The library ends the target at a NUL, and takes a
+// space in it: the version's text starts right after the target's end unless a NUL was
+// there.
+std::optional<HeadFault> headFault(MHD_Connection* connection, const RequestRecord& record,
+                                   const char* version) {
+  RequestHead head;
+  head.target = record.target;
+  head.targetWhole = record.uri != nullptr && version == record.uri + record.target.size() + 1;
+  head.version = record.version;
+  MHD_get_connection_values(connection, MHD_HEADER_KIND, &collectField, &head);
+  return headFault(head);
 }
 
 // --- connections -------------------------------------------------------------------------
@@ -406,12 +372,12 @@ MHD_Result Server::answer(void* cls, MHD_Connection* connection, const char*, co
         if (watched->phase != Watched::Phase::kClosed) watched->phase = Watched::Phase::kAnswering;
       }
     }
-    if (const std::string fault = headFault(connection, *record, version); !fault.empty()) {
+    if (const std::optional<HeadFault> fault = headFault(connection, *record, version)) {
       // Answered now, unread; the library closes the connection after the answer.
       try {
         const std::shared_ptr<const View> view = server->store_.current();
-        return server->queueWhole(connection, *record, *view,
-                                  errorResponse(*view, 400, "Bad request", fault), false);
+        return server->queueWhole(connection, *record, *view, headFaultResponse(*view, *fault),
+                                  false);
       } catch (const std::exception& error) {
         server->message(std::string("ona-tariff: internal error: ") + error.what());
         return MHD_NO;
@@ -507,13 +473,7 @@ MHD_Result Server::queueNotModified(MHD_Connection* connection, RequestRecord& r
                                     const View& view, const Validators& validators) {
   MHD_Response* response = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
   if (response == nullptr) throw std::bad_alloc();
-  for (const auto& [name, value] : kSafetyHeaders) MHD_add_response_header(response, name, value);
-  MHD_add_response_header(response, "ETag", validators.tag.c_str());
-  MHD_add_response_header(response, "Last-Modified", httpDate(validators.modified).c_str());
-  MHD_add_response_header(response, "Vary", "Accept-Encoding");
-  if (!view.notice.empty()) {
-    MHD_add_response_header(response, "X-Ona-Release", releaseHeader(view.notice).c_str());
-  }
+  addHeaders(response, notModifiedHeaders(validators.tag, validators.modified, view.notice));
   record.status = MHD_HTTP_NOT_MODIFIED;
   const MHD_Result queued = MHD_queue_response(connection, MHD_HTTP_NOT_MODIFIED, response);
   MHD_destroy_response(response);
@@ -562,7 +522,7 @@ MHD_Result Server::queueStream(MHD_Connection* connection, RequestRecord& record
     record.stream->cancel();
     throw std::bad_alloc();
   }
-  addHeaders(streamed, record.made);
+  addHeaders(streamed, responseHeaders(record.made));
   // The library ends a chunked answer to HEAD with the last chunk, which a client takes
   // for the start of its next answer: a HEAD of a body sent as it is made is answered
   // with the body's length left to the connection's end, and the connection closed.
@@ -725,7 +685,7 @@ void Server::sweep() {
         "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Type: text/plain; "
         "charset=utf-8\r\n";
     for (const auto& [name, value] : kSafetyHeaders) {
-      head += std::string(name) + ": " + value + "\r\n";
+      head.append(name).append(": ").append(value).append("\r\n");
     }
     return head + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
   }();
