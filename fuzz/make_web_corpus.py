@@ -2,14 +2,19 @@
 """Writes the seed corpus of the web fuzz target (fuzz/web_fuzzer.cpp) into
 fuzz/corpus/web/: a request for every route of the site and every form of each report,
 the hostile targets of tests/web and tests/e2e/web_pages.sh, other methods, long
-targets and header fields, all on the sample data; and a few on a small data set of the
-input's own whose names hold markup.
+targets and header fields, all on the sample data; heads the server refuses (a space,
+NUL or control byte in the target, no Host or two, Content-Lengths that differ) and odd
+header fields; a few on a small data set of the input's own whose names hold markup; and
+the changes pages against earlier releases that differ, and one that cannot be used.
 
     fuzz/make_web_corpus.py
 
-Each seed is the request (method, target and header fields, a line each), then
-MASTER.TR, MASTER.SVC, DETAIL.TR and INTRO, split by the bytes FF FE; empty data parts
-take the sample data.
+Each seed is the request (method, target and header fields, a line each; a line without
+a colon the version), then MASTER.TR, MASTER.SVC, DETAIL.TR and INTRO of the release
+served, then the same of the earlier release, split by the bytes FF FE; the release
+served is the sample data when its data parts are all empty, and there is no earlier
+release when its are. Every request has "Host: localhost" unless it names its own Host
+fields.
 """
 
 from pathlib import Path
@@ -46,12 +51,21 @@ HOSTILE = ["/..", "/...", "/../MASTER.TR", "//", "/MASTER.TR", "/%2e%2E/x", "/%C
            "report/state/NY", "*", "", "/" + "a" * 2048, "/report/service/" + "1" * 2100]
 
 
-def request(target, method="GET", fields=()):
+def request(target, method="GET", fields=(), host=True):
+    fields = list(fields)
+    if host and not any(field.lower().startswith("host:") for field in fields):
+        fields.insert(0, "Host: localhost")
     return "\n".join([method, target, *fields]).encode()
 
 
-def seed(req, data=(b"", b"", b"", b"")):
-    return SEPARATOR.join([req, *data])
+EMPTY = (b"", b"", b"", b"")
+
+
+def seed(req, data=EMPTY, earlier=EMPTY):
+    parts = [req, *data]
+    if earlier != EMPTY:
+        parts += earlier
+    return SEPARATOR.join(parts)
 
 
 def main():
@@ -87,6 +101,31 @@ def main():
         seeds.append(seed(request(target), marked))
     # Data that the start-up checks refuse: nothing is served.
     seeds.append(seed(request("/"), [b"x", b"y", b"z", b""]))
+
+    # Heads refused before routing, and odd ones taken.
+    for req in [b"GET\n/sta tes", b"GET\n/sta\x00tes", b"GET\n/sta\x01tes", b"GET\n/sta\ttes",
+                b"GET\n/sta\x7ftes", b"GET\n/states\nConnection: close",
+                b"GET\n/states\nHTTP/1.0", b"GET\n/states\nHTTP/1.0\nHost: a\nhost: b",
+                b"GET\n/states\nHost: a\nHOST: a",
+                b"GET\n/states\nHost: a\nContent-Length: 1\nContent-Length: 2",
+                b"GET\n/states\nContent-Length: 0\nHost: a\ncontent-length: 0",
+                b"GET\n/states\nHost : a\nX-Host: b\nHosts: c\n: empty",
+                b"GET\n/states\nhOsT:\nX-\x80\xff: \xff\x00\r\nAccept-Encoding: gzip",
+                b"POST\n/a b\nHost: a\nHost: b\nContent-Length: x"]:
+        seeds.append(seed(req))
+
+    # The changes pages: the sample against releases that differ from it, either way
+    # round, and against one that cannot be used.
+    lines = sample[2].split(b"\r\n")
+    fewer = [sample[0], sample[1], b"\r\n".join(lines[:3] + lines[5:]), sample[3]]
+    changes = ["/changes", "/changes.csv", "/changes.json", "/changes.xlsx"]
+    for target in changes:
+        seeds.append(seed(request(target), EMPTY, marked))
+        seeds.append(seed(request(target), EMPTY, fewer))
+    for target in changes[1:3]:
+        seeds.append(seed(request(target), EMPTY, sample))
+        seeds.append(seed(request(target, "HEAD"), EMPTY, [b"x", b"y", b"z", b""]))
+    seeds.append(seed(request("/"), EMPTY, fewer))
 
     OUT.mkdir(parents=True, exist_ok=True)
     for old in OUT.iterdir():
