@@ -21,7 +21,8 @@
 // that accepts gzip gets it. A release that cannot be used is told of on every response
 // by an X-Ona-Release header. RFC 9112's refusals that the library leaves to the server
 // (a request without a Host field or with two, Content-Length fields that differ, a
-// space or a control byte in the target) are the site's own 400s.
+// space or a control byte in the target: request_head.h) are the site's own 400s, with
+// the safety headers of every response (response_headers.h).
 //
 // A report (its page, .txt, .csv or .json) is made on a thread of its own into a buffer
 // of kStreamBytes (body_stream.h); the connection is suspended, not a thread of the
