@@ -12,8 +12,8 @@ the changes pages against earlier releases that differ, and one that cannot be u
 Each seed is the request (method, target and header fields, a line each; a line without
 a colon the version), then MASTER.TR, MASTER.SVC, DETAIL.TR and INTRO of the release
 served, then the same of the earlier release, split by the bytes FF FE; the release
-served is the sample data when its data parts are all empty, and there is no earlier
-release when its are. Every request has "Host: localhost" unless it names its own Host
+served is the sample data when its data parts are all empty; there is no earlier release
+when its are, and any other of its empty parts is the sample's file. Every request has "Host: localhost" unless it names its own Host
 fields.
 """
 
@@ -114,16 +114,20 @@ def main():
                 b"POST\n/a b\nHost: a\nHost: b\nContent-Length: x"]:
         seeds.append(seed(req))
 
-    # The changes pages: the sample against releases that differ from it, either way
-    # round, and against one that cannot be used.
+    # The changes pages: the sample against earlier releases that differ from it (a
+    # service named with markup, DETAIL.TR's lines fewer), one alike, and one that cannot
+    # be used.
     lines = sample[2].split(b"\r\n")
-    fewer = [sample[0], sample[1], b"\r\n".join(lines[:3] + lines[5:]), sample[3]]
     changes = ["/changes", "/changes.csv", "/changes.json", "/changes.xlsx"]
+    # The earlier release's parts hold only the files that differ from the sample's.
+    renamed = (b"", sample[1].replace(b"ShoreLine Basic", b"<i>Line\" &amp;"), b"", b"")
+    fewer = (b"", b"", b"\r\n".join(lines[:3] + lines[5:]), b"")
+    same = (b"", b"", b"", sample[3])
     for target in changes:
-        seeds.append(seed(request(target), EMPTY, marked))
+        seeds.append(seed(request(target), EMPTY, renamed))
         seeds.append(seed(request(target), EMPTY, fewer))
     for target in changes[1:3]:
-        seeds.append(seed(request(target), EMPTY, sample))
+        seeds.append(seed(request(target), EMPTY, same))
         seeds.append(seed(request(target, "HEAD"), EMPTY, [b"x", b"y", b"z", b""]))
     seeds.append(seed(request("/"), EMPTY, fewer))
 

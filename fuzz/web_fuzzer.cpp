@@ -4,7 +4,9 @@
 // then MASTER.TR, MASTER.SVC, DETAIL.TR and INTRO of the release served, then the same
 // four of the earlier release it is compared with (as serve --previous gives one). With
 // the served release's four data parts all empty it is the sample data set; with the
-// earlier one's, there is none (as serve without --previous). The request is lines
+// earlier one's, there is none (as serve without --previous), and any other empty part
+// of the earlier one is the sample's file, so that an input need hold only the files
+// that differ. The request is lines
 // ending in LF (a CR before it is dropped): the method, the target, then header fields
 // "Name: value", any of them more than once; a line without a colon is the version
 // (HTTP/1.1 when there is none). The target is taken in its origin form, as the handler
@@ -158,7 +160,9 @@ Release& releaseFor(const std::vector<std::string_view>& parts, bool compared) {
   if (earlier) {
     release->files.files.makeDirectory(kEarlier);
     for (std::size_t i = 0; i < kDataFiles.size(); ++i) {
-      release->files.files.writeFile(kEarlier / kDataFiles[i], parts[kEarlierParts + i]);
+      const std::string_view part = parts[kEarlierParts + i];
+      release->files.files.writeFile(kEarlier / kDataFiles[i],
+                                     part.empty() ? sampleFile(kDataFiles[i]) : std::string(part));
     }
   }
   // Watched by no thread: nothing changes the files in memory.
