@@ -112,7 +112,7 @@ struct RequestRecord {
 
 // --- responses ---------------------------------------------------------------------------
 
-// The content type, the headers every response carries and the response's own.
+// The header fields of response_headers.h on a response of the library.
 void addHeaders(MHD_Response* to, const HeaderFields& fields) {
   for (const auto& [name, value] : fields) {
     MHD_add_response_header(to, name.c_str(), value.c_str());
