@@ -116,8 +116,8 @@ Findings checkFiles(platform::Files& files, const std::filesystem::path& directo
   }
   // The later runs of MASTER.TR need the lookups, which need MASTER.SVC too: its findings
   // wait apart until those of MASTER.TR are all in.
-  Findings serviceOut;
-  FileFindings serviceFindings(serviceOut, data::kServiceFileName);
+  GrowingArray<Findings::Held> serviceHeld;
+  FileFindings serviceFindings(all, serviceHeld, data::kServiceFileName);
   std::shared_ptr<const platform::FileBytes> serviceRead;
   const auto serviceBytes =
       masterBytes(held.services, data::kServiceFileName, serviceRead, serviceFindings);
@@ -129,7 +129,7 @@ Findings checkFiles(platform::Files& files, const std::filesystem::path& directo
   const lookup::Lookups lookups = lookup::buildLookups(masters.data);
   checkTariffTable(masters, lookups, tariffFindings);
   tariffFindings.finish();
-  all.append(serviceOut);
+  all.held().append(serviceHeld.begin(), serviceHeld.size());
 
   // DETAIL.TR a piece at a time, as the reports read it: none of it need stay in memory.
   // A file that cannot be read is one finding, whenever the read fails.
@@ -170,14 +170,6 @@ std::uint8_t Findings::fileIndex(std::string_view file) {
   }
   files_.emplace_back(file);
   return static_cast<std::uint8_t>(files_.size() - 1);
-}
-
-void Findings::append(const Findings& other) {
-  for (Held held : other.held_) {
-    held.text = keep(other.text(held.text));
-    held.file = fileIndex(other.files_[held.file]);
-    held_.push_back(held);
-  }
 }
 
 std::vector<Finding> Findings::list() const {

@@ -72,8 +72,6 @@ class Findings {
   const GrowingArray<Held>& held() const { return held_; }
   bool empty() const { return held_.empty(); }
 
-  // The findings of `other` after these.
-  void append(const Findings& other);
   // Each as a Finding of its own, in order.
   std::vector<Finding> list() const;
 

@@ -1,12 +1,14 @@
-// An array of plain records that grows at its end: a large one grows where it lies,
-// through realloc, without copying its records nor touching their pages again, as a
-// vector's copies to ever larger blocks would. For the findings of a check, which can be
-// many and whose number is known only at the end.
+// An array of plain records that grows at its end, in pages mapped for it alone: it grows
+// by remapping them (mremap), without copying its records nor touching their pages
+// again, as a vector's copies to ever larger blocks would (and as realloc does too when
+// the heap serves the block). For the findings of a check, which can be many and whose
+// number is known only at the end.
 #pragma once
+
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -20,15 +22,19 @@ class GrowingArray {
 
  public:
   GrowingArray() = default;
-  ~GrowingArray() { std::free(data_); }
+  ~GrowingArray() {
+    if (data_ != nullptr) ::munmap(data_, bytes_);
+  }
   GrowingArray(GrowingArray&& other) noexcept
       : data_(std::exchange(other.data_, nullptr)),
         size_(std::exchange(other.size_, 0)),
-        capacity_(std::exchange(other.capacity_, 0)) {}
+        capacity_(std::exchange(other.capacity_, 0)),
+        bytes_(std::exchange(other.bytes_, 0)) {}
   GrowingArray& operator=(GrowingArray&& other) noexcept {
     std::swap(data_, other.data_);
     std::swap(size_, other.size_);
     std::swap(capacity_, other.capacity_);
+    std::swap(bytes_, other.bytes_);
     return *this;
   }
   GrowingArray(const GrowingArray&) = delete;
@@ -56,17 +62,26 @@ class GrowingArray {
   const T* end() const { return data_ + size_; }
 
  private:
+  // The first mapping: its pages cost nothing until they are written.
+  static constexpr std::size_t kFirstBytes = std::size_t{64} << 10;
+  static constexpr std::size_t kPage = 4096;
+
   void grow(std::size_t needed) {
-    const std::size_t capacity = std::max({needed, std::size_t{64}, 2 * capacity_});
-    void* grown = std::realloc(data_, capacity * sizeof(T));
-    if (grown == nullptr) throw std::bad_alloc();
+    const std::size_t wanted = std::max({needed * sizeof(T), kFirstBytes, 2 * bytes_});
+    const std::size_t bytes = (wanted + kPage - 1) / kPage * kPage;
+    void* const grown = data_ == nullptr ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                                                  MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                                         : ::mremap(data_, bytes_, bytes, MREMAP_MAYMOVE);
+    if (grown == MAP_FAILED) throw std::bad_alloc();
     data_ = static_cast<T*>(grown);
-    capacity_ = capacity;
+    bytes_ = bytes;
+    capacity_ = bytes / sizeof(T);
   }
 
   T* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
+  std::size_t bytes_ = 0;  // mapped
 };
 
 }  // namespace ona::check

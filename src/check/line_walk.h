@@ -25,9 +25,12 @@ class FileFindings {
  public:
   using TextId = Findings::TextId;
 
-  FileFindings(Findings& all, std::string_view file)
+  FileFindings(Findings& all, std::string_view file) : FileFindings(all, all.held(), file) {}
+  // The same with the records apart, in `held`, to be appended to those of `all` later;
+  // the texts are kept in `all` all the same.
+  FileFindings(Findings& all, GrowingArray<Findings::Held>& held, std::string_view file)
       : all_(all),
-        held_(all.held()),
+        held_(held),
         file_(file),
         fileIndex_(all.fileIndex(file)),
         begin_(held_.size()) {}
