@@ -28,22 +28,24 @@ bool checkSeparator(const Record& record, data::Field separator, AsLoaded asLoad
   const std::string_view held = data::cutView(record.text, separator);
   if (held == ":") return true;
   const std::string number = std::to_string(separator.column);
-  std::string text = held.empty()
-                         ? "the line ends before column " + number + ", where \":\" belongs"
-                         : "column " + number + " holds " + inQuotes(held) + ", not \":\"";
+  const std::string text =
+      held.empty() ? joined({"the line ends before column ", number, ", where \":\" belongs"})
+                   : joined({"column ", number, " holds ", inQuotes(held), ", not \":\""});
   const int column = held.empty() ? record.endColumn() : record.column(separator.column);
   if (record.number <= kCheckedLines) {
     findings.add(record.line, column, Kind::kStartUpSeparator,
-                 text + ": the program will not start (lines 1 to 9 must have it)");
+                 joined({text, ": the program will not start (lines 1 to 9 must have it)"}));
   } else {
     findings.add(record.line, column, Kind::kLaterSeparator,
-                 text + "; start-up tests only lines 1 to 9, so the line is loaded as it stands (" +
-                     asLoaded() + ")");
+                 joined({text,
+                         "; start-up tests only lines 1 to 9, so the line is loaded as it "
+                         "stands (",
+                         asLoaded(), ")"}));
   }
   return false;
 }
 
-std::string lineText(long line) { return "line " + std::to_string(line); }
+std::string lineText(long line) { return joined({"line ", std::to_string(line)}); }
 
 void checkTariffLine(const Record& record, const data::TariffEntry& entry, FileFindings& findings) {
   using namespace data::tariff_columns;
@@ -54,7 +56,8 @@ void checkTariffLine(const Record& record, const data::TariffEntry& entry, FileF
     return;
   }
   const auto asLoaded = [&] {
-    return "state " + inQuotes(entry.stateCode) + ", tariff code " + inQuotes(entry.tariffCode);
+    return joined(
+        {"state ", inQuotes(entry.stateCode), ", tariff code ", inQuotes(entry.tariffCode)});
   };
   if (checkSeparator(record, kSeparator, asLoaded, findings)) {
     checkWholeCode(record, {kTariffCode, "tariff code"}, "; references name 3-character codes",
@@ -89,7 +92,7 @@ void checkServiceLine(const Record& record, const data::ServiceEntry& entry, Mas
                  "empty line: loaded as a service with no code and no names");
     return;
   }
-  const auto asLoaded = [&] { return "service code " + inQuotes(entry.serviceCode); };
+  const auto asLoaded = [&] { return joined({"service code ", inQuotes(entry.serviceCode)}); };
   if (checkSeparator(record, kSeparator, asLoaded, findings)) {
     for (const data::Field gap : kGaps) checkGap(record, gap, findings);
     if (entry.scope.size() == 1 && entry.scope != "N" && entry.scope != "R") {
@@ -110,19 +113,19 @@ void checkServiceLine(const Record& record, const data::ServiceEntry& entry, Mas
   if (entry.serviceCode.empty()) return;
   if (hasSmallLetters(entry.serviceCode)) {
     findings.add(record.line, record.column(kServiceCode.column), Kind::kServiceCase,
-                 "service code " + inQuotes(entry.serviceCode) +
-                     " has small letters: the service dialog upper-cases what is typed, "
-                     "so menu items 2 and 4 can never select it");
+                 joined({"service code ", inQuotes(entry.serviceCode),
+                         " has small letters: the service dialog upper-cases what is typed, "
+                         "so menu items 2 and 4 can never select it"}));
   }
   checkTypedCode(record, kServiceCode.column, entry.serviceCode, Prompt::kService, findings);
   const auto position = static_cast<std::uint32_t>(record.number);
   const std::uint32_t first = firstService.insertFirst(entry.serviceCode, position);
   if (first != position) {
     findings.add(record.line, record.column(kServiceCode.column), Kind::kServiceAgain,
-                 "service " + codeText(entry.serviceCode) +
-                     " is defined again here; only the first definition, on " +
-                     lineText(masters.serviceLines[first - 1]) +
-                     ", is ever used (the code list shows both)");
+                 joined({"service ", codeText(entry.serviceCode),
+                         " is defined again here; only the first definition, on ",
+                         lineText(masters.serviceLines[first - 1]),
+                         ", is ever used (the code list shows both)"}));
   }
 }
 

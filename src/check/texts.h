@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,10 @@ std::string printed(std::string_view text);
 
 // "0x07", "0x09 (tab)", ...: a control byte named for a finding.
 std::string byteName(unsigned char byte);
+
+// The pieces one after another, as one text made at once: for a finding's text of many
+// pieces, which a chain of + would copy and grow piece by piece.
+std::string joined(std::initializer_list<std::string_view> pieces);
 
 // "1 line", "3 lines".
 std::string count(std::size_t n, std::string_view singular, std::string_view plural);
