@@ -8,8 +8,10 @@ namespace ona::cli {
 int runCheck(platform::Files& files, const std::filesystem::path& directory, const Command& command,
              std::ostream& out) {
   const check::Findings findings = check::checkFiles(files, directory);
-  // The findings quote the data in code page 437; the terminal reads UTF-8.
-  platform::StreamOutput output(out, "standard output");
+  // The findings quote the data in code page 437; the terminal reads UTF-8. The findings
+  // are all made before their lines are: written from one buffer used again, with no
+  // thread, whose fresh buffers cost more pages than writing beside the lines saves.
+  platform::StreamOutput output(out, "standard output", platform::StreamOutput::Writing::kAlone);
   try {
     check::writeReport(findings, command.strict, output);
     output.commit();
