@@ -12,6 +12,7 @@
 #include "data/service_table.h"
 #include "data/tariff_table.h"
 #include "exports/failure.h"
+#include "exports/usual_reference_row.h"
 #include "format/csv_reader.h"
 #include "platform/text_file.h"
 #include "text/cp437.h"
@@ -223,6 +224,10 @@ class TableReader {
   long line() const { return line_; }
   // Where a row after the last would begin.
   long endLine() const { return reader_->line(); }
+  // The bytes read and not taken yet, where the next row starts (empty when there is none
+  // to look at so): a row recognised there whole is taken with take(), in place of next().
+  std::string_view pending() const { return usable_ ? reader_->pending() : std::string_view(); }
+  void take(std::size_t bytes) { reader_->take(bytes); }
   void fault(long line, int column, const std::string& text) {
     faults_.push_back(std::string(form_.fileName) + ":" + std::to_string(line) + ":" +
                       std::to_string(column) + ": error: " + text);
@@ -302,10 +307,24 @@ void importMaster(TableReader& table, std::initializer_list<Field> fields, Field
 // The AREA line of each state, each followed by the TREF lines of the references under
 // it: references.csv's rows go under the states in the order of states.csv.
 void importReferences(TableReader& references, const std::vector<StateRow>& states,
-                      bool statesFaulty, StagedFile& detail) {
+                      bool statesFaulty, ImportWay way, StagedFile& detail) {
+  // The TREF lines of usual rows, gathered to be written together; written out before any
+  // other line.
+  char usual[kUsualTrefLength * 256];
+  std::size_t usualBytes = 0;
+  const auto writeUsual = [&] {
+    detail.write(std::string_view(usual, usualBytes));
+    usualBytes = 0;
+  };
   FixedLine areaLine(endOf(area::kAreaName));
   std::size_t next = 0;  // the first state whose AREA line is not written yet
+  // The state of the last AREA line when the usual row may be under it, or empty.
+  std::string_view usualUnder;
   const auto writeArea = [&] {
+    writeUsual();
+    usualUnder = way == ImportWay::kUsualRowsAtOnce && usualState(states[next].code)
+                     ? std::string_view(states[next].code)
+                     : std::string_view();
     areaLine.clear();
     areaLine.put(data::kTag, data::kAreaTag);
     areaLine.put(area::kStateCode, states[next].code);
@@ -314,7 +333,18 @@ void importReferences(TableReader& references, const std::vector<StateRow>& stat
     ++next;
   };
   FixedLine refLine(endOf(tref::kSlots[3]));
-  while (references.next()) {
+  for (;;) {
+    // The usual row under the state of the row before, its line made at once.
+    if (!usualUnder.empty()) {
+      if (usualBytes == sizeof usual) writeUsual();
+      if (const std::size_t taken =
+              usualReferenceRow(references.pending(), usualUnder, usual + usualBytes)) {
+        references.take(taken);
+        usualBytes += kUsualTrefLength;
+        continue;
+      }
+    }
+    if (!references.next()) break;
     if (references.rowFaulty() && references.cell(0).empty()) continue;
     const std::string_view state = references.cell(0);
     // Under the state of the last AREA line, or the next one of its code.
@@ -344,9 +374,11 @@ void importReferences(TableReader& references, const std::vector<StateRow>& stat
     for (std::size_t slot = 0; slot < tref::kSlots.size(); ++slot) {
       refLine.put(tref::kSlots[slot], references.cell(2 + slot));
     }
+    writeUsual();
     detail.write(refLine.line());
   }
   while (next < states.size()) writeArea();
+  writeUsual();
 }
 
 }  // namespace
@@ -389,7 +421,7 @@ std::optional<std::string> cellFault(const TableColumn& column, std::string_view
 }
 
 ImportOutcome importTables(platform::Files& files, const std::filesystem::path& inDirectory,
-                           const std::filesystem::path& directory) {
+                           const std::filesystem::path& directory, ImportWay way) {
   ImportOutcome outcome;
   try {
     std::vector<std::unique_ptr<StagedFile>> staged;
@@ -426,7 +458,7 @@ ImportOutcome importTables(platform::Files& files, const std::filesystem::path& 
     }
     {
       TableReader references(files, inDirectory, DataTable::kReferences, outcome.faults);
-      importReferences(references, states, statesFaulty, detail);
+      importReferences(references, states, statesFaulty, way, detail);
     }
     if (!outcome.faults.empty()) return outcome;
     for (const auto& file : staged) file->finish();

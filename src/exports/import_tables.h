@@ -28,12 +28,18 @@ struct ImportOutcome {
   std::optional<Published> published;
 };
 
+// How references.csv's rows are read: a row of the usual shape recognised whole where it
+// stands and its line made at once, every other row cell by cell (as import does); or
+// every row cell by cell, the way a test compares the first with.
+enum class ImportWay { kUsualRowsAtOnce, kRowByRow };
+
 // Reads the five tables of `inDirectory`, checks every cell and, when all are right,
 // publishes MASTER.TR, MASTER.SVC and DETAIL.TR in `directory` as one release
 // (release_files.h), the earlier files kept as NAME.bak. INTRO is left alone. Throws
 // Failure (status 2) for a table that cannot be read and files that cannot be written.
 ImportOutcome importTables(platform::Files& files, const std::filesystem::path& inDirectory,
-                           const std::filesystem::path& directory);
+                           const std::filesystem::path& directory,
+                           ImportWay way = ImportWay::kUsualRowsAtOnce);
 
 // The check of the release just published in `directory`, as `check` makes it: the
 // masters mapped as they stand in place (start-up's way of reading them, without a copy

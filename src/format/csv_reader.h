@@ -102,6 +102,19 @@ class CsvReader {
   // The line after the last record read: where a missing record would stand.
   long line() const { return parser_.line(); }
 
+  // The bytes read and not taken yet, when a record starts there (empty otherwise): a
+  // caller that recognises a whole plain line at their start, with its line end, may take
+  // it itself with take() in place of next().
+  std::string_view pending() const {
+    if (haveParsed_ || begin_ >= end_ || !parser_.atRecordStart()) return {};
+    return {buffer_.get() + begin_, end_ - begin_};
+  }
+  // `bytes` of pending(): one line with its line end (CR LF or LF).
+  void take(std::size_t bytes) {
+    begin_ += bytes;
+    parser_.passLine();
+  }
+
  private:
   static constexpr std::size_t kPiece = std::size_t{1} << 16;
 
