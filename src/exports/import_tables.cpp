@@ -308,9 +308,10 @@ void importMaster(TableReader& table, std::initializer_list<Field> fields, Field
 // it: references.csv's rows go under the states in the order of states.csv.
 void importReferences(TableReader& references, const std::vector<StateRow>& states,
                       bool statesFaulty, ImportWay way, StagedFile& detail) {
-  // The TREF lines of usual rows, gathered to be written together; written out before any
-  // other line.
-  char usual[kUsualTrefLength * 256];
+  // The TREF lines of usual rows, gathered sixteen at a time to be written together, and
+  // written out before any other line. (Gathering more saves few instructions and, in
+  // measurements, cost DETAIL.TR's buffer some 70 more page faults.)
+  char usual[kUsualTrefLength * 16];
   std::size_t usualBytes = 0;
   const auto writeUsual = [&] {
     detail.write(std::string_view(usual, usualBytes));
