@@ -13,6 +13,7 @@
 #include "exports/session.h"
 #include "platform/report_output.h"
 #include "text/cp437.h"
+#include "text/short_copy.h"
 
 namespace ona::cli {
 namespace {
@@ -56,31 +57,8 @@ std::size_t withoutTrailingBlanks(std::string_view line) {
   return size;
 }
 
-// Copies `field` to `at`: two copies of a fixed size, which may overlap, for the short
-// fields of a line, without a call or a copy a byte at a time.
-void put(char* at, std::string_view field) {
-  const char* const from = field.data();
-  const std::size_t size = field.size();
-  const auto pair = [&]<std::size_t kWidth>() {
-    std::memcpy(at, from, kWidth);
-    std::memcpy(at + size - kWidth, from + size - kWidth, kWidth);
-  };
-  if (size > 64) {
-    std::memcpy(at, from, size);
-  } else if (size >= 32) {
-    pair.template operator()<32>();
-  } else if (size >= 16) {
-    pair.template operator()<16>();
-  } else if (size >= 8) {
-    pair.template operator()<8>();
-  } else if (size >= 4) {
-    pair.template operator()<4>();
-  } else if (size > 0) {
-    at[0] = from[0];
-    at[size / 2] = from[size / 2];
-    at[size - 1] = from[size - 1];
-  }
-}
+// Copies `field` to `at`, a short field of a line.
+void put(char* at, std::string_view field) { text::copyShort(at, field.data(), field.size()); }
 
 // The text lines of a listing written as they are made, each straight into the output's
 // buffer: the bytes of textLines without the whole text, or a string for every line,

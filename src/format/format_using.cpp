@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/short_copy.h"
+
 namespace ona::format {
 namespace {
 
@@ -93,28 +95,6 @@ char* put(char* out, std::string_view text) {
 }
 }  // namespace
 
-// Copies `size` bytes as memcpy does, without a call for the short items of a line: two
-// copies of a fixed size, which may overlap, cover any size from that size to twice it.
-__attribute__((always_inline)) inline void copyShort(char* to, const char* from, std::size_t size) {
-  const auto pair = [&]<std::size_t kWidth>() {
-    std::memcpy(to, from, kWidth);
-    std::memcpy(to + size - kWidth, from + size - kWidth, kWidth);
-  };
-  if (size > 32) {
-    std::memcpy(to, from, size);
-  } else if (size >= 16) {
-    pair.template operator()<16>();
-  } else if (size >= 8) {
-    pair.template operator()<8>();
-  } else if (size >= 4) {
-    pair.template operator()<4>();
-  } else if (size > 0) {
-    to[0] = from[0];
-    to[size / 2] = from[size / 2];
-    to[size - 1] = from[size - 1];
-  }
-}
-
 // The items over their fields in a copy of blank_ at `out`: the literals and the blanks
 // of every field are copied at once, and each item cut to its field.
 __attribute__((always_inline)) inline void Template::overlay(
@@ -123,7 +103,7 @@ __attribute__((always_inline)) inline void Template::overlay(
   for (std::string_view item : items) {
     const std::size_t shown =
         std::min(item.size(), field->kind == Kind::kText ? field->width : std::size_t{1});
-    copyShort(out + field->at, item.data(), shown);
+    text::copyShort(out + field->at, item.data(), shown);
     ++field;
   }
 }
