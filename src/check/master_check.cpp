@@ -1,11 +1,13 @@
 #include "check/master_check.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 
 #include "check/columns.h"
+#include "check/plain_master_lines.h"
 #include "check/texts.h"
 #include "check/typed_codes.h"
 #include "data/detail_file.h"
@@ -161,6 +163,19 @@ void checkTariffMaster(std::string_view bytes, Masters& masters, FileFindings& f
     previousState = entry.stateCode;
     masters.tariffLines.push_back(static_cast<std::uint32_t>(record.line));
     checkTariffLine(record, entry, findings);
+    // The usual lines after it, of its length and state (so in its run), need nothing
+    // more: each is an entry on the next line.
+    const std::size_t length = record.text.size();
+    if (!plainTariffLength(length)) continue;
+    std::uint16_t state;
+    std::memcpy(&state, record.text.data(), sizeof state);
+    const std::size_t taken = walk.takePlainLines(
+        length, [&](const char* text) __attribute__((always_inline)) {
+          return plainTariffLine(text, length, state);
+        });
+    for (std::size_t i = 1; i <= taken; ++i) {
+      masters.tariffLines.push_back(static_cast<std::uint32_t>(record.line + static_cast<long>(i)));
+    }
   }
   if (inLaterRun) masters.laterRuns.back().last = static_cast<std::uint32_t>(table.size());
   masters.tariffsLoaded = !table.empty();
@@ -176,6 +191,23 @@ void checkServiceMaster(std::string_view bytes, Masters& masters, FileFindings& 
     const data::ServiceEntry entry = data::parseServiceLine(record.text);
     masters.serviceLines.push_back(static_cast<std::uint32_t>(record.line));
     checkServiceLine(record, entry, masters, findings, firstService);
+    // The usual lines after it, of its length, with codes not defined before, need
+    // nothing more: each is an entry on the next line.
+    const std::size_t length = record.text.size();
+    if (!plainServiceLength(length)) continue;
+    auto position = static_cast<std::uint32_t>(record.number);
+    const std::size_t taken = walk.takePlainLines(length, [&](const char* text) {
+      if (!plainServiceLine(text, length)) return false;
+      // Put in only when it is the code's first line, and so the line is plain.
+      const std::string_view code(text, data::service_columns::kServiceCode.width);
+      if (firstService.insertFirst(code, position + 1) != position + 1) return false;
+      ++position;
+      return true;
+    });
+    for (std::size_t i = 1; i <= taken; ++i) {
+      masters.serviceLines.push_back(
+          static_cast<std::uint32_t>(record.line + static_cast<long>(i)));
+    }
   }
   masters.servicesLoaded = !table.empty();
 }

@@ -526,6 +526,137 @@ TEST(Check, EachFindingAsItsLineWithItsStatus) {
   }
 }
 
+// Masters whose lines all have one length, as fixed-column files mostly do: the lines
+// around a faulty one are passed over as a run, and the faulty one is still found, on its
+// own line and at its own column, with no finding on the lines around it.
+TEST(Check, FindingsAmongMasterLinesOfOneLength) {
+  const auto tariffs = [](std::size_t line, const std::string& text) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 14; ++i) {
+      lines.push_back(
+          pad("NY:0" + pad(std::to_string(10 + i), 2) + " Tariff " + std::to_string(i), 72));
+    }
+    lines[line - 1] = text;
+    return crlf(lines);
+  };
+  const auto services = [](std::size_t line, const std::string& text) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 14; ++i) {
+      lines.push_back(
+          pad(serviceLine(std::to_string(1000 + i), "Generic", "BSA", "N", "Product"), 60));
+    }
+    lines[line - 1] = text;
+    return crlf(lines);
+  };
+  const std::string name50 = "NY:022 " + pad("Tariff", 50);
+  struct Case {
+    std::string name;
+    std::string file;
+    std::string bytes;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"tariffs clean", "MASTER.TR", tariffs(1, pad("NY:011 Tariff 1", 72)), {}},
+      {"control byte in a name",
+       "MASTER.TR",
+       tariffs(12, pad("NY:022 Tar\x07iff", 72)),
+       {"MASTER.TR:12:11: warning: control byte 0x07 in the data: the screen and the printer show "
+        "it as a code page 437 symbol"}},
+      {"Ctrl-Z in a name",
+       "MASTER.TR",
+       tariffs(12, pad("NY:022 Tar\x1aiff", 72)),
+       {"MASTER.TR:12:11: error: Ctrl-Z ends the file here: the program ignores the 211 bytes "
+        "after it"}},
+      {"name longer than shown",
+       "MASTER.TR",
+       tariffs(12, pad(name50 + "x", 72)),
+       {"MASTER.TR:12:58: warning: the tariff name is longer than the reports show: they print its "
+        "first 50 characters (52 in the service report)"}},
+      {"name longer than shown at its end",
+       "MASTER.TR",
+       tariffs(12, name50 + pad("", 14) + "x"),
+       {"MASTER.TR:12:72: warning: the tariff name is longer than the reports show: they print its "
+        "first 50 characters (52 in the service report)"}},
+      {"tariff code 000",
+       "MASTER.TR",
+       tariffs(12, pad("NY:000 Tariff", 72)),
+       {"MASTER.TR:12:4: warning: tariff code \"000\" reads as the number 0, and a reference slot "
+        "that reads as 0 counts as empty: no reference can name this tariff"}},
+      {"tariff code of a letter",
+       "MASTER.TR",
+       tariffs(12, pad("NY:0A2 Tariff", 72)),
+       {"MASTER.TR:12:4: warning: tariff code \"0A2\" reads as the number 0, and a reference slot "
+        "that reads as 0 counts as empty: no reference can name this tariff"}},
+      {"column 7 filled",
+       "MASTER.TR",
+       tariffs(12, pad("NY:022xTariff", 72)),
+       {"MASTER.TR:12:7: warning: column 7 should be blank: the program skips it, so its \"x\" is "
+        "never shown"}},
+      {"separator missing",
+       "MASTER.TR",
+       tariffs(12, pad("NY 022 Tariff", 72)),
+       {"MASTER.TR:12:3: warning: column 3 holds \" \", not \":\"; start-up tests only lines 1 to "
+        "9, so the line is loaded as it stands (state \"NY\", tariff code \"022\")"}},
+      {"defined again",
+       "MASTER.TR",
+       tariffs(12, pad("NY:011 Tariff", 72)),
+       {"MASTER.TR:12:1: warning: tariff NY:011 is defined again here; only the first definition, "
+        "on line 1, is ever used"}},
+      {"another state between",
+       "MASTER.TR",
+       tariffs(12, pad("PA:023 Tariff", 72)),
+       {"MASTER.TR:13:1: warning: state NY resumes here, apart from its first tariffs (line 1); "
+        "the lookup meets the codes of 1 of the 2 tariffs from here under another state first "
+        "(023: PA, line 12), so the reports never show that one"}},
+      {"a line ending in LF alone",
+       "MASTER.TR",
+       tariffs(12, pad("NY:022 Tariff", 72) + "\n" + pad("NY:030 Tariff", 72)),
+       {"MASTER.TR:12:73: warning: mixed line ends: LF here, CR LF on the first line (1 line ends "
+        "otherwise); the program reads each as a line end"}},
+      {"services clean",
+       "MASTER.SVC",
+       services(1, pad(serviceLine("1001", "Generic", "BSA", "N", "Product"), 60)),
+       {}},
+      {"service defined again",
+       "MASTER.SVC",
+       services(12, pad(serviceLine("1003", "Generic", "BSA", "N", "Product"), 60)),
+       {"MASTER.SVC:12:1: warning: service 1003 is defined again here; only the first definition, "
+        "on line 3, is ever used (the code list shows both)"}},
+      {"flag not N or R",
+       "MASTER.SVC",
+       services(12, pad(serviceLine("1012", "Generic", "BSA", "X", "Product"), 60)),
+       {"MASTER.SVC:12:35: warning: the national/regional flag in column 35 is \"X\", not N or R; "
+        "the code list shows it as it stands"}},
+      {"service code with small letters",
+       "MASTER.SVC",
+       services(12, pad(serviceLine("10a2", "Generic", "BSA", "N", "Product"), 60)),
+       {"MASTER.SVC:12:1: error: service code \"10a2\" has small letters: the service dialog "
+        "upper-cases what is typed, so menu items 2 and 4 can never select it"}},
+      {"service gap filled",
+       "MASTER.SVC",
+       services(12,
+                pad(serviceLine("1012", "Generic", "BSA", "N", "Product"), 60).replace(33, 1, "x")),
+       {"MASTER.SVC:12:34: warning: column 34 should be blank: the program skips it, so its \"x\" "
+        "is never shown"}},
+      {"control byte in a product",
+       "MASTER.SVC",
+       services(12, pad(serviceLine("1012", "Generic", "BSA", "N", "Pro\x01uct"), 60)),
+       {"MASTER.SVC:12:40: warning: control byte 0x01 in the data: the screen and the printer show "
+        "it as a code page 437 symbol"}},
+  };
+  for (const Case& c : cases) {
+    testing::ScriptedRun r;
+    r.dir.write("MASTER.TR", tariffs(1, pad("NY:011 Tariff 1", 72)));
+    r.dir.write("MASTER.SVC",
+                services(1, pad(serviceLine("1001", "Generic", "BSA", "N", "Product"), 60)));
+    r.dir.write("DETAIL.TR", crlf({headerLine("Holding", "Company", "09/30/91"), "AREA NY New York",
+                                   "TREF 1001 011 012"}));
+    r.dir.write("INTRO", kIntro);
+    r.dir.write(c.file, c.bytes);
+    EXPECT_EQ(lines(checkDataFiles(r.files, r.dir.path())), c.expected) << c.name;
+  }
+}
+
 // The sample data checks clean: no error and no warning, so that it passes --strict.
 TEST(Check, SampleDataChecksClean) {
   EXPECT_EQ(lines(checkDataFiles(platform::systemFiles(), ONA_SAMPLE_DIR)),
