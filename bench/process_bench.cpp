@@ -499,7 +499,8 @@ std::vector<Case> makeCases(const fs::path& program, const fs::path& self) {
   cases.push_back({"check", "check", command({"check"}, "check.out"),
                    floorStep(self, {"MASTER.TR", "MASTER.SVC", "~DETAIL.TR", "~INTRO"}, "check.out",
                              false, Load::kNone),
-                   "the masters read whole, DETAIL.TR and INTRO in pieces, the output written"});
+                   "the masters read whole, DETAIL.TR and INTRO in pieces, the output written",
+                   floorStep(self, {"~DETAIL.TR", "~INTRO"}, "check.out", false, Load::kMapped)});
   for (const char* format : {"text", "csv", "json"}) {
     const std::string file = std::string("all.") + format;
     cases.push_back({std::string("report_") + format,
@@ -770,7 +771,7 @@ int main(int argc, char** argv) {
     printRow(c.work, r, c.floorText, static_cast<bool>(c.mappedFloor));
     if (c.name == "check") {
       const Result rc = measure(c, cleanSet(), runs);
-      printRow(cleanName("check"), rc, c.floorText, false);
+      printRow(cleanName("check"), rc, c.floorText, true);
     }
   }
   std::error_code gone;

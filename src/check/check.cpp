@@ -98,16 +98,21 @@ Findings checkFiles(platform::Files& files, const std::filesystem::path& directo
   Findings all;
   FileFindings tariffFindings(all, data::kTariffFileName);
   Masters masters;
-  // A master's bytes as held, or as read (kept until the check ends).
+  // A master's bytes as held, or as start-up loads them, mapped or read (kept until the
+  // check ends).
   const auto masterBytes = [&](const std::optional<std::string_view>& given, const char* name,
-                               std::shared_ptr<const platform::FileBytes>& read,
+                               platform::WholeFile& read,
                                FileFindings& findings) -> std::optional<std::string_view> {
     if (given) return given;
-    read = readData(files, directory / name, Kind::kUnreadable, wontStart, findings);
-    if (read) return read->view();
-    return std::nullopt;
+    try {
+      read = platform::loadWholeFile(files, directory / name);
+      return read.bytes;
+    } catch (const platform::FileError& error) {
+      reportUnreadable(error, Kind::kUnreadable, wontStart, findings);
+      return std::nullopt;
+    }
   };
-  std::shared_ptr<const platform::FileBytes> tariffRead;
+  platform::WholeFile tariffRead;
   const auto tariffBytes =
       masterBytes(held.tariffs, data::kTariffFileName, tariffRead, tariffFindings);
   if (tariffBytes) {
@@ -118,7 +123,7 @@ Findings checkFiles(platform::Files& files, const std::filesystem::path& directo
   // wait apart until those of MASTER.TR are all in.
   GrowingArray<Findings::Held> serviceHeld;
   FileFindings serviceFindings(all, serviceHeld, data::kServiceFileName);
-  std::shared_ptr<const platform::FileBytes> serviceRead;
+  platform::WholeFile serviceRead;
   const auto serviceBytes =
       masterBytes(held.services, data::kServiceFileName, serviceRead, serviceFindings);
   if (serviceBytes) {
