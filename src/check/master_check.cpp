@@ -5,15 +5,37 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "check/columns.h"
 #include "check/plain_master_lines.h"
 #include "check/texts.h"
 #include "check/typed_codes.h"
 #include "data/detail_file.h"
+#include "text/line_spans.h"
 
 namespace ona::check {
 namespace {
+
+// The spans of a master's lines as its walk gives them, for its table: each line is read
+// once, by the walk.
+class TableLines {
+ public:
+  explicit TableLines(std::string_view bytes) : bytes_(bytes.data()) {
+    // As many lines as the file holds at 48 bytes a line; pages not written cost nothing.
+    spans_.reserve(bytes.size() / 48 + 16);
+  }
+  std::size_t expected() const { return spans_.capacity(); }
+  void add(const char* text, std::size_t length) {
+    spans_.push_back(static_cast<text::LineSpan>(text - bytes_) << 8 | length);
+  }
+  std::vector<text::LineSpan> take() { return std::move(spans_); }
+
+ private:
+  const char* bytes_;
+  std::vector<text::LineSpan> spans_;
+};
 
 // Start-up tests the separator of lines 1 to 9 and stops the program at the first that
 // fails; later lines are loaded whatever they hold.
@@ -144,10 +166,10 @@ PairKey pairKey(std::string_view stateCode, std::string_view tariffCode) {
 }
 
 void checkTariffMaster(std::string_view bytes, Masters& masters, FileFindings& findings) {
-  // The table the program loads, over the same lines the walk gives one by one.
-  auto& table = masters.data.tariffs;
-  table = data::TariffTable(bytes);
-  masters.tariffLines.reserve(table.size());
+  // The table the program loads is made of the lines the walk gives, as start-up reads
+  // them.
+  TableLines lines(bytes);
+  masters.tariffLines.reserve(lines.expected());
   lookup::ShortKeyMap seenStates;
   bool inLaterRun = false;
   std::string_view previousState;
@@ -161,6 +183,7 @@ void checkTariffMaster(std::string_view bytes, Masters& masters, FileFindings& f
       if (inLaterRun) masters.laterRuns.push_back({position, position});
     }
     previousState = entry.stateCode;
+    lines.add(record.text.data(), record.text.size());
     masters.tariffLines.push_back(static_cast<std::uint32_t>(record.line));
     checkTariffLine(record, entry, findings);
     // The usual lines after it, of its length and state (so in its run), need nothing
@@ -171,24 +194,28 @@ void checkTariffMaster(std::string_view bytes, Masters& masters, FileFindings& f
     std::memcpy(&state, record.text.data(), sizeof state);
     const std::size_t taken = walk.takePlainLines(
         length, [&](const char* text) __attribute__((always_inline)) {
-          return plainTariffLine(text, length, state);
+          if (!plainTariffLine(text, length, state)) return false;
+          lines.add(text, length);
+          return true;
         });
     for (std::size_t i = 1; i <= taken; ++i) {
       masters.tariffLines.push_back(static_cast<std::uint32_t>(record.line + static_cast<long>(i)));
     }
   }
+  auto& table = masters.data.tariffs;
+  table = data::TariffTable(bytes, lines.take());
   if (inLaterRun) masters.laterRuns.back().last = static_cast<std::uint32_t>(table.size());
   masters.tariffsLoaded = !table.empty();
 }
 
 void checkServiceMaster(std::string_view bytes, Masters& masters, FileFindings& findings) {
-  auto& table = masters.data.services;
-  table = data::ServiceTable(bytes);
-  masters.serviceLines.reserve(table.size());
+  TableLines lines(bytes);
+  masters.serviceLines.reserve(lines.expected());
   lookup::CodeMap<4> firstService;  // code -> its first line's number
   LineWalk walk(bytes, findings);
   for (Record record; walk.next(record);) {
     const data::ServiceEntry entry = data::parseServiceLine(record.text);
+    lines.add(record.text.data(), record.text.size());
     masters.serviceLines.push_back(static_cast<std::uint32_t>(record.line));
     checkServiceLine(record, entry, masters, findings, firstService);
     // The usual lines after it, of its length, with codes not defined before, need
@@ -202,6 +229,7 @@ void checkServiceMaster(std::string_view bytes, Masters& masters, FileFindings& 
       const std::string_view code(text, data::service_columns::kServiceCode.width);
       if (firstService.insertFirst(code, position + 1) != position + 1) return false;
       ++position;
+      lines.add(text, length);
       return true;
     });
     for (std::size_t i = 1; i <= taken; ++i) {
@@ -209,6 +237,8 @@ void checkServiceMaster(std::string_view bytes, Masters& masters, FileFindings& 
           static_cast<std::uint32_t>(record.line + static_cast<long>(i)));
     }
   }
+  auto& table = masters.data.services;
+  table = data::ServiceTable(bytes, lines.take());
   masters.servicesLoaded = !table.empty();
 }
 

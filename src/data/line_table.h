@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <iterator>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "text/line_spans.h"
@@ -20,6 +21,9 @@ class LineTable {
   // Every line of `text`, by the line rules of the data files. The table views the text,
   // which its owner keeps.
   explicit LineTable(std::string_view text) : text_(text.data()), spans_(text::lineSpans(text)) {}
+  // The same from its lines' spans, found by a reader that went over them anyway.
+  LineTable(std::string_view text, std::vector<text::LineSpan> spans)
+      : text_(text.data()), spans_(std::move(spans)) {}
 
   std::size_t size() const { return spans_.size(); }
   bool empty() const { return spans_.empty(); }
