@@ -578,22 +578,22 @@ void checkDetailFile(platform::TextFileReader& detail, const Masters& masters,
   DetailCheck check(masters, lookups, findings, pace);
   LineWalk walk(detail, findings);
   for (Record record; walk.next(record);) {
-    // After a plain reference, the plain ones that follow it are taken many at a time;
-    // then one whose findings are known since, if it is such a one, and again. (The loop
-    // over the plain ones makes no call, which would cost it its registers.)
+    // After a plain reference, the plain ones that follow it are taken many at a time (a
+    // loop that makes no call, which would cost it its registers); then, while each is
+    // plain or one whose findings are known since, the lines of a file where the two
+    // alternate; and again.
     if (check.line(record)) {
       const DetailCheck::PlainTest plain(check);
       for (;;) {
         check.passedPlain(walk.takePlainLines(
             DetailCheck::kPlainLength, [&](const char* text)
                                            __attribute__((always_inline)) { return plain(text); }));
-        bool first = true;
-        const std::size_t known =
-            walk.takePlainLines(DetailCheck::kPlainLength, [&](const char* text) {
-              return std::exchange(first, false) && check.knownLine(text, walk.lineOf(text));
+        const std::size_t mixed = walk.takePlainLines(
+            DetailCheck::kPlainLength, [&](const char* text) __attribute__((always_inline)) {
+              return plain(text) || check.knownLine(text, walk.lineOf(text));
             });
-        if (known == 0) break;
-        check.passedPlain(known);
+        if (mixed == 0) break;
+        check.passedPlain(mixed);
       }
     }
   }
