@@ -199,9 +199,8 @@ char* copied(char* at, std::string_view text) {
 
 char* number(char* at, long n) { return std::to_chars(at, at + 24, n).ptr; }
 
-// "FILE:LINE:COLUMN: error: ", the part of a finding's line before its text; "FILE:
-// error: " for the file as a whole.
-char* writePlace(char* at, std::string_view file, long line, int column, Kind kind) {
+// "FILE:LINE:COLUMN", the place of a finding; "FILE" for the file as a whole.
+char* writePlace(char* at, std::string_view file, long line, int column) {
   at = copied(at, file);
   if (line != 0) {
     *at++ = ':';
@@ -209,17 +208,17 @@ char* writePlace(char* at, std::string_view file, long line, int column, Kind ki
     *at++ = ':';
     at = number(at, column);
   }
-  return copied(at, severityOf(kind) == Severity::kError ? ": error: " : ": warning: ");
+  return at;
+}
+
+// What comes between a finding's place and its text.
+std::string_view severityText(Kind kind) {
+  return severityOf(kind) == Severity::kError ? ": error: " : ": warning: ";
 }
 
 // "FILE:LINE:COLUMN: note: and 3 more like it on this line".
 char* writeNote(char* at, std::string_view file, long line, int column, std::size_t more) {
-  at = copied(at, file);
-  *at++ = ':';
-  at = number(at, line);
-  *at++ = ':';
-  at = number(at, column);
-  at = copied(at, ": note: and ");
+  at = copied(writePlace(at, file, line, column), ": note: and ");
   at = std::to_chars(at, at + 24, more).ptr;
   return copied(at, " more like it on this line");
 }
@@ -279,8 +278,8 @@ std::vector<std::string> summaryOf(const Tally& tally, bool strict) {
 
 std::string findingLine(const Finding& finding) {
   std::string line(finding.file.size() + kPlaceRoom, '\0');
-  char* const end =
-      writePlace(line.data(), finding.file, finding.line, finding.column, finding.kind);
+  char* const end = copied(writePlace(line.data(), finding.file, finding.line, finding.column),
+                           severityText(finding.kind));
   line.resize(static_cast<std::size_t>(end - line.data()));
   return line + finding.text;
 }
@@ -319,15 +318,29 @@ void writeReport(const Findings& findings, bool strict, platform::ReportOutput& 
   std::vector<std::string> files;
   for (const std::string& file : findings.files()) files.push_back(text::cp437ToUtf8(file));
 
-  // Each finding's line, and its note, rendered straight into the output.
+  // Each finding's line, and its note, rendered straight into the output. What follows
+  // its place, the severity, the text and the line end, is made once for each text and
+  // severity and copied whole (a text has one kind nearly always).
+  std::string tails;
+  std::vector<std::pair<std::size_t, std::size_t>> tailOf(2 * texts.size(), {0, 0});
+  const auto tail = [&](Findings::TextId id, Kind kind) -> std::string_view {
+    const bool error = severityOf(kind) == Severity::kError;
+    auto& [offset, length] = tailOf[2 * id + (error ? 1 : 0)];
+    if (length == 0) {
+      offset = tails.size();
+      tails += severityText(kind);
+      tails.append(utf8, texts[id].first, texts[id].second);
+      tails += '\n';
+      length = tails.size() - offset;
+    }
+    return {tails.data() + offset, length};
+  };
   Tally tally;
   for (const Findings::Held& held : findings.held()) {
     const std::string& file = files[held.file];
-    const auto [offset, length] = texts[held.text];
-    char* at = output.room(2 * (file.size() + kPlaceRoom) + length);
-    at = writePlace(at, file, held.line, held.column, held.kind);
-    at = copied(at, {utf8.data() + offset, length});
-    *at++ = '\n';
+    const std::string_view rest = tail(held.text, held.kind);
+    char* at = output.room(2 * (file.size() + kPlaceRoom) + rest.size());
+    at = copied(writePlace(at, file, held.line, held.column), rest);
     if (held.more > 0) {
       at = writeNote(at, file, held.line, held.moreColumn, held.more);
       *at++ = '\n';
