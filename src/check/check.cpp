@@ -318,29 +318,15 @@ void writeReport(const Findings& findings, bool strict, platform::ReportOutput& 
   std::vector<std::string> files;
   for (const std::string& file : findings.files()) files.push_back(text::cp437ToUtf8(file));
 
-  // Each finding's line, and its note, rendered straight into the output. What follows
-  // its place, the severity, the text and the line end, is made once for each text and
-  // severity and copied whole (a text has one kind nearly always).
-  std::string tails;
-  std::vector<std::pair<std::size_t, std::size_t>> tailOf(2 * texts.size(), {0, 0});
-  const auto tail = [&](Findings::TextId id, Kind kind) -> std::string_view {
-    const bool error = severityOf(kind) == Severity::kError;
-    auto& [offset, length] = tailOf[2 * id + (error ? 1 : 0)];
-    if (length == 0) {
-      offset = tails.size();
-      tails += severityText(kind);
-      tails.append(utf8, texts[id].first, texts[id].second);
-      tails += '\n';
-      length = tails.size() - offset;
-    }
-    return {tails.data() + offset, length};
-  };
+  // Each finding's line, and its note, rendered straight into the output.
   Tally tally;
   for (const Findings::Held& held : findings.held()) {
     const std::string& file = files[held.file];
-    const std::string_view rest = tail(held.text, held.kind);
-    char* at = output.room(2 * (file.size() + kPlaceRoom) + rest.size());
-    at = copied(writePlace(at, file, held.line, held.column), rest);
+    const auto [offset, length] = texts[held.text];
+    char* at = output.room(2 * (file.size() + kPlaceRoom) + length);
+    at = copied(writePlace(at, file, held.line, held.column), severityText(held.kind));
+    at = copied(at, {utf8.data() + offset, length});
+    *at++ = '\n';
     if (held.more > 0) {
       at = writeNote(at, file, held.line, held.moreColumn, held.more);
       *at++ = '\n';
