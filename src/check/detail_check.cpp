@@ -156,7 +156,10 @@ class DetailCheck {
     // Whether the line is plain.
     __attribute__((always_inline)) bool operator()(const char* t) const {
       data::UsualReference numbers;
-      if (!usualForm(t, numbers)) return false;
+      return usualForm(t, numbers) && good(numbers);
+    }
+    // Whether a line in the usual form, of these numbers, is plain.
+    __attribute__((always_inline)) bool good(const data::UsualReference& numbers) const {
       if (tariffsLoaded_) return knownGood_.all(numbers.codes);
       const auto& codes = numbers.codes;
       return codes[0] != 0 && codes[1] != 0 && codes[2] != 0 && codes[3] != 0;
@@ -194,11 +197,11 @@ class DetailCheck {
     }
     return true;
   }
-  // A line that is not plain (its kPlainLength characters at `t`, the editor's line
-  // `line`, not the file's first, in a state) but in the usual form with codes the block
-  // has all looked up, whose findings are known since: they are added, and it is done
-  // (true). False, with no finding, for any other line.
-  bool knownLine(const char* t, long line);
+  // A line that is not plain (the editor's line `line`, not the file's first, in a
+  // state) but in the usual form, of these numbers, with codes the block has all looked
+  // up, whose findings are known since: they are added, and it is done (true). False,
+  // with no finding, for any other line.
+  bool knownLine(const data::UsualReference& numbers, long line);
   // After `lines` plain references: done, but for those that items 3 and 4 miss.
   void passedPlain(std::size_t lines) {
     if (pending_ != kNone) missedRefs_ += lines;
@@ -266,9 +269,8 @@ class DetailCheck {
   bool anyService_ = false;
 };
 
-bool DetailCheck::knownLine(const char* t, long line) {
-  data::UsualReference numbers;
-  if (!masters_.tariffsLoaded || !PlainTest(*this).usualForm(t, numbers)) return false;
+bool DetailCheck::knownLine(const data::UsualReference& numbers, long line) {
+  if (!masters_.tariffsLoaded) return false;
   const auto& codes = numbers.codes;
   std::array<std::uint32_t, 4> texts{};
   for (std::size_t k = 0; k < codes.size(); ++k) {
@@ -590,7 +592,9 @@ void checkDetailFile(platform::TextFileReader& detail, const Masters& masters,
                                            __attribute__((always_inline)) { return plain(text); }));
         const std::size_t mixed = walk.takePlainLines(
             DetailCheck::kPlainLength, [&](const char* text) __attribute__((always_inline)) {
-              return plain(text) || check.knownLine(text, walk.lineOf(text));
+              data::UsualReference numbers;
+              if (!plain.usualForm(text, numbers)) return false;
+              return plain.good(numbers) || check.knownLine(numbers, walk.lineOf(text));
             });
         if (mixed == 0) break;
         check.passedPlain(mixed);

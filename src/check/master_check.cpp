@@ -27,7 +27,7 @@ class TableLines {
     spans_.reserve(bytes.size() / 48 + 16);
   }
   std::size_t expected() const { return spans_.capacity(); }
-  void add(const char* text, std::size_t length) {
+  __attribute__((always_inline)) void add(const char* text, std::size_t length) {
     spans_.push_back(static_cast<text::LineSpan>(text - bytes_) << 8 | length);
   }
   std::vector<text::LineSpan> take() { return std::move(spans_); }
