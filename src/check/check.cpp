@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "check/detail_check.h"
 #include "check/line_walk.h"
@@ -318,15 +319,21 @@ void writeReport(const Findings& findings, bool strict, platform::ReportOutput& 
   std::vector<std::string> files;
   for (const std::string& file : findings.files()) files.push_back(text::cp437ToUtf8(file));
 
-  // Each finding's line, and its note, rendered straight into the output.
+  // Each finding's line, and its note, rendered straight into the output. What follows
+  // the place (the severity, the text and the line end) is made again only when it
+  // changes from one finding to the next: the findings of a run mostly share it.
   Tally tally;
+  std::string tail;
+  std::optional<std::pair<Findings::TextId, Kind>> tailOf;
   for (const Findings::Held& held : findings.held()) {
     const std::string& file = files[held.file];
-    const auto [offset, length] = texts[held.text];
-    char* at = output.room(2 * (file.size() + kPlaceRoom) + length);
-    at = copied(writePlace(at, file, held.line, held.column), severityText(held.kind));
-    at = copied(at, {utf8.data() + offset, length});
-    *at++ = '\n';
+    if (tailOf != std::pair(held.text, held.kind)) {
+      const auto [offset, length] = texts[held.text];
+      tail.assign(severityText(held.kind)).append(utf8, offset, length) += '\n';
+      tailOf = {held.text, held.kind};
+    }
+    char* at = output.room(2 * (file.size() + kPlaceRoom) + tail.size());
+    at = copied(writePlace(at, file, held.line, held.column), tail);
     if (held.more > 0) {
       at = writeNote(at, file, held.line, held.moreColumn, held.more);
       *at++ = '\n';
