@@ -69,6 +69,13 @@ bool checkSeparator(const Record& record, data::Field separator, AsLoaded asLoad
   return false;
 }
 
+// A state code of two bytes as a number, first byte high; 0 for a shorter one.
+std::uint16_t stateNumber(std::string_view state) {
+  if (state.size() < 2) return 0;
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(state[0]) << 8 |
+                                    static_cast<unsigned char>(state[1]));
+}
+
 std::string lineText(long line) { return joined({"line ", std::to_string(line)}); }
 
 void checkTariffLine(const Record& record, const data::TariffEntry& entry, FileFindings& findings) {
@@ -170,6 +177,7 @@ void checkTariffMaster(std::string_view bytes, Masters& masters, FileFindings& f
   // them.
   TableLines lines(bytes);
   masters.tariffLines.reserve(lines.expected());
+  masters.tariffStates.reserve(lines.expected());
   lookup::ShortKeyMap seenStates;
   bool inLaterRun = false;
   std::string_view previousState;
@@ -185,6 +193,7 @@ void checkTariffMaster(std::string_view bytes, Masters& masters, FileFindings& f
     previousState = entry.stateCode;
     lines.add(record.text.data(), record.text.size());
     masters.tariffLines.push_back(static_cast<std::uint32_t>(record.line));
+    masters.tariffStates.push_back(stateNumber(entry.stateCode));
     checkTariffLine(record, entry, findings);
     // The usual lines after it, of its length and state (so in its run), need nothing
     // more: each is an entry on the next line.
@@ -200,6 +209,7 @@ void checkTariffMaster(std::string_view bytes, Masters& masters, FileFindings& f
         });
     for (std::size_t i = 1; i <= taken; ++i) {
       masters.tariffLines.push_back(static_cast<std::uint32_t>(record.line + static_cast<long>(i)));
+      masters.tariffStates.push_back(masters.tariffStates.back());
     }
   }
   auto& table = masters.data.tariffs;
@@ -247,19 +257,15 @@ void checkTariffTable(const Masters& masters, const lookup::Lookups& lookups,
   const auto& table = masters.data.tariffs;
   std::vector<Finding> found;
 
-  // Tariffs defined twice: the entries of each code, in file order, by their state (a
-  // code is cut only from a line that holds the whole state code, so its 2 bytes index).
-  // Zeroed by the system as each of its pages is first touched: the states in use touch
-  // few of them.
+  // Tariffs defined twice: the entries of each code, in file order, by their state's
+  // number (a code is cut only from a line that holds the whole state code, so its 2
+  // bytes index). Zeroed by the system as each of its pages is first touched: the states
+  // in use touch few of them.
   const std::unique_ptr<std::uint32_t[], decltype(&std::free)> firstOfState(
       static_cast<std::uint32_t*>(std::calloc(std::size_t{1} << 16, sizeof(std::uint32_t))),
       &std::free);
   if (!firstOfState) throw std::bad_alloc();
-  const auto stateIndex = [&](std::size_t position) {
-    const std::string_view state = table[position - 1].stateCode;
-    return static_cast<std::size_t>(static_cast<unsigned char>(state[0])) << 8 |
-           static_cast<unsigned char>(state[1]);
-  };
+  const auto stateIndex = [&](std::size_t position) { return masters.tariffStates[position - 1]; };
   for (std::size_t id = 1; id < lookups.codeStart.size(); ++id) {
     const auto begin = lookups.codePositions.begin() + lookups.codeStart[id - 1];
     const auto end = lookups.codePositions.begin() + lookups.codeStart[id];

@@ -22,6 +22,10 @@ struct Masters {
   // The editor's line of each tariff entry, and of each service entry (no more than the
   // entries, which the tables count in 32 bits).
   std::vector<std::uint32_t> tariffLines;
+  // Each tariff entry's state code as a number (its two bytes; 0 for a shorter one), so
+  // that what looks at the entries in the order of their codes reads 2 bytes of each, not
+  // its line, which lies anywhere in the file.
+  std::vector<std::uint16_t> tariffStates;
   std::vector<std::uint32_t> serviceLines;
 
   // Entries first to last (from 1) of a state, after the state's first run of entries.
