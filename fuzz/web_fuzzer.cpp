@@ -108,9 +108,17 @@ struct Release {
   std::map<std::string, Answer> commandLine;
 };
 
-std::string sampleFile(const char* name) {
-  std::ifstream in(std::string(ONA_SAMPLE_DIR) + "/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+// The sample's file of kDataFiles[i], read once.
+const std::string& sampleFile(std::size_t i) {
+  static const std::array<std::string, kDataFiles.size()> kSample = [] {
+    std::array<std::string, kDataFiles.size()> files;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      std::ifstream in(std::string(ONA_SAMPLE_DIR) + "/" + kDataFiles[i], std::ios::binary);
+      files[i].assign(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+  }();
+  return kSample[i];
 }
 
 constexpr int kParts = 1 + 2 * static_cast<int>(kDataFiles.size());
@@ -154,15 +162,14 @@ Release& releaseFor(const std::vector<std::string_view>& parts, bool compared) {
   release->earlierGiven = earlier;
   const bool sample = emptyAt(parts, 1);
   for (std::size_t i = 0; i < kDataFiles.size(); ++i) {
-    release->files.write(kDataFiles[i],
-                         sample ? sampleFile(kDataFiles[i]) : std::string(parts[1 + i]));
+    release->files.write(kDataFiles[i], sample ? std::string_view(sampleFile(i)) : parts[1 + i]);
   }
   if (earlier) {
     release->files.files.makeDirectory(kEarlier);
     for (std::size_t i = 0; i < kDataFiles.size(); ++i) {
       const std::string_view part = parts[kEarlierParts + i];
       release->files.files.writeFile(kEarlier / kDataFiles[i],
-                                     part.empty() ? sampleFile(kDataFiles[i]) : std::string(part));
+                                     part.empty() ? std::string_view(sampleFile(i)) : part);
     }
   }
   // Watched by no thread: nothing changes the files in memory.
@@ -577,6 +584,29 @@ void checkChanges(Release& release, const web::View& view, const web::Response& 
 }
 
 }  // namespace
+
+// libFuzzer's own mutation of the bytes given, in place, within `maxSize`.
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
+
+// Half the mutations change the request alone (the bytes before the first "\xff\xfe"),
+// the data parts kept as they were, so that the input is answered from the releases
+// already loaded; the other half mutate the whole input. An input's data parts are most
+// of its bytes, and libFuzzer's mutations, which choose their place in the whole input,
+// mostly changed them: most inputs loaded their releases and the command line's answers
+// anew, three to twenty times the work of the same request on releases in hand.
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size,
+                                               std::size_t maxSize, unsigned int seed) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::size_t end = input.find("\xff\xfe");
+  if (seed % 2 == 0 || end == std::string_view::npos || end == 0) {
+    return LLVMFuzzerMutate(data, size, maxSize);
+  }
+  static std::string rest;
+  rest.assign(input.substr(end));
+  const std::size_t request = LLVMFuzzerMutate(data, end, maxSize - rest.size());
+  std::copy(rest.begin(), rest.end(), data + request);
+  return request + rest.size();
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto parts = fuzz::splitInput(data, size, kParts);
