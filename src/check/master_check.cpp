@@ -178,6 +178,7 @@ void checkTariffMaster(std::string_view bytes, Masters& masters, FileFindings& f
   TableLines lines(bytes);
   masters.tariffLines.reserve(lines.expected());
   masters.tariffStates.reserve(lines.expected());
+  masters.tariffCodes.reserve(lines.expected());
   lookup::ShortKeyMap seenStates;
   bool inLaterRun = false;
   std::string_view previousState;
@@ -194,6 +195,7 @@ void checkTariffMaster(std::string_view bytes, Masters& masters, FileFindings& f
     lines.add(record.text.data(), record.text.size());
     masters.tariffLines.push_back(static_cast<std::uint32_t>(record.line));
     masters.tariffStates.push_back(stateNumber(entry.stateCode));
+    masters.tariffCodes.push_back(static_cast<std::int16_t>(data::codeNumber(entry.tariffCode, 3)));
     checkTariffLine(record, entry, findings);
     // The usual lines after it, of its length and state (so in its run), need nothing
     // more: each is an entry on the next line.
@@ -205,6 +207,8 @@ void checkTariffMaster(std::string_view bytes, Masters& masters, FileFindings& f
         length, [&](const char* text) __attribute__((always_inline)) {
           if (!plainTariffLine(text, length, state)) return false;
           lines.add(text, length);
+          masters.tariffCodes.push_back(
+              static_cast<std::int16_t>(data::codeNumber({text + 3, 3}, 3)));
           return true;
         });
     for (std::size_t i = 1; i <= taken; ++i) {

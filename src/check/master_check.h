@@ -26,6 +26,8 @@ struct Masters {
   // that what looks at the entries in the order of their codes reads 2 bytes of each, not
   // its line, which lies anywhere in the file.
   std::vector<std::uint16_t> tariffStates;
+  // And its tariff code's number as data::codeNumber gives it for 3 digits (-1: none).
+  std::vector<std::int16_t> tariffCodes;
   std::vector<std::uint32_t> serviceLines;
 
   // Entries first to last (from 1) of a state, after the state's first run of entries.
