@@ -523,9 +523,7 @@ void DetailCheck::resolveOwnCodes() {
   // A state of two bytes is looked for by the numbers the tariffs' check kept of each
   // entry, not in the entries' lines, which lie all over the file ("\0\0" is the number
   // of a shorter state too, so it goes the long way).
-  if (state_.size() == 2 && (state_[0] != 0 || state_[1] != 0)) {
-    const auto state = static_cast<std::uint16_t>(static_cast<unsigned char>(state_[0]) << 8 |
-                                                  static_cast<unsigned char>(state_[1]));
+  if (const std::uint16_t state = stateNumber(state_); state != 0) {
     for (std::size_t p = first; p <= table.size() && masters_.tariffStates[p - 1] == state; ++p) {
       if (const int number = masters_.tariffCodes[p - 1]; number > 0) {
         memo_.knownOwn(static_cast<std::size_t>(number));

@@ -69,13 +69,6 @@ bool checkSeparator(const Record& record, data::Field separator, AsLoaded asLoad
   return false;
 }
 
-// A state code of two bytes as a number, first byte high; 0 for a shorter one.
-std::uint16_t stateNumber(std::string_view state) {
-  if (state.size() < 2) return 0;
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(state[0]) << 8 |
-                                    static_cast<unsigned char>(state[1]));
-}
-
 std::string lineText(long line) { return joined({"line ", std::to_string(line)}); }
 
 void checkTariffLine(const Record& record, const data::TariffEntry& entry, FileFindings& findings) {
@@ -161,6 +154,12 @@ void checkServiceLine(const Record& record, const data::ServiceEntry& entry, Mas
 }
 
 }  // namespace
+
+std::uint16_t stateNumber(std::string_view state) {
+  if (state.size() != 2) return 0;
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(state[0]) << 8 |
+                                    static_cast<unsigned char>(state[1]));
+}
 
 PairKey pairKey(std::string_view stateCode, std::string_view tariffCode) {
   // A state code shorter than 2 characters comes only with an empty tariff code (the line

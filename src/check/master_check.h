@@ -38,6 +38,10 @@ struct Masters {
   std::vector<Run> laterRuns;
 };
 
+// A state code of two bytes as a number, first byte high; 0 for one of another length
+// (and for "\0\0").
+std::uint16_t stateNumber(std::string_view state);
+
 // A (state, tariff code) pair as a key of a ShortKeyMap.
 struct PairKey {
   char bytes[lookup::ShortKeyMap::kMaxKey];
