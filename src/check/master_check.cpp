@@ -206,8 +206,9 @@ void checkTariffMaster(std::string_view bytes, Masters& masters, FileFindings& f
         length, [&](const char* text) __attribute__((always_inline)) {
           if (!plainTariffLine(text, length, state)) return false;
           lines.add(text, length);
-          masters.tariffCodes.push_back(
-              static_cast<std::int16_t>(data::codeNumber({text + 3, 3}, 3)));
+          using data::tariff_columns::kTariffCode;
+          masters.tariffCodes.push_back(static_cast<std::int16_t>(
+              data::codeNumber({text + kTariffCode.column - 1, kTariffCode.width}, 3)));
           return true;
         });
     for (std::size_t i = 1; i <= taken; ++i) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "data/code_number.h"
 #include "data/service_table.h"
 #include "data/tariff_table.h"
 
@@ -60,15 +61,6 @@ __attribute__((always_inline)) inline bool blanksBefore(const char* end, std::si
 #endif
 }
 
-// True when the `count` bytes at `text` are all digits.
-__attribute__((always_inline)) inline bool allDigits(const char* text, std::size_t count) {
-  bool digits = true;
-  for (std::size_t i = 0; i < count; ++i) {
-    digits &= static_cast<unsigned char>(text[i] - '0') <= 9;
-  }
-  return digits;
-}
-
 // MASTER.TR: lines of this length can be plain.
 constexpr bool plainTariffLength(std::size_t length) {
   using namespace data::tariff_columns;
@@ -93,8 +85,7 @@ __attribute__((always_inline)) inline bool plainTariffLine(const char* text, std
   std::uint16_t code;
   std::memcpy(&code, text, sizeof code);
   return code == state && text[kSeparator.column - 1] == ':' && text[kGaps[0].column - 1] == ' ' &&
-         allDigits(text + kTariffCode.column - 1, 3) &&
-         (text[3] != '0' || text[4] != '0' || text[5] != '0') &&
+         data::codeNumber({text + kTariffCode.column - 1, kTariffCode.width}, 3) > 0 &&
          (length <= kShownEnd || blanksBefore(text + length, length - kShownEnd)) &&
          onlyPrintable(text, length);
 }
@@ -115,10 +106,10 @@ __attribute__((always_inline)) inline bool plainServiceLine(const char* text, st
                 kScope.width == 1 && kGaps.size() == 3 && kGaps[0].width == 1 &&
                 kGaps[1].width == 1 && kGaps[2].width == 1);
   const char scope = text[kScope.column - 1];
-  return allDigits(text, kServiceCode.width) && text[kSeparator.column - 1] == ':' &&
-         text[kGaps[0].column - 1] == ' ' && text[kGaps[1].column - 1] == ' ' &&
-         text[kGaps[2].column - 1] == ' ' && (scope == 'N' || scope == 'R') &&
-         onlyPrintable(text, length);
+  return data::codeNumber({text, kServiceCode.width}, 4) >= 0 &&
+         text[kSeparator.column - 1] == ':' && text[kGaps[0].column - 1] == ' ' &&
+         text[kGaps[1].column - 1] == ' ' && text[kGaps[2].column - 1] == ' ' &&
+         (scope == 'N' || scope == 'R') && onlyPrintable(text, length);
 }
 
 }  // namespace ona::check
