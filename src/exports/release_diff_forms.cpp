@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "exports/xlsx_output.h"
+#include "format/json_string.h"
 #include "platform/report_output.h"
 
 namespace ona::exports {
@@ -27,16 +27,49 @@ std::string quoted(const std::optional<std::string>& text) {
   return "\"" + text.value_or("") + "\"";
 }
 
-nlohmann::ordered_json orNull(const std::optional<std::string>& text) {
-  return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json(nullptr);
+// `"name": ` at the depth of a record's members.
+void appendMember(std::string& out, std::string_view name) {
+  out.append("      \"").append(name).append("\": ");
 }
 
-nlohmann::ordered_json companyJson(const Company& company) {
-  nlohmann::ordered_json object = nlohmann::ordered_json::object();
-  object["holding"] = company.holding;
-  object["operating"] = company.operating;
-  object["statusDate"] = company.statusDate;
-  return object;
+void appendOrNull(std::string& out, const std::optional<std::string>& text) {
+  if (text) {
+    format::appendJsonString(out, *text);
+  } else {
+    out += "null";
+  }
+}
+
+// `  "name": {...}` as a member of the document.
+void appendCompany(std::string& out, std::string_view name, const Company& company) {
+  out.append("  \"").append(name).append("\": {\n    \"holding\": ");
+  format::appendJsonString(out, company.holding);
+  out += ",\n    \"operating\": ";
+  format::appendJsonString(out, company.operating);
+  out += ",\n    \"statusDate\": ";
+  format::appendJsonString(out, company.statusDate);
+  out += "\n  }";
+}
+
+void appendRecord(std::string& out, const Change& c) {
+  out += "    {\n";
+  appendMember(out, "kind");
+  format::appendJsonString(out, kindName(c.kind));
+  const auto member = [&out](std::string_view name, const std::optional<std::string>& text) {
+    out += ",\n";
+    appendMember(out, name);
+    appendOrNull(out, text);
+  };
+  member("state", c.state);
+  member("service", c.service);
+  member("tariff", c.tariff);
+  out += ",\n";
+  appendMember(out, "position");
+  out += c.position ? std::to_string(*c.position) : "null";
+  member("field", c.field);
+  member("before", c.before);
+  member("after", c.after);
+  out += "\n    }";
 }
 
 const std::vector<std::string> kColumns = {"kind",     "state", "service", "tariff",
@@ -163,25 +196,23 @@ std::string diffForm(const ReleaseDiff& diff, Format format) {
     case Format::kJson:
       break;
   }
-  nlohmann::ordered_json changes = nlohmann::ordered_json::array();
-  for (const Change& c : diff.changes) {
-    nlohmann::ordered_json record = nlohmann::ordered_json::object();
-    record["kind"] = kindName(c.kind);
-    record["state"] = orNull(c.state);
-    record["service"] = orNull(c.service);
-    record["tariff"] = orNull(c.tariff);
-    record["position"] =
-        c.position ? nlohmann::ordered_json(*c.position) : nlohmann::ordered_json(nullptr);
-    record["field"] = orNull(c.field);
-    record["before"] = orNull(c.before);
-    record["after"] = orNull(c.after);
-    changes.push_back(std::move(record));
+  std::string out = "{\n";
+  appendCompany(out, "from", diff.from);
+  out += ",\n";
+  appendCompany(out, "to", diff.to);
+  out += ",\n  \"changes\": ";
+  if (diff.changes.empty()) {
+    out += "[]";
+  } else {
+    out += "[\n";
+    for (std::size_t i = 0; i < diff.changes.size(); ++i) {
+      if (i > 0) out += ",\n";
+      appendRecord(out, diff.changes[i]);
+    }
+    out += "\n  ]";
   }
-  nlohmann::ordered_json document = nlohmann::ordered_json::object();
-  document["from"] = companyJson(diff.from);
-  document["to"] = companyJson(diff.to);
-  document["changes"] = std::move(changes);
-  return document.dump(2) + "\n";
+  out += "\n}\n";
+  return out;
 }
 
 }  // namespace ona::exports

@@ -1,6 +1,7 @@
 #include "report/reference_forms.h"
 
 #include "format/csv_field.h"
+#include "format/json_string.h"
 #include "text/cp437.h"
 
 namespace ona::report {
@@ -64,43 +65,7 @@ std::pair<std::string*, bool> ReferenceForms::PartCache::find(std::size_t positi
 
 void ReferenceForms::appendEncoded(std::string& out, std::string_view utf8) const {
   if (form_ == Form::kCsv) return format::appendCsvField(out, utf8);
-  // A JSON string as nlohmann::json writes it: the escapes of JSON, other control
-  // characters as \u00XX, everything else (UTF-8 included) as it stands.
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (const char c : utf8) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (byte < 0x20) {
-          out.append("\\u00").append(1, kHex[byte >> 4]).append(1, kHex[byte & 15]);
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
+  format::appendJsonString(out, utf8);
 }
 
 void ReferenceForms::appendText(std::string& out, std::string_view cp437) {
