@@ -1,5 +1,8 @@
 #include "web/http_text.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "text/utf8.h"
 
 namespace ona::web {
@@ -169,7 +172,17 @@ std::string releaseHeader(std::string_view notice) {
 }
 
 bool isUtf8(std::string_view text) {
+  constexpr std::uint64_t kTopBits = 0x8080808080808080;
   for (std::size_t pos = 0; pos < text.size();) {
+    // Runs of ASCII, most of a page, eight bytes at a time.
+    std::uint64_t word = 0;
+    if (text.size() - pos >= sizeof word) {
+      std::memcpy(&word, text.data() + pos, sizeof word);
+      if ((word & kTopBits) == 0) {
+        pos += sizeof word;
+        continue;
+      }
+    }
     if (!text::decodeUtf8(text, pos)) return false;
   }
   return true;

@@ -109,5 +109,27 @@ TEST(HttpText, TheReleaseHeaderIsPrintableAscii) {
             "stale; reason=\"" + std::string(300, 'a') + "\"");
 }
 
+// Well-formed and ill-formed UTF-8: a faulty byte before, at and after a run of eight
+// ASCII bytes, and at the very end.
+TEST(HttpText, Utf8IsToldFromOtherBytes) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"", true},
+      {"plain ascii, longer than eight bytes", true},
+      {"Caf\xC3\xA9 au lait, et caf\xC3\xA9", true},
+      {"12345678\xE2\x98\xBAwxyz5678\xF0\x9F\x93\x9E", true},
+      {"1234567\xC3\xA9ghijklmn", true},  // a character across a word's end
+      {"\xFFghijklmnopqrst", false},
+      {"1234567\xFFghijklmn", false},
+      {"12345678\xFFghijklmn", false},
+      {"12345678ghijklmn\xC3", false},          // cut short at the end
+      {"12345678ghijklm\xC0\xAF", false},       // an overlong form
+      {"12345678\xED\xA0\x80ghijklmn", false},  // a surrogate
+  };
+  for (const auto& [text, utf8] : cases) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    EXPECT_EQ(isUtf8(text), utf8);
+  }
+}
+
 }  // namespace
 }  // namespace ona::web
