@@ -75,6 +75,10 @@ def main():
     for target in REPORTS:
         for suffix in ["", ".txt", ".csv", ".json"]:
             seeds.append(seed(request(target + suffix)))
+    # A report's spreadsheet, and one whose choice is rejected.
+    for target in ["/report/service/1010", "/report/state/NY", "/report/service-in-state/NY/1010",
+                   "/report/state/ZZ"]:
+        seeds.append(seed(request(target + ".xlsx")))
     for method in ["HEAD", "POST", "PUT", "DELETE", "OPTIONS", "get", "BREW", ""]:
         seeds.append(seed(request("/report/state/NY", method)))
     seeds.append(seed(request("/report/all.txt", "HEAD")))

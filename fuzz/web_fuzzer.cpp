@@ -32,9 +32,9 @@
 // - a HEAD has the GET's status, type and body;
 // - the conditional fields (If-None-Match, If-Modified-Since) are weighed as the handler
 //   weighs them, a page's gzip form (Accept-Encoding) inflates to its body;
-// - a report's .txt, .csv or .json (its codes as typed) is, byte for byte, what the
-//   command line's report writes for the same codes (--utf8, --format csv|json), and its
-//   404 the command line's message for the choice;
+// - a report's .txt, .csv, .json or .xlsx (its codes as typed) is, byte for byte, what
+//   the command line's report writes for the same codes (--utf8, --format
+//   csv|json|xlsx), and its 404 the command line's message for the choice;
 // - /changes.csv and /changes.json are, byte for byte, what the command line's diff
 //   writes for the same two releases (--format csv|json), with its status for whether
 //   anything changed; a 503 its failure; with an earlier release that cannot be used
@@ -480,7 +480,7 @@ void checkConditions(const Request& request) {
   }
 }
 
-// The command line's report for a report's .txt, .csv or .json named by the target, its
+// The command line's report for a report's .txt, .csv, .json or .xlsx named by the target, its
 // codes as typed; none for any other target.
 std::optional<cli::Command> reportCommand(const std::string& target) {
   const std::optional<web::Target> parsed = web::parseTarget(target);
@@ -500,6 +500,8 @@ std::optional<cli::Command> reportCommand(const std::string& target) {
     command.format = cli::Format::kCsv;
   } else if (takeSuffix(".json")) {
     command.format = cli::Format::kJson;
+  } else if (takeSuffix(".xlsx")) {
+    command.format = cli::Format::kXlsx;
   } else {
     return {};
   }
