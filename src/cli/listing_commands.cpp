@@ -121,7 +121,7 @@ int writeListing(std::ostream& out, Format format, const Table& table,
         break;
       case Format::kJson:
       case Format::kXlsx:  // not a choice of find and list: their --format takes no xlsx
-        output.write(toJson(table).dump(2) + "\n");
+        output.write(toJson(table));
         break;
     }
   });

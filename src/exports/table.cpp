@@ -1,6 +1,9 @@
 #include "exports/table.h"
 
+#include <algorithm>
+
 #include "format/csv_field.h"
+#include "format/json_string.h"
 #include "text/cp437.h"
 
 namespace ona::exports {
@@ -20,6 +23,16 @@ void appendCsvRecord(std::string& out, const std::vector<std::string>& fields) {
   out += "\r\n";
 }
 
+void appendJsonValue(std::string& out, const Value& value) {
+  if (const auto* text = std::get_if<std::string>(&value)) {
+    format::appendJsonString(out, *text);
+  } else if (const auto* number = std::get_if<long>(&value)) {
+    out += std::to_string(*number);
+  } else {
+    out += std::get<bool>(value) ? "true" : "false";
+  }
+}
+
 }  // namespace
 
 std::string toCsv(const Table& table) {
@@ -34,16 +47,29 @@ std::string toCsv(const Table& table) {
   return out;
 }
 
-nlohmann::ordered_json toJson(const Table& table) {
-  nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-  for (const auto& row : table.rows) {
-    nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    for (std::size_t i = 0; i < row.size() && i < table.columns.size(); ++i) {
-      std::visit([&](const auto& field) { object[table.columns[i]] = field; }, row[i]);
+std::string toJson(const Table& table) {
+  if (table.rows.empty()) return "[]\n";
+  std::string out = "[\n";
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    const std::vector<Value>& row = table.rows[r];
+    out += r == 0 ? "  " : ",\n  ";
+    const std::size_t members = std::min(row.size(), table.columns.size());
+    if (members == 0) {
+      out += "{}";
+      continue;
     }
-    rows.push_back(std::move(object));
+    out += "{\n";
+    for (std::size_t i = 0; i < members; ++i) {
+      if (i > 0) out += ",\n";
+      out += "    ";
+      format::appendJsonString(out, table.columns[i]);
+      out += ": ";
+      appendJsonValue(out, row[i]);
+    }
+    out += "\n  }";
   }
-  return rows;
+  out += "\n]\n";
+  return out;
 }
 
 std::string dataText(std::string_view cp437) {

@@ -5,7 +5,6 @@
 // Texts in a table are UTF-8.
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -24,7 +23,8 @@ struct Table {
 };
 
 std::string toCsv(const Table& table);
-nlohmann::ordered_json toJson(const Table& table);
+// Laid out as nlohmann::json's dump(2) lays out the same array, with a line end after it.
+std::string toJson(const Table& table);
 
 // A field of the data files as a table holds it: without its leading and trailing
 // blanks, every code page 437 byte as its UTF-8 glyph.

@@ -3,6 +3,7 @@
 // a terminal gets UTF-8, and arguments are UTF-8 in any locale.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
