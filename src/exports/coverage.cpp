@@ -1,13 +1,14 @@
 #include "exports/coverage.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
+#include <unordered_map>
 
 #include "data/detail_file.h"
 #include "exports/session.h"
 #include "exports/table.h"
 #include "exports/xlsx_output.h"
 #include "format/csv_field.h"
+#include "format/json_string.h"
 #include "lookup/lookup.h"
 
 namespace ona::exports {
@@ -23,6 +24,33 @@ std::optional<std::size_t> countedAs(const program::Program& program, std::size_
       lookup::findReferencedService(program.lookups, program.data.services[service].serviceCode);
   if (position > program.data.services.size()) return std::nullopt;
   return position - 1;
+}
+
+// A member of a service's "references": its start, `        "NY": `, and the state whose
+// count it shows. States whose codes are alike once trimmed (" N" and "N ") share one, at
+// the place of the first and with the count of the last, as a JSON object keeps a name
+// set twice.
+struct ReferenceMember {
+  std::string start;
+  std::size_t state;
+};
+
+std::vector<ReferenceMember> referenceMembers(const Coverage& coverage) {
+  std::vector<ReferenceMember> members;
+  std::unordered_map<std::string, std::size_t> byName;
+  for (std::size_t state = 0; state < coverage.states.size(); ++state) {
+    std::string name = dataText(coverage.states[state]);
+    const auto [at, added] = byName.try_emplace(std::move(name), members.size());
+    if (!added) {
+      members[at->second].state = state;
+      continue;
+    }
+    std::string start = "        ";
+    format::appendJsonString(start, at->first);
+    start += ": ";
+    members.push_back({std::move(start), state});
+  }
+  return members;
 }
 
 }  // namespace
@@ -142,36 +170,44 @@ void writeCoverageCsv(const program::Program& program, const Coverage& coverage,
 void writeCoverageJson(const program::Program& program, const Coverage& coverage,
                        platform::ReportOutput& output) {
   const data::DetailHeader& header = program.data.header;
-  nlohmann::ordered_json start = nlohmann::ordered_json::object();
-  start["company"] = {{"holding", dataText(header.holdingCompanyName)},
-                      {"operating", dataText(header.companyName)},
-                      {"statusDate", dataText(header.statusDate)}};
-  nlohmann::ordered_json states = nlohmann::ordered_json::array();
-  for (const std::string& state : coverage.states) states.push_back(dataText(state));
-  start["states"] = std::move(states);
-  std::string text = start.dump(2);
-  text.pop_back();  // the closing brace: the services follow
-  while (!text.empty() && text.back() == '\n') text.pop_back();
+  std::string text = "{\n  \"company\": {\n    \"holding\": ";
+  format::appendJsonString(text, dataText(header.holdingCompanyName));
+  text += ",\n    \"operating\": ";
+  format::appendJsonString(text, dataText(header.companyName));
+  text += ",\n    \"statusDate\": ";
+  format::appendJsonString(text, dataText(header.statusDate));
+  text += "\n  },\n  \"states\": ";
+  if (coverage.states.empty()) {
+    text += "[]";
+  } else {
+    for (std::size_t state = 0; state < coverage.states.size(); ++state) {
+      text += state == 0 ? "[\n    " : ",\n    ";
+      format::appendJsonString(text, dataText(coverage.states[state]));
+    }
+    text += "\n  ]";
+  }
   text += ",\n  \"services\": [";
   output.write(text);
+  const std::vector<ReferenceMember> members = referenceMembers(coverage);
   const auto& services = program.data.services;
   for (std::size_t service = 0; service < services.size(); ++service) {
     const data::ServiceEntry entry = services[service];
-    nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    object["service"] = dataText(entry.serviceCode);
-    object["productName"] = dataText(entry.productName);
-    nlohmann::ordered_json references = nlohmann::ordered_json::object();
-    for (std::size_t state = 0; state < coverage.states.size(); ++state) {
-      references[dataText(coverage.states[state])] = shownCount(program, coverage, service, state);
+    text = service == 0 ? "\n    {\n      \"service\": " : ",\n    {\n      \"service\": ";
+    format::appendJsonString(text, dataText(entry.serviceCode));
+    text += ",\n      \"productName\": ";
+    format::appendJsonString(text, dataText(entry.productName));
+    text += ",\n      \"references\": ";
+    if (members.empty()) {
+      text += "{}";
+    } else {
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        text += i == 0 ? "{\n" : ",\n";
+        text += members[i].start;
+        text += std::to_string(shownCount(program, coverage, service, members[i].state));
+      }
+      text += "\n      }";
     }
-    object["references"] = std::move(references);
-    // Indented as a member of the array two levels in.
-    text = service == 0 ? "\n    " : ",\n    ";
-    const std::string dumped = object.dump(2);
-    for (const char c : dumped) {
-      text += c;
-      if (c == '\n') text += "    ";
-    }
+    text += "\n    }";
     output.write(text);
   }
   output.write(services.size() == 0 ? "]\n}\n" : "\n  ]\n}\n");

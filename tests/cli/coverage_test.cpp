@@ -87,6 +87,45 @@ TEST(CoverageReport, EachForm) {
   EXPECT_EQ(json.out, expected.dump(2) + "\n");
 }
 
+// Two state codes alike once trimmed, "N " and " N": a column each in the CSV; in the
+// JSON one member of "references", at the first one's place with the last one's count,
+// as a JSON object keeps a name set twice.
+TEST(CoverageReport, StatesAlikeOnceTrimmed) {
+  MemoryFiles files;
+  MemoryDir data(files, "/data");
+  data.writeLines("MASTER.TR", {"NY:001 NY One"});
+  data.writeLines("MASTER.SVC", {serviceLine("1010", "Line", "BSA", "N", "ShoreLine Basic")});
+  data.writeLines("DETAIL.TR", {headerLine("Meridian Holdings", "Lakeshore Bell", "09/30/91"),
+                                "AREA N  Blank after", "TREF 1010 001", "AREA  N Blank before",
+                                "TREF 1010 001 001"});
+  data.write("INTRO", "Welcome\r\n");
+  EXPECT_EQ(coverage(files, {"--format", "csv"}).out,
+            "service,productName,N,N\r\n1010,ShoreLine Basic,1,2\r\n");
+  const CommandRun json = coverage(files, {"--format", "json"});
+  EXPECT_EQ(json.status, 0);
+  EXPECT_EQ(json.out,
+            "{\n"
+            "  \"company\": {\n"
+            "    \"holding\": \"Meridian Holdings\",\n"
+            "    \"operating\": \"Lakeshore Bell\",\n"
+            "    \"statusDate\": \"09/30/91\"\n"
+            "  },\n"
+            "  \"states\": [\n"
+            "    \"N\",\n"
+            "    \"N\"\n"
+            "  ],\n"
+            "  \"services\": [\n"
+            "    {\n"
+            "      \"service\": \"1010\",\n"
+            "      \"productName\": \"ShoreLine Basic\",\n"
+            "      \"references\": {\n"
+            "        \"N\": 2\n"
+            "      }\n"
+            "    }\n"
+            "  ]\n"
+            "}\n");
+}
+
 // The states without a reference go on in lines of at most 80 columns.
 TEST(CoverageReport, LongListsOfStatesAreWrapped) {
   MemoryFiles files;
