@@ -23,12 +23,11 @@ namespace {
 class TableLines {
  public:
   explicit TableLines(std::string_view bytes) : bytes_(bytes.data()) {
-    // As many lines as the file holds at 48 bytes a line; pages not written cost nothing.
-    spans_.reserve(bytes.size() / 48 + 16);
+    spans_.reserve(text::spanRoom(bytes.size()));
   }
   std::size_t expected() const { return spans_.capacity(); }
   __attribute__((always_inline)) void add(const char* text, std::size_t length) {
-    spans_.push_back(static_cast<text::LineSpan>(text - bytes_) << 8 | length);
+    spans_.push_back(text::lineSpan(static_cast<std::size_t>(text - bytes_), length));
   }
   std::vector<text::LineSpan> take() { return std::move(spans_); }
 

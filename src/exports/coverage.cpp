@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "data/detail_file.h"
+#include "exports/release_diff_forms.h"
 #include "exports/session.h"
 #include "exports/table.h"
 #include "exports/xlsx_output.h"
@@ -169,14 +170,9 @@ void writeCoverageCsv(const program::Program& program, const Coverage& coverage,
 
 void writeCoverageJson(const program::Program& program, const Coverage& coverage,
                        platform::ReportOutput& output) {
-  const data::DetailHeader& header = program.data.header;
-  std::string text = "{\n  \"company\": {\n    \"holding\": ";
-  format::appendJsonString(text, dataText(header.holdingCompanyName));
-  text += ",\n    \"operating\": ";
-  format::appendJsonString(text, dataText(header.companyName));
-  text += ",\n    \"statusDate\": ";
-  format::appendJsonString(text, dataText(header.statusDate));
-  text += "\n  },\n  \"states\": ";
+  std::string text = "{\n";
+  appendCompanyJson(text, "company", companyOf(program.data.header));
+  text += ",\n  \"states\": ";
   if (coverage.states.empty()) {
     text += "[]";
   } else {

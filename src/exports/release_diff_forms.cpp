@@ -40,17 +40,6 @@ void appendOrNull(std::string& out, const std::optional<std::string>& text) {
   }
 }
 
-// `  "name": {...}` as a member of the document.
-void appendCompany(std::string& out, std::string_view name, const Company& company) {
-  out.append("  \"").append(name).append("\": {\n    \"holding\": ");
-  format::appendJsonString(out, company.holding);
-  out += ",\n    \"operating\": ";
-  format::appendJsonString(out, company.operating);
-  out += ",\n    \"statusDate\": ";
-  format::appendJsonString(out, company.statusDate);
-  out += "\n  }";
-}
-
 void appendRecord(std::string& out, const Change& c) {
   out += "    {\n";
   appendMember(out, "kind");
@@ -77,6 +66,16 @@ const std::vector<std::string> kColumns = {"kind",     "state", "service", "tari
 constexpr std::size_t kPositionColumn = 4;  // a reference's slot, a number
 
 }  // namespace
+
+void appendCompanyJson(std::string& out, std::string_view name, const Company& company) {
+  out.append("  \"").append(name).append("\": {\n    \"holding\": ");
+  format::appendJsonString(out, company.holding);
+  out += ",\n    \"operating\": ";
+  format::appendJsonString(out, company.operating);
+  out += ",\n    \"statusDate\": ";
+  format::appendJsonString(out, company.statusDate);
+  out += "\n  }";
+}
 
 std::vector<std::size_t> textOrder(const std::vector<Change>& changes) {
   FirstSeen states;
@@ -197,9 +196,9 @@ std::string diffForm(const ReleaseDiff& diff, Format format) {
       break;
   }
   std::string out = "{\n";
-  appendCompany(out, "from", diff.from);
+  appendCompanyJson(out, "from", diff.from);
   out += ",\n";
-  appendCompany(out, "to", diff.to);
+  appendCompanyJson(out, "to", diff.to);
   out += ",\n  \"changes\": ";
   if (diff.changes.empty()) {
     out += "[]";

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exports/release_diff.h"
@@ -38,5 +39,9 @@ std::string changeLine(const Change& change);
 // The bytes of the form: text lines ended by LF (none when nothing changed), the CSV, the
 // JSON document, or the CSV's rows as a spreadsheet (xlsx_output.h), the position a number.
 std::string diffForm(const ReleaseDiff& diff, Format format);
+
+// The company as the member `name` of a JSON document, as the JSON form has "from" and
+// "to": `  "name": {` and its three members, without a line end after the `}`.
+void appendCompanyJson(std::string& out, std::string_view name, const Company& company);
 
 }  // namespace ona::exports

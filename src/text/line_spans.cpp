@@ -33,7 +33,7 @@ std::size_t keepUsualLines(std::string_view text, std::vector<LineSpan>& spans) 
         } else if (data[end] != '\n') {
           return start;  // a Ctrl-Z
         }
-        spans.push_back(start << 8 | (end - start));
+        spans.push_back(lineSpan(start, end - start));
         start = end + 1 + crLf;
         // Past the line end: its break, and the LF of a CR LF, the next break when it is
         // in this block (else the next block's first byte, passed over above).
@@ -49,11 +49,11 @@ std::size_t keepUsualLines(std::string_view text, std::vector<LineSpan>& spans) 
 
 std::vector<LineSpan> lineSpans(std::string_view text) {
   std::vector<LineSpan> spans;
-  spans.reserve(text.size() / 48 + 16);
+  spans.reserve(spanRoom(text.size()));
   LineCursor cursor(text);
   cursor.advance(keepUsualLines(text, spans));
   cursor.readAll([&](std::string_view line) {
-    spans.push_back(static_cast<std::size_t>(line.data() - text.data()) << 8 | line.size());
+    spans.push_back(lineSpan(static_cast<std::size_t>(line.data() - text.data()), line.size()));
   });
   return spans;
 }
