@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
 #include <sstream>
 #include <string>
 
@@ -42,7 +43,11 @@ TEST(RequestLog, StopWritesWhatIsQueuedAndEndsWhenTheStreamIsHeld) {
   }
   EXPECT_EQ(out.str(), "a\nb\n");
 
-  BlockedStream held;
+  // A stream the writer is still held by after stop() must last as long as the process,
+  // as the server's std::cerr does: once it opens, the writer goes on into it. So it is
+  // never destroyed (it would be, at the end of this test, under the writer's feet).
+  static auto& kept = *new std::deque<BlockedStream>;
+  BlockedStream& held = kept.emplace_back();
   web::RequestLog log(held, 8);
   log.write("never written");
   ASSERT_TRUE(held.waitForWriter(5s));
